@@ -1,0 +1,47 @@
+# The two set-up commands are `make run` and `make test`; everything else is a step of theirs.
+BUILD      ?= build
+TEST_BUILD ?= build/test-asan
+TSAN_BUILD ?= build/test-tsan
+JOBS       ?= $(shell nproc)
+
+.PHONY: all build test test-tsan bench run deps format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Tests build with AddressSanitizer and UBSan in their own folder, so the Release binaries in
+# build/ stay what `make run` and `make bench` use.
+test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_SANITIZE=ON -DXQ_BENCH=OFF
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 900
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_TSAN=ON -DXQ_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+
+bench: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+	$(BUILD)/xiangqi-bench
+
+run: build
+	@echo "build/xiangqi-cli is ready:"
+	@echo "  build/xiangqi-cli perft FEN DEPTH [--divide] [--board-type 1|2]"
+	@echo "  build/xiangqi-cli moves FEN red|black [--board-type 1|2]"
+	@echo "  build/xiangqi-cli tactics FEN --mover red|black --piece KIND"
+
+format:
+	find rules ai engine host account shell table menus server tools tests bench \
+		-name '*.h' -o -name '*.cpp' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD)
