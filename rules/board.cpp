@@ -1,0 +1,97 @@
+#include "rules/board.h"
+
+namespace XQ {
+
+const char* ToString(Player p) {
+    switch (p) {
+        case Player::RED: return "RED";
+        case Player::BLACK: return "BLACK";
+        case Player::NONE: return "NONE";
+    }
+    return "NONE";
+}
+
+const char* ToString(ChessName n) {
+    switch (n) {
+        case ChessName::BING: return "BING";
+        case ChessName::PAO: return "PAO";
+        case ChessName::CHE: return "CHE";
+        case ChessName::MA: return "MA";
+        case ChessName::XIANG: return "XIANG";
+        case ChessName::SHI: return "SHI";
+        case ChessName::JIANG: return "JIANG";
+        case ChessName::NONE: return "NONE";
+    }
+    return "NONE";
+}
+
+std::string BoardCoord::ToString() const { return std::to_string(x) + " " + std::to_string(y); }
+
+std::string ChessInfo::ToString() const {
+    return std::string(XQ::ToString(color)) + " " + XQ::ToString(name) + " " + coordinate.ToString();
+}
+
+std::string BoardCoordMove::ToString() const {
+    return state_old.ToString() + " -> " + state_new.ToString();
+}
+
+ChessInfo EmptyChess(BoardCoord at) {
+    ChessInfo c;
+    c.color = Player::NONE;
+    c.name = ChessName::NONE;
+    c.coordinate = at;
+    return c;
+}
+
+ChessGrid EmptyGrid() {
+    ChessGrid g;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) g[x][y] = EmptyChess({x, y});
+    return g;
+}
+
+BoardMap CreateBoardArray(int BoardType) {
+    BoardMap m;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            bool low = y <= 4;
+            m[x][y] = (low == (BoardType == 1)) ? Player::RED : Player::BLACK;
+        }
+    return m;
+}
+
+ChessInfo* GetChess(ChessGrid& cis, BoardCoord bc) {
+    return OnBoard(bc) ? &cis[bc.x][bc.y] : nullptr;
+}
+
+const ChessInfo* GetChess(const ChessGrid& cis, BoardCoord bc) {
+    return OnBoard(bc) ? &cis[bc.x][bc.y] : nullptr;
+}
+
+PieceList GetChessName(Player player, ChessName cn, ChessGrid& cis, int num) {
+    PieceList found;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            if (found.size() >= num || found.size() >= PieceList::CAPACITY) return found;
+            ChessInfo& c = cis[x][y];
+            if (c.color == player && c.name == cn) found.push_back(&c);
+        }
+    return found;
+}
+
+PieceList GetChessName(Player player, ChessName cn, const ChessGrid& cis, int num) {
+    return GetChessName(player, cn, const_cast<ChessGrid&>(cis), num);
+}
+
+ChessGrid CreateTempArray(const ChessViewGrid& ChessArray, int& ChessSum) {
+    ChessGrid g;
+    ChessSum = 0;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            g[x][y] = ChessArray[x][y]->Info().Copy();
+            if (g[x][y].color != Player::NONE) ++ChessSum;
+        }
+    return g;
+}
+
+}  // namespace XQ

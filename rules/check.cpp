@@ -1,0 +1,234 @@
+#include "rules/check.h"
+
+#include <algorithm>
+
+#include "rules/tactics.h"
+
+namespace XQ {
+
+namespace {
+
+constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr BoardCoord MA_STEPS[8] = {{-2, 1}, {-2, -1}, {2, 1}, {2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
+constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+
+bool isCandidate(const ChessInfo& piece, BoardCoord target) {
+    for (BoardCoord c : CreateCanMoveList(piece))
+        if (c == target) return true;
+    return false;
+}
+
+// Does a piece of `player` standing at `from` (one of the given steps away) reach g?
+bool stepAttack(Player player, ChessName kind, const BoardCoord* steps, int n, const ChessInfo& g,
+                const BoardMap& BoardArray, const ChessGrid& cis, int BoardType) {
+    for (int i = 0; i < n; ++i) {
+        BoardCoord from = g.coordinate - steps[i];
+        if (!OnBoard(from)) continue;
+        const ChessInfo& p = cis[from.x][from.y];
+        if (p.color == player && p.name == kind && CheckStep(p, g, BoardArray, cis, BoardType, player))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray, const ChessGrid& cis,
+                    int BoardType) {
+    const BoardCoord at = g.coordinate;
+    // Lines: a chariot or general as the first piece, a cannon as the second.
+    for (BoardCoord d : LINES) {
+        int seen = 0;
+        for (BoardCoord s = at + d; OnBoard(s); s = s + d) {
+            const ChessInfo& p = cis[s.x][s.y];
+            if (p.color == Player::NONE) continue;
+            ++seen;
+            if (p.color == player) {
+                if (seen == 1 && p.name == ChessName::CHE) return true;
+                if (seen == 1 && p.name == ChessName::JIANG && isCandidate(p, at) &&
+                    CheckStep(p, g, BoardArray, cis, BoardType, player))
+                    return true;
+                if (seen == 2 && p.name == ChessName::PAO) return true;
+            }
+            if (seen == 2) break;
+        }
+    }
+    // Horses: the leg is next to the horse, not next to the general.
+    for (BoardCoord step : MA_STEPS) {
+        BoardCoord from = at - step;
+        if (!OnBoard(from)) continue;
+        const ChessInfo& p = cis[from.x][from.y];
+        if (p.color != player || p.name != ChessName::MA) continue;
+        BoardCoord leg = Abs(step.x) == 2 ? BoardCoord{from.x + step.x / 2, from.y}
+                                          : BoardCoord{from.x, from.y + step.y / 2};
+        if (cis[leg.x][leg.y].color == Player::NONE) return true;
+    }
+    constexpr BoardCoord BING_STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    if (stepAttack(player, ChessName::BING, BING_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
+    // Elephants and advisors never leave their own half, so they reach a general only there.
+    if (BoardArray[at.x][at.y] == player) {
+        if (stepAttack(player, ChessName::XIANG, XIANG_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
+        if (stepAttack(player, ChessName::SHI, SHI_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool isTargetGeneral(const ChessInfo& c, Player attacker) {
+    return c.name == ChessName::JIANG && c.color != attacker;
+}
+
+// The candidate walk of one attacker: its first candidate that takes an opposing general.
+std::optional<BoardCoordMove> firstAttack(Player player, const ChessInfo& p, const BoardMap& BoardArray,
+                                          const ChessGrid& cis, int BoardType) {
+    for (BoardCoord c : CreateCanMoveList(p)) {
+        if (!OnBoard(c)) continue;
+        const ChessInfo& t = cis[c.x][c.y];
+        if (isTargetGeneral(t, player) && CheckStep(p, t, BoardArray, cis, BoardType, player))
+            return BoardCoordMove(p.coordinate, c);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Attacks(Player player, const BoardMap& BoardArray, const ChessGrid& cis, int BoardType) {
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y)
+            if (isTargetGeneral(cis[x][y], player) && AttacksGeneral(player, cis[x][y], BoardArray, cis, BoardType))
+                return true;
+    return false;
+}
+
+std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArray, const ChessGrid& cis,
+                                         int BoardType) {
+    if (!Attacks(player, BoardArray, cis, BoardType)) return std::nullopt;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            const ChessInfo& p = cis[x][y];
+            if (p.color != player) continue;
+            if (auto m = firstAttack(player, p, BoardArray, cis, BoardType)) return m;
+        }
+    return std::nullopt;
+}
+
+bool CheckJiangSingle(Player player, const BoardMap& BoardArray, const ChessGrid& cis, int BoardType,
+                      BoardCoord bc) {
+    if (GetChessName(player, ChessName::JIANG, cis, 1).empty()) return false;
+    const ChessInfo* p = GetChess(cis, bc);
+    if (p == nullptr || p->color != player) return false;
+    return firstAttack(player, *p, BoardArray, cis, BoardType).has_value();
+}
+
+std::optional<BoardCoordMove> CheckBeenJiang(Player player, const BoardMap& BoardArray, ChessGrid& cis,
+                                             int BoardType, const BoardCoordMove& bcm) {
+    MoveTemp(bcm.state_old, bcm.state_new, cis);
+    return CheckJiang(Counter(player), BoardArray, cis, BoardType);
+}
+
+bool CheckKill(Player player, const BoardMap& BoardArray, ChessGrid& cis, int BoardType) {
+    const MoveList replies = createMoves(Counter(player), BoardType, BoardArray, cis);
+    for (const BoardCoordMove& r : replies) {
+        ScopedMove made(cis, r);
+        if (!Attacks(player, BoardArray, cis, BoardType)) return false;
+    }
+    return true;
+}
+
+bool CheckOnly(Player player, const ChessGrid& cis) {
+    int pieces = 0;
+    bool general = false;
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y)
+            if (cis[x][y].color == player) {
+                ++pieces;
+                general = general || cis[x][y].name == ChessName::JIANG;
+            }
+    return pieces == 1 && general;
+}
+
+namespace {
+
+// Step 2b: after M, can the opponent stack its cannons on player's general in a way no answer
+// of player parries?
+bool allowsDoubleCannon(Player player, ChessGrid& cis, const BoardMap& BoardArray, int BoardType) {
+    const Player opp = Counter(player);
+    MoveList replies, answers;
+    createMoves(opp, BoardType, BoardArray, cis, replies);
+    for (const BoardCoordMove& r : replies) {
+        ScopedMove reply(cis, r);
+        if (!GetMode(opp, cis, BoardArray, BoardType, SHUANGPAO)) continue;
+        if (Attacks(player, BoardArray, cis, BoardType)) continue;
+        createMoves(player, BoardType, BoardArray, cis, answers);
+        bool parried = false;
+        for (const BoardCoordMove& q : answers) {
+            ScopedMove answer(cis, q);
+            if (!GetMode(opp, cis, BoardArray, BoardType, SHUANGPAO)) {
+                parried = true;
+                break;
+            }
+        }
+        if (!parried) return true;
+    }
+    return false;
+}
+
+// Removes the flagged moves unless that would leave none.
+void removeUnlessAll(MoveList& list, const std::vector<bool>& flagged, size_t count) {
+    if (count >= list.size()) return;
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!flagged[i]) list[w++] = list[i];
+    list.resize(w);
+}
+
+}  // namespace
+
+void removeSongJiang(Player player, ChessGrid& cis, const BoardMap& BoardArray, int BoardType,
+                     MoveList& listMove) {
+    // Step 1.
+    if (listMove.empty()) return;
+    const Player opp = Counter(player);
+    // Step 2.
+    std::vector<bool> givesAway(listMove.size(), false), allowsThreat(listMove.size(), false);
+    size_t threats = 0;
+    for (size_t i = 0; i < listMove.size(); ++i) {
+        ScopedMove made(cis, listMove[i]);
+        if (Attacks(opp, BoardArray, cis, BoardType)) {
+            givesAway[i] = true;
+        } else if (!GetChessName(opp, ChessName::JIANG, cis, 1).empty() &&
+                   allowsDoubleCannon(player, cis, BoardArray, BoardType)) {
+            allowsThreat[i] = true;
+            ++threats;
+        }
+    }
+    // Step 3.
+    size_t w = 0;
+    for (size_t i = 0; i < listMove.size(); ++i)
+        if (!givesAway[i]) {
+            listMove[w] = listMove[i];
+            allowsThreat[w] = allowsThreat[i];
+            ++w;
+        }
+    listMove.resize(w);
+    allowsThreat.resize(w);
+    // Step 4.
+    removeUnlessAll(listMove, allowsThreat, threats);
+    // Step 5.
+    if (listMove.size() < 2) return;
+    // Step 6.
+    std::vector<bool> facing(listMove.size(), false);
+    size_t count = 0;
+    for (size_t i = 0; i < listMove.size(); ++i) {
+        ScopedMove made(cis, listMove[i]);
+        if (GetModeLow(opp, cis, BoardArray, BoardType, SHUANGPAO)) {
+            facing[i] = true;
+            ++count;
+        }
+    }
+    removeUnlessAll(listMove, facing, count);
+}
+
+}  // namespace XQ

@@ -1,0 +1,223 @@
+#include "rules/movegen.h"
+
+namespace XQ {
+
+namespace {
+
+constexpr BoardCoord MA_STEPS[8] = {{-2, 1}, {-2, -1}, {2, 1}, {2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
+constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+constexpr BoardCoord BING_STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// The general's squares in the opposite palace, kept for the capture of a facing general.
+void addFarSquares(const ChessInfo& c, CoordList& out) {
+    int x = c.coordinate.x;
+    if (c.coordinate.y < 3) {
+        out.push_back({x, maxY - 1});
+        out.push_back({x, maxY - 2});
+        out.push_back({x, maxY - 3});
+    } else {
+        out.push_back({x, 0});
+        out.push_back({x, 1});
+        out.push_back({x, 2});
+    }
+}
+
+void addSteps(BoardCoord from, const BoardCoord* steps, int n, CoordList& out) {
+    for (int i = 0; i < n; ++i) out.push_back(from + steps[i]);
+}
+
+void addLines(BoardCoord from, CoordList& out) {
+    for (int x = 0; x < maxX; ++x)
+        if (x != from.x) out.push_back({x, from.y});
+    for (int y = 0; y < maxY; ++y)
+        if (y != from.y) out.push_back({from.x, y});
+}
+
+// Candidate order of CreateCanMoveList2: the general tries its far squares before its file.
+CoordList candidates2(const ChessInfo& c) {
+    if (c.name != ChessName::JIANG) return CreateCanMoveList(c);
+    CoordList out;
+    BoardCoord at = c.coordinate;
+    out.push_back(at + BoardCoord{1, 0});
+    out.push_back(at + BoardCoord{-1, 0});
+    addFarSquares(c, out);
+    out.push_back(at + BoardCoord{0, 1});
+    out.push_back(at + BoardCoord{0, 2});
+    out.push_back(at + BoardCoord{0, -1});
+    out.push_back(at + BoardCoord{0, -2});
+    return out;
+}
+
+bool empty(const ChessGrid& cis, int x, int y) { return cis[x][y].color == Player::NONE; }
+
+// Pieces strictly between two squares of one rank or file.
+int piecesBetween(const ChessGrid& cis, BoardCoord a, BoardCoord b) {
+    BoardCoord d = (b - a).Direction();
+    int n = 0;
+    for (BoardCoord s = a + d; !(s == b); s = s + d)
+        if (!empty(cis, s.x, s.y)) ++n;
+    return n;
+}
+
+}  // namespace
+
+CoordList CreateCanMoveList(const ChessInfo& c) {
+    CoordList out;
+    BoardCoord at = c.coordinate;
+    switch (c.name) {
+        case ChessName::BING: addSteps(at, BING_STEPS, 4, out); break;
+        case ChessName::MA: addSteps(at, MA_STEPS, 8, out); break;
+        case ChessName::XIANG: addSteps(at, XIANG_STEPS, 4, out); break;
+        case ChessName::SHI: addSteps(at, SHI_STEPS, 4, out); break;
+        case ChessName::JIANG:
+            out.push_back(at + BoardCoord{1, 0});
+            out.push_back(at + BoardCoord{-1, 0});
+            out.push_back(at + BoardCoord{0, -1});
+            out.push_back(at + BoardCoord{0, -2});
+            out.push_back(at + BoardCoord{0, 1});
+            out.push_back(at + BoardCoord{0, 2});
+            addFarSquares(c, out);
+            break;
+        case ChessName::CHE:
+        case ChessName::PAO: addLines(at, out); break;
+        case ChessName::NONE: break;
+    }
+    return out;
+}
+
+CoordList CreateCanMoveList(const IChessView& current) { return CreateCanMoveList(current.Info()); }
+
+bool CheckStep(const ChessInfo& cur, const ChessInfo& target, const BoardMap& BoardArray,
+               const ChessGrid& cis, int BoardType, Player current_player) {
+    const int x = cur.coordinate.x, y = cur.coordinate.y;
+    const int tx = target.coordinate.x, ty = target.coordinate.y;
+    const int dx = tx - x, dy = ty - y;
+    const bool ownHalf = BoardArray[tx][ty] == cur.color;
+    switch (cur.name) {
+        case ChessName::BING: {
+            int fwd = Forward(current_player, BoardType);
+            if (dx == 0 && fwd != 0 && dy == fwd) return true;
+            return Abs(dx) == 1 && dy == 0 && !ownHalf;  // sideways only across the river
+        }
+        case ChessName::PAO: {
+            if ((dx == 0) == (dy == 0)) return false;
+            int n = piecesBetween(cis, cur.coordinate, target.coordinate);
+            if (target.color == Player::NONE) return n == 0;
+            return n == 1;  // exactly one screen, the target counted as the second piece
+        }
+        case ChessName::CHE:
+            if ((dx == 0) == (dy == 0)) return false;
+            return piecesBetween(cis, cur.coordinate, target.coordinate) == 0;
+        case ChessName::MA:
+            if (Abs(dx) == 2 && Abs(dy) == 1) return empty(cis, x + dx / 2, y);
+            if (Abs(dx) == 1 && Abs(dy) == 2) return empty(cis, x, y + dy / 2);
+            return false;
+        case ChessName::XIANG:
+            return ownHalf && Abs(dx) == 2 && Abs(dy) == 2 && empty(cis, x + dx / 2, y + dy / 2);
+        case ChessName::SHI:
+            return ownHalf && Abs(dx) == 1 && Abs(dy) == 1 && InPalace(tx, ty);
+        case ChessName::JIANG: {
+            if (ownHalf) return Abs(dx) + Abs(dy) == 1 && InPalace(tx, ty);
+            if (target.name != ChessName::JIANG || dx != 0) return false;
+            if (y < 3) {
+                for (int yy = y + 1; yy <= ty - 1; ++yy)
+                    if (!empty(cis, x, yy)) return false;
+            } else {
+                for (int yy = y - 1; yy >= ty + 1; --yy)
+                    if (!empty(cis, x, yy)) return false;
+            }
+            return true;
+        }
+        case ChessName::NONE: return false;
+    }
+    return false;
+}
+
+bool checkDot(const ChessInfo& current_info, BoardCoord dot, const BoardMap& BoardArray,
+              const ChessGrid& cis, int BoardType, Player current_player) {
+    if (!OnBoard(dot)) return false;
+    const ChessInfo& target = cis[dot.x][dot.y];
+    if (target.color == current_player) return false;
+    return CheckStep(current_info, target, BoardArray, cis, BoardType, current_player);
+}
+
+MoveList CreateCanMoveList2(const ChessInfo& current_info, const BoardMap& BoardArray,
+                            const ChessGrid& cis, int BoardType, Player current_player) {
+    MoveList out;
+    for (BoardCoord dot : candidates2(current_info))
+        if (checkDot(current_info, dot, BoardArray, cis, BoardType, current_player))
+            out.emplace_back(current_info.coordinate, dot);
+    return out;
+}
+
+namespace {
+
+// Chariot and cannon moves along one line, in ascending order of the varying coordinate, as the
+// candidate walk would give them. `step` is (1, 0) for the rank or (0, 1) for the file.
+void addLineMoves(const ChessGrid& cis, BoardCoord from, BoardCoord step, int limit, bool cannon,
+                  Player player, MoveList& out) {
+    const int pos = step.x ? from.x : from.y;
+    BoardCoord low[10], high[10];
+    int nLow = 0, nHigh = 0;
+    BoardCoord lowCapture, highCapture;
+    bool hasLowCapture = false, hasHighCapture = false;
+    for (int dir = -1; dir <= 1; dir += 2) {
+        BoardCoord* quiet = dir < 0 ? low : high;
+        int& n = dir < 0 ? nLow : nHigh;
+        BoardCoord& capture = dir < 0 ? lowCapture : highCapture;
+        bool& hasCapture = dir < 0 ? hasLowCapture : hasHighCapture;
+        bool screened = false;
+        for (int k = pos + dir; k >= 0 && k < limit; k += dir) {
+            BoardCoord s = step.x ? BoardCoord{k, from.y} : BoardCoord{from.x, k};
+            const ChessInfo& c = cis[s.x][s.y];
+            if (c.color == Player::NONE) {
+                if (!screened) quiet[n++] = s;
+                continue;
+            }
+            if (cannon && !screened) {
+                screened = true;
+                continue;
+            }
+            if (c.color != player) {
+                capture = s;
+                hasCapture = true;
+            }
+            break;
+        }
+    }
+    // Ascending: the far capture below, the quiet squares below (nearest last), then above.
+    if (hasLowCapture) out.emplace_back(from, lowCapture);
+    for (int i = nLow - 1; i >= 0; --i) out.emplace_back(from, low[i]);
+    for (int i = 0; i < nHigh; ++i) out.emplace_back(from, high[i]);
+    if (hasHighCapture) out.emplace_back(from, highCapture);
+}
+
+}  // namespace
+
+void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis,
+                 MoveList& out) {
+    out.clear();
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            const ChessInfo& c = cis[x][y];
+            if (c.color != player) continue;
+            if (c.name == ChessName::CHE || c.name == ChessName::PAO) {
+                bool cannon = c.name == ChessName::PAO;
+                addLineMoves(cis, c.coordinate, {1, 0}, maxX, cannon, player, out);
+                addLineMoves(cis, c.coordinate, {0, 1}, maxY, cannon, player, out);
+                continue;
+            }
+            for (BoardCoord dot : candidates2(c))
+                if (checkDot(c, dot, BoardArray, cis, BoardType, player))
+                    out.emplace_back(c.coordinate, dot);
+        }
+}
+
+MoveList createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis) {
+    MoveList out;
+    createMoves(player, BoardType, BoardArray, cis, out);
+    return out;
+}
+
+}  // namespace XQ

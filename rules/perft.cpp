@@ -1,0 +1,103 @@
+#include "rules/perft.h"
+
+#include "rules/check.h"
+
+namespace XQ {
+
+namespace {
+
+constexpr int MAX_DEPTH = 16;
+
+// Walks the tree on one grid with make/unmake, tracking each general's square so the
+// self-check test looks outwards from one square instead of scanning the board.
+class PerftWalker {
+public:
+    PerftWalker(const Position& root, int boardType)
+        : cis_(root.cis), map_(CreateBoardArray(boardType)), boardType_(boardType) {
+        for (int x = 0; x < maxX; ++x)
+            for (int y = 0; y < maxY; ++y)
+                if (cis_[x][y].name == ChessName::JIANG) {
+                    int side = static_cast<int>(cis_[x][y].color);
+                    ++generals_[side];
+                    general_[side] = {x, y};
+                }
+    }
+
+    bool legalAfter(Player mover) const {
+        int s = static_cast<int>(mover);
+        if (generals_[s] != 1) return !Attacks(Counter(mover), map_, cis_, boardType_);
+        const ChessInfo& g = cis_[general_[s].x][general_[s].y];
+        return !AttacksGeneral(Counter(mover), g, map_, cis_, boardType_);
+    }
+
+    uint64_t run(Player side, int depth) {
+        if (depth == 0) return 1;
+        MoveList& moves = buffers_[depth];
+        createMoves(side, boardType_, map_, cis_, moves);
+        uint64_t n = 0;
+        for (const BoardCoordMove& m : moves) {
+            Made made(*this, m);
+            if (!legalAfter(side)) continue;
+            n += depth == 1 ? 1 : run(Counter(side), depth - 1);
+        }
+        return n;
+    }
+
+    // Make/unmake that also moves the tracked general.
+    struct Made {
+        Made(PerftWalker& w, const BoardCoordMove& m)
+            : w_(w), c1_(w.cis_[m.state_old.x][m.state_old.y]), c2_(w.cis_[m.state_new.x][m.state_new.y]) {
+            if (c1_.name == ChessName::JIANG) w_.general_[static_cast<int>(c1_.color)] = m.state_new;
+            if (c2_.name == ChessName::JIANG) --w_.generals_[static_cast<int>(c2_.color)];
+            MoveTemp(m.state_old, m.state_new, w_.cis_);
+        }
+        ~Made() {
+            MoveBack(c1_, c2_, w_.cis_);
+            if (c1_.name == ChessName::JIANG) w_.general_[static_cast<int>(c1_.color)] = c1_.coordinate;
+            if (c2_.name == ChessName::JIANG) ++w_.generals_[static_cast<int>(c2_.color)];
+        }
+        PerftWalker& w_;
+        ChessInfo c1_, c2_;
+    };
+
+    ChessGrid cis_;
+    BoardMap map_;
+    int boardType_;
+    int generals_[3] = {0, 0, 0};
+    BoardCoord general_[3];
+    MoveList buffers_[MAX_DEPTH + 1];
+};
+
+}  // namespace
+
+uint64_t Perft(const Position& root, int depth, int BoardType) {
+    if (depth > MAX_DEPTH) depth = MAX_DEPTH;
+    PerftWalker w(root, BoardType);
+    return w.run(root.side, depth);
+}
+
+std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth, int BoardType) {
+    std::vector<std::pair<BoardCoordMove, uint64_t>> out;
+    if (depth < 1) return out;
+    if (depth > MAX_DEPTH) depth = MAX_DEPTH;
+    PerftWalker w(root, BoardType);
+    MoveList moves = createMoves(root.side, BoardType, w.map_, w.cis_);
+    for (const BoardCoordMove& m : moves) {
+        PerftWalker::Made made(w, m);
+        if (!w.legalAfter(root.side)) continue;
+        out.emplace_back(m, w.run(Counter(root.side), depth - 1));
+    }
+    return out;
+}
+
+MoveList LegalMoves(Player side, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType) {
+    ChessGrid g = cis;
+    MoveList moves = createMoves(side, BoardType, BoardArray, g), legal;
+    for (const BoardCoordMove& m : moves) {
+        ScopedMove made(g, m);
+        if (!Attacks(Counter(side), BoardArray, g, BoardType)) legal.push_back(m);
+    }
+    return legal;
+}
+
+}  // namespace XQ

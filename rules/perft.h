@@ -1,0 +1,21 @@
+// Perft: the number of leaves of the legal move tree, the standard proof of a move generator.
+// A legal move is one of createMoves after which the opponent does not attack the mover's general.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "rules/fen.h"
+
+namespace XQ {
+
+uint64_t Perft(const Position& root, int depth, int BoardType);
+
+// Each legal root move with its own count, in createMoves order.
+std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth, int BoardType);
+
+// The legal moves of the side to move: createMoves filtered by the self-check test.
+MoveList LegalMoves(Player side, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType);
+
+}  // namespace XQ

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "rules/check.h"
+#include "tests/support/positions.h"
+
+using namespace XQ;
+using testing_support::Pos;
+
+namespace {
+
+const BoardMap MAP = CreateBoardArray(2);
+
+std::string jiang(const std::string& fen, Player p) {
+    auto m = CheckJiang(p, MAP, Pos(fen).cis, 2);
+    return m ? m->ToString() : "none";
+}
+
+// The attack walk read plainly: every attacker's candidates through CheckStep.
+std::optional<BoardCoordMove> plainCheckJiang(Player player, const ChessGrid& cis, const BoardMap& map, int bt) {
+    for (int x = 0; x < maxX; ++x)
+        for (int y = 0; y < maxY; ++y) {
+            const ChessInfo& p = cis[x][y];
+            if (p.color != player) continue;
+            for (BoardCoord c : CreateCanMoveList(p)) {
+                const ChessInfo* t = GetChess(cis, c);
+                if (t && t->name == ChessName::JIANG && t->color != player &&
+                    CheckStep(p, *t, map, cis, bt, player))
+                    return BoardCoordMove(p.coordinate, c);
+            }
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(Check, ChariotOnTheGeneralsFile) {
+    EXPECT_EQ(jiang("4k4/9/9/9/9/9/9/9/4R4/3K5 w", Player::RED), "4 8 -> 4 0");
+    EXPECT_EQ(jiang("4k4/9/9/9/4p4/9/9/9/4R4/3K5 w", Player::RED), "none");
+}
+
+TEST(Check, FacingGeneralsAttackBothWays) {
+    EXPECT_EQ(jiang("4k4/9/9/9/9/9/9/9/9/4K4 w", Player::RED), "4 9 -> 4 0");
+    EXPECT_EQ(jiang("4k4/9/9/9/9/9/9/9/9/4K4 w", Player::BLACK), "4 0 -> 4 9");
+    EXPECT_EQ(jiang("3k5/9/9/9/9/9/9/9/9/4K4 w", Player::RED), "none");
+    EXPECT_EQ(jiang("3k5/9/9/9/9/9/9/9/9/4K4 w", Player::BLACK), "none");
+}
+
+TEST(Check, OpeningTheFileBetweenTheGeneralsIsCaught) {
+    ChessGrid g = Pos("4k4/9/9/9/9/9/9/9/4A4/4K4 w").cis;
+    auto m = CheckBeenJiang(Player::RED, MAP, g, 2, BoardCoordMove({4, 8}, {3, 7}));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ToString(), "4 0 -> 4 9");
+    EXPECT_EQ(g[3][7].name, ChessName::SHI) << "the move stays made";
+}
+
+TEST(Check, SingleAttacker) {
+    const std::string fen = "4k4/R8/9/9/9/9/9/9/9/3K4R w";
+    ChessGrid g = Pos(fen).cis;
+    EXPECT_FALSE(CheckJiangSingle(Player::RED, MAP, g, 2, {0, 1}));
+    EXPECT_FALSE(CheckJiangSingle(Player::RED, MAP, g, 2, {4, 0})) << "not red's piece";
+    ChessGrid onFile = Pos("4k4/9/9/9/9/9/9/9/4R4/3K5 w").cis;
+    EXPECT_TRUE(CheckJiangSingle(Player::RED, MAP, onFile, 2, {4, 8}));
+    ChessGrid noGeneral = Pos("4k4/9/9/9/9/9/9/9/4R4/9 w").cis;
+    EXPECT_FALSE(CheckJiangSingle(Player::RED, MAP, noGeneral, 2, {4, 8})) << "red has no general";
+}
+
+TEST(Check, KillAndBareGeneral) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        bool kill;
+    };
+    const Case cases[] = {
+        {"two chariots mate", "4k3R/R8/9/9/9/9/9/9/9/3K5 w", true},
+        {"bare general boxed in without check", "4k4/R8/9/9/9/3R5/9/9/9/5K3 w", true},
+        {"general escapes sideways", "4k4/9/9/9/9/9/9/9/4R4/3K5 w", false},
+        {"opponent has no pieces at all", "9/9/9/9/9/9/9/9/4R4/3K5 w", true},
+    };
+    for (const Case& c : cases) {
+        ChessGrid g = Pos(c.fen).cis;
+        const ChessGrid before = g;
+        EXPECT_EQ(CheckKill(Player::RED, MAP, g, 2), c.kill) << c.what;
+        EXPECT_EQ(ToFen({g, Player::RED}, 2), ToFen({before, Player::RED}, 2)) << "grid restored";
+    }
+    EXPECT_TRUE(CheckOnly(Player::RED, Pos("4k4/9/9/9/9/9/9/9/9/3K5 w").cis));
+    EXPECT_FALSE(CheckOnly(Player::RED, Pos("4k4/9/9/9/9/9/4P4/9/9/3K5 w").cis));
+    EXPECT_FALSE(CheckOnly(Player::RED, Pos("4k4/9/9/9/9/9/9/9/9/9 w").cis)) << "general captured";
+}
+
+TEST(Check, AttacksAgreesWithThePlainWalkEverywhere) {
+    for (int bt : {1, 2}) {
+        BoardMap map = CreateBoardArray(bt);
+        for (const Position& p : testing_support::RandomPositions(800, 5 + bt, bt)) {
+            ChessGrid g = p.cis;
+            for (const BoardCoordMove& m : createMoves(p.side, bt, map, g)) {
+                ScopedMove made(g, m);
+                for (Player side : {Player::RED, Player::BLACK}) {
+                    auto plain = plainCheckJiang(side, g, map, bt);
+                    auto fast = CheckJiang(side, map, g, bt);
+                    ASSERT_EQ(fast.has_value(), plain.has_value()) << ToFen({g, side}, bt);
+                    if (fast) {
+                        ASSERT_EQ(*fast, *plain);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Check, ScreeningDropsEveryMoveThatGivesTheGeneralAway) {
+    ChessGrid g = Pos("5k3/9/9/9/9/3r1r3/9/6n2/9/4K4 w").cis;
+    MoveList moves = createMoves(Player::RED, 2, MAP, g);
+    ASSERT_EQ(moves.size(), 3u);
+    removeSongJiang(Player::RED, g, MAP, 2, moves);
+    EXPECT_TRUE(moves.empty());
+}
+
+TEST(Check, ScreeningKeepsOrderAndNeverKeepsASelfCheck) {
+    for (const Position& p : testing_support::RandomPositions(120, 3)) {
+        ChessGrid g = p.cis;
+        MoveList all = createMoves(p.side, 2, MAP, g);
+        MoveList kept = all;
+        removeSongJiang(p.side, g, MAP, 2, kept);
+        ASSERT_EQ(ToFen({g, p.side}, 2), ToFen(p, 2)) << "grid restored";
+        MoveList legal = LegalMoves(p.side, g, MAP, 2);
+        if (!legal.empty()) {
+            ASSERT_FALSE(kept.empty()) << ToFen(p, 2);
+        }
+        auto it = all.begin();
+        for (const BoardCoordMove& m : kept) {
+            it = std::find(it, all.end(), m);
+            ASSERT_NE(it, all.end()) << "a subsequence of the input";
+            ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << m.ToString();
+        }
+    }
+}

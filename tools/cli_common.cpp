@@ -1,0 +1,53 @@
+#include <charconv>
+#include <iostream>
+
+#include "tools/commands.h"
+
+namespace cli {
+
+int usageError(const char* usage, const std::string& why) {
+    if (!why.empty()) std::cerr << "xiangqi-cli: " << why << "\n";
+    std::cerr << "usage: xiangqi-cli " << usage << "\n";
+    return 2;
+}
+
+std::optional<std::string> takeOption(Args& args, const std::string& name, bool& bad) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != name) continue;
+        if (i + 1 >= args.size()) {
+            bad = true;
+            return std::nullopt;
+        }
+        std::string v = args[i + 1];
+        args.erase(args.begin() + i, args.begin() + i + 2);
+        return v;
+    }
+    return std::nullopt;
+}
+
+bool takeFlag(Args& args, const std::string& name) {
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == name) {
+            args.erase(args.begin() + i);
+            return true;
+        }
+    return false;
+}
+
+std::optional<int> parseInt(const std::string& s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<XQ::Position> readFen(const std::string& fen, int boardType) {
+    XQ::Position p;
+    if (auto err = XQ::ParseFen(fen, boardType, p)) {
+        std::cerr << "xiangqi-cli: bad FEN: " << err->message << "\n";
+        return std::nullopt;
+    }
+    return p;
+}
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+// xiangqi-cli: tools on the rules engine and the computer opponent.
+#include <cstring>
+#include <iostream>
+
+#include "tools/commands.h"
+
+namespace {
+
+const cli::Command COMMANDS[] = {
+    {"perft", "perft FEN DEPTH [--divide] [--board-type 1|2]", cli::perft},
+    {"moves", "moves FEN red|black [--board-type 1|2]", cli::moves},
+    {"tactics", "tactics FEN --mover red|black --piece KIND", cli::tactics},
+};
+
+int usage() {
+    std::cerr << "usage:\n";
+    for (const auto& c : COMMANDS) std::cerr << "  xiangqi-cli " << c.usage << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const auto& c : COMMANDS)
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(cli::Args(argv + 2, argv + argc));
+    std::cerr << "xiangqi-cli: unknown command '" << argv[1] << "'\n";
+    return usage();
+}
