@@ -9,7 +9,6 @@ namespace XQ {
 namespace {
 
 constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr BoardCoord MA_STEPS[8] = {{-2, 1}, {-2, -1}, {2, 1}, {2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
 constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
 constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
@@ -54,18 +53,30 @@ bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArra
             if (seen == 2) break;
         }
     }
-    // Horses: the leg is next to the horse, not next to the general.
-    for (BoardCoord step : MA_STEPS) {
-        BoardCoord from = at - step;
-        if (!OnBoard(from)) continue;
-        const ChessInfo& p = cis[from.x][from.y];
-        if (p.color != player || p.name != ChessName::MA) continue;
-        BoardCoord leg = Abs(step.x) == 2 ? BoardCoord{from.x + step.x / 2, from.y}
-                                          : BoardCoord{from.x, from.y + step.y / 2};
-        if (cis[leg.x][leg.y].color == Player::NONE) return true;
+    // Horses: the leg of a horse that reaches g is the diagonal neighbour of g on its side, so an
+    // occupied diagonal neighbour shuts out two horse squares at once.
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2) {
+            BoardCoord leg{at.x - sx, at.y - sy};
+            if (!OnBoard(leg) || cis[leg.x][leg.y].color != Player::NONE) continue;
+            for (BoardCoord from : {BoardCoord{at.x - 2 * sx, at.y - sy}, BoardCoord{at.x - sx, at.y - 2 * sy}}) {
+                if (!OnBoard(from)) continue;
+                const ChessInfo& p = cis[from.x][from.y];
+                if (p.color == player && p.name == ChessName::MA) return true;
+            }
+        }
+    // Soldiers: one step forward onto g, or sideways once g lies across the river for them.
+    const int fwd = Forward(player, BoardType);
+    if (fwd != 0 && OnBoard(at.x, at.y - fwd)) {
+        const ChessInfo& p = cis[at.x][at.y - fwd];
+        if (p.color == player && p.name == ChessName::BING) return true;
     }
-    constexpr BoardCoord BING_STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    if (stepAttack(player, ChessName::BING, BING_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
+    if (BoardArray[at.x][at.y] != player)
+        for (int sx = -1; sx <= 1; sx += 2) {
+            if (!OnBoard(at.x + sx, at.y)) continue;
+            const ChessInfo& p = cis[at.x + sx][at.y];
+            if (p.color == player && p.name == ChessName::BING) return true;
+        }
     // Elephants and advisors never leave their own half, so they reach a general only there.
     if (BoardArray[at.x][at.y] == player) {
         if (stepAttack(player, ChessName::XIANG, XIANG_STEPS, 4, g, BoardArray, cis, BoardType)) return true;

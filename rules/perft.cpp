@@ -34,13 +34,26 @@ public:
         if (depth == 0) return 1;
         MoveList& moves = buffers_[depth];
         createMoves(side, boardType_, map_, cis_, moves);
+        const int s = static_cast<int>(side);
+        const bool tracked = generals_[s] == 1;
+        const BoardCoord g = general_[s];
+        // Not in check, a move that touches neither the general's lines nor a horse leg beside
+        // it cannot expose the general: skip the test for those.
+        const bool checked = !tracked || AttacksGeneral(Counter(side), cis_[g.x][g.y], map_, cis_, boardType_);
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
+            const bool quiet = !checked && !(m.state_old == g) && !sharesLine(m.state_old, g) &&
+                               !sharesLine(m.state_new, g) && !isDiagonalNeighbour(m.state_old, g);
             Made made(*this, m);
-            if (!legalAfter(side)) continue;
+            if (!quiet && !legalAfter(side)) continue;
             n += depth == 1 ? 1 : run(Counter(side), depth - 1);
         }
         return n;
+    }
+
+    static bool sharesLine(BoardCoord a, BoardCoord b) { return a.x == b.x || a.y == b.y; }
+    static bool isDiagonalNeighbour(BoardCoord a, BoardCoord b) {
+        return Abs(a.x - b.x) == 1 && Abs(a.y - b.y) == 1;
     }
 
     // Make/unmake that also moves the tracked general.
