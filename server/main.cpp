@@ -55,6 +55,8 @@ int run(const xqs::Options& opt) {
     httplib::Server server;
     server.new_task_queue = [n = opt.threads] { return new httplib::ThreadPool(n); };
     server.set_keep_alive_max_count(10000);
+    // Short, so that a stop does not wait long on idle connections.
+    server.set_keep_alive_timeout(2);
     xqs::installRoutes(server, handlers);
 
     // Signals go to a thread of their own, so the request threads never see them.
