@@ -54,6 +54,7 @@ int run(const xqs::Options& opt) {
 
     httplib::Server server;
     server.new_task_queue = [n = opt.threads] { return new httplib::ThreadPool(n); };
+    server.set_tcp_nodelay(true);  // headers and body go out in separate writes
     server.set_keep_alive_max_count(10000);
     // Short, so that a stop does not wait long on idle connections.
     server.set_keep_alive_timeout(2);

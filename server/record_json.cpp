@@ -48,7 +48,9 @@ json spinJson(bool present, int prizeSlot) {
     json list = json::array();
     if (!present) return list;
     for (int i = 0; i < SPIN_SLOTS; ++i) {
-        list.push_back({{"pos", "p" + std::to_string(i + 1)},
+        std::string pos = "p";
+        pos += std::to_string(i + 1);
+        list.push_back({{"pos", pos},
                         {"isPrize", flagText(i == prizeSlot)},
                         {"num", SPIN_REWARD[i]},
                         {"type", "dou1"}});

@@ -340,6 +340,10 @@ void SqliteStore::release(std::unique_ptr<SqliteConnection> c) {
 }
 
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
+    // Grants queue here rather than in SQLite's busy handler, whose sleeps make the waiting
+    // order unfair and the slowest waits long. BEGIN IMMEDIATE still guards other processes.
+    std::unique_lock<std::mutex> grantLock(grantMutex_, std::defer_lock);
+    if (mode == Mode::GRANT) grantLock.lock();
     auto c = acquire();
     c->exec(mode == Mode::GRANT ? "BEGIN IMMEDIATE" : "BEGIN");
     try {

@@ -26,7 +26,8 @@ private:
     void release(std::unique_ptr<SqliteConnection> c);
 
     std::string path_;
-    std::mutex mutex_;
+    std::mutex mutex_;       // guards idle_
+    std::mutex grantMutex_;  // one grant at a time
     std::vector<std::unique_ptr<SqliteConnection>> idle_;
 };
 

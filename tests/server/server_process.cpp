@@ -47,8 +47,8 @@ bool waitChild(pid_t pid, std::chrono::milliseconds timeout, int& status) {
 
 ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> extraArgs,
                              const std::string& logFile) {
-    std::vector<std::string> args = {XQ_SERVER_BIN, "--port", "0", "--bind", "127.0.0.1",
-                                     "--db", db};
+    std::vector<std::string> args = {XQ_SERVER_BIN, "--port", "0", "--bind",
+                                     "127.0.0.1",   "--db",   db};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -89,7 +89,9 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
     port_ = std::atoi(line.c_str() + colon + 1);
 }
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess() {
+    stop();
+}
 
 int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
@@ -118,6 +120,7 @@ httplib::Client ServerProcess::client() const {
     cli.set_connection_timeout(10);
     cli.set_read_timeout(30);
     cli.set_keep_alive(true);
+    cli.set_tcp_nodelay(true);
     return cli;
 }
 

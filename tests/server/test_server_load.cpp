@@ -22,7 +22,9 @@ constexpr int PLAYERS = 8;
 constexpr int GRANTS_PER_THREAD = 100;
 constexpr int64_t STAKE[] = {500, 1000, 1500, 3000};
 
-std::string playerName(int i) { return "load-player-" + std::to_string(i); }
+std::string playerName(int i) {
+    return "load-player-" + std::to_string(i);
+}
 
 int64_t wonSlot(const json& a) {
     for (const json& slot : a["spin"]) {
@@ -75,20 +77,29 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                         break;
                     case 2:  // free beans, ten a day
                         a = post(cli, "/chess/useraction",
-                                 {{"uid", uid}, {"type", "video_free"}, {"video", "0"},
-                                  {"level", "0"}, {"json", ""}});
+                                 {{"uid", uid},
+                                  {"type", "video_free"},
+                                  {"video", "0"},
+                                  {"level", "0"},
+                                  {"json", ""}});
                         if (a.body["result"] == "ok") delta = 2000;
                         break;
                     case 3:  // a won match
                         a = post(cli, "/chess/useraction",
-                                 {{"uid", uid}, {"type", "match_win"}, {"video", "0"},
-                                  {"level", std::to_string(room)}, {"json", ""}});
+                                 {{"uid", uid},
+                                  {"type", "match_win"},
+                                  {"video", "0"},
+                                  {"level", std::to_string(room)},
+                                  {"json", ""}});
                         if (a.body["result"] == "ok") wins = 1;
                         break;
                     default:  // its reward, if another thread has not taken it or moved on
                         a = post(cli, "/chess/useraction",
-                                 {{"uid", uid}, {"type", "video_win"}, {"video", "1"},
-                                  {"level", std::to_string(room)}, {"json", ""}});
+                                 {{"uid", uid},
+                                  {"type", "video_win"},
+                                  {"video", "1"},
+                                  {"level", std::to_string(room)},
+                                  {"json", ""}});
                         if (a.body["result"] == "ok") delta = 3 * STAKE[room - 1];
                         break;
                 }
@@ -145,8 +156,11 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
                 for (int i = 0; !serverDown; ++i) {
                     bool win = i % 2 == 0;
                     Answer a = post(cli, "/chess/useraction",
-                                    {{"uid", uid}, {"type", win ? "match_win" : "video_win"},
-                                     {"video", "0"}, {"level", "2"}, {"json", ""}});
+                                    {{"uid", uid},
+                                     {"type", win ? "match_win" : "video_win"},
+                                     {"video", "0"},
+                                     {"level", "2"},
+                                     {"json", ""}});
                     if (a.status != 200) break;
                     ASSERT_EQ(a.body["result"], "ok");
                     if (win) {

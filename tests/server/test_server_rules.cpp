@@ -45,11 +45,12 @@ protected:
     }
     json action(const std::string& uid, const std::string& type, int64_t level,
                 const std::string& video = "0") {
-        return call("/chess/useraction", {{"uid", uid},
-                                          {"type", type},
-                                          {"video", video},
-                                          {"level", std::to_string(level)},
-                                          {"json", ""}},
+        return call("/chess/useraction",
+                    {{"uid", uid},
+                     {"type", type},
+                     {"video", video},
+                     {"level", std::to_string(level)},
+                     {"json", ""}},
                     true);
     }
     json user(const std::string& uid) { return call("/chess/userinfo", {{"uid", uid}})["user"]; }
@@ -107,7 +108,7 @@ TEST_F(ServerRules, OnlyAStakeOwedIsTakenFromTheRegistration) {
         int64_t dou1;
     };
     const Case cases[] = {
-        {"-500", "dou1", 1500}, {"-3000", "dou1", 0},  {"-1", "dou1", 1999},
+        {"-500", "dou1", 1500},  {"-3000", "dou1", 0},  {"-1", "dou1", 1999},
         {"-3001", "dou1", 2000}, {"500", "dou1", 2000}, {"0", "dou1", 2000},
         {"-500", "dou2", 2000},  {"-500", "", 2000},    {"12abc", "dou1", 2000},
     };
@@ -126,8 +127,8 @@ TEST_F(ServerRules, OnlyAStakeOwedIsTakenFromTheRegistration) {
 }
 
 TEST_F(ServerRules, UnknownPlayersAreRefusedEverywhere) {
-    for (const char* path : {"/chess/userinfo", "/app/userinfo", "/chess/signinfo",
-                             "/chess/userout"}) {
+    for (const char* path :
+         {"/chess/userinfo", "/app/userinfo", "/chess/signinfo", "/chess/userout"}) {
         json a = call(path, {{"uid", "nobody"}});
         EXPECT_EQ(a["result"], "nouser") << path;
         EXPECT_EQ(a["user"]["unionid"], "") << path;
@@ -160,7 +161,8 @@ TEST_F(ServerRules, SignInCalendarRunsSevenDaysThenStartsAgain) {
     json cal = call("/chess/signinfo", {{"uid", "p"}})["sign"];
     for (int i = 0; i < 7; ++i) EXPECT_EQ(cal[i]["isSign"], "0");
     EXPECT_EQ(cal[0]["isToday"], "1");
-    EXPECT_EQ(call("/chess/signday", {{"uid", "p"}, {"video", "0"}})["user"]["dou1"], balance + 100);
+    EXPECT_EQ(call("/chess/signday", {{"uid", "p"}, {"video", "0"}})["user"]["dou1"],
+              balance + 100);
 }
 
 TEST_F(ServerRules, SignBoxesOpenOnceOnSignedDaysThreeFiveSeven) {
@@ -255,8 +257,8 @@ TEST_F(ServerRules, EndgameWinsUnlockOnlyTheNextLevel) {
         int64_t canju;
     };
     const Case cases[] = {
-        {1, "ok", 2}, {1, "ok", 2}, {3, "locked", 2}, {0, "locked", 2},
-        {-4, "locked", 2}, {2, "ok", 3},
+        {1, "ok", 2},     {1, "ok", 2},      {3, "locked", 2},
+        {0, "locked", 2}, {-4, "locked", 2}, {2, "ok", 3},
     };
     for (const Case& c : cases) {
         json a = action("p", "canju_win", c.level);
@@ -284,13 +286,13 @@ TEST_F(ServerRules, MatchRewardsNeedAnUnpaidResultOfThatRoom) {
         {"video_win", 2, "1", "ok", 5000},         // 3 x 1000
         {"video_win", 2, "1", "nopending", 5000},  // paid already
         {"match_win", 1, "0", "ok", 5000},
-        {"video_win", 1, "0", "ok", 5500},         // no video: the stake
+        {"video_win", 1, "0", "ok", 5500},  // no video: the stake
         {"match_lose", 3, "0", "ok", 4000},
         {"video_win", 3, "0", "nopending", 4000},
-        {"video_lose", 3, "1", "ok", 5500},        // compensation: the stake
+        {"video_lose", 3, "1", "ok", 5500},  // compensation: the stake
         {"video_lose", 3, "1", "nopending", 5500},
         {"match_lose", 4, "0", "ok", 2500},
-        {"match_lose", 4, "0", "ok", 0},           // never below 0
+        {"match_lose", 4, "0", "ok", 0},  // never below 0
     };
     for (const Step& s : steps) {
         json a = action("p", s.type, s.room, s.video);
@@ -330,7 +332,7 @@ TEST_F(ServerRules, TheDayTurnsAtTheConfiguredHour) {
         action("q", "video_free", 0);
     }
     int64_t toMidnight = DAY - std::time(nullptr) % DAY;  // to the next midnight UTC
-    restart(toMidnight - 60);                              // 23:59 UTC: the same day
+    restart(toMidnight - 60);                             // 23:59 UTC: the same day
     EXPECT_EQ(action("p", "video_free", 0)["result"], "limit");
     restart(toMidnight - 60, {}, 2);  // but 01:59 the next day at UTC+2
     EXPECT_EQ(action("q", "video_free", 0)["result"], "ok");
@@ -351,10 +353,11 @@ TEST_F(ServerRules, RemovedPlayersAreGoneAndTheirNumberIsNotReused) {
 }
 
 TEST_F(ServerRules, EventReportsAreStored) {
-    json a = call("/app/userreport", {{"tempid", "t-1"},
-                                      {"event_name", "open_app"},
-                                      {"event_paras", "男"},
-                                      {"event_paras2", ""}},
+    json a = call("/app/userreport",
+                  {{"tempid", "t-1"},
+                   {"event_name", "open_app"},
+                   {"event_paras", "男"},
+                   {"event_paras2", ""}},
                   true);
     EXPECT_EQ(a["result"], "ok");
     cli_.reset();
@@ -383,7 +386,8 @@ TEST_F(ServerRules, LoginCodesResolveOnceWhenSignedWithTheSharedKey) {
         xqs::IdentityProvider::issue("desktop-host-test-key", "wx-union-1", "棋手", "7", now + 300);
     json a = call("/seesionkey_xcx", {{"code", code}});
     ASSERT_EQ(a["result"], "ok");
-    EXPECT_EQ(a["content"], json({{"unionid", "wx-union-1"}, {"nickname", "棋手"}, {"headimgurl", "7"}}));
+    EXPECT_EQ(a["content"],
+              json({{"unionid", "wx-union-1"}, {"nickname", "棋手"}, {"headimgurl", "7"}}));
 
     std::string tampered = code;
     tampered[4] = tampered[4] == 'a' ? 'b' : 'a';
@@ -395,7 +399,8 @@ TEST_F(ServerRules, LoginCodesResolveOnceWhenSignedWithTheSharedKey) {
         "garbage",
         "",
     };
-    for (const auto& c : refused) EXPECT_EQ(call("/seesionkey_xcx", {{"code", c}})["result"], "fail");
+    for (const auto& c : refused)
+        EXPECT_EQ(call("/seesionkey_xcx", {{"code", c}})["result"], "fail");
 
     // Without a key nothing resolves.
     restart(0);
@@ -405,9 +410,12 @@ TEST_F(ServerRules, LoginCodesResolveOnceWhenSignedWithTheSharedKey) {
 }
 
 TEST_F(ServerRules, OauthRegistrationCreatesOrUpdatesThePlayer) {
-    httplib::Params form = {{"unionid", "wx-union-1"}, {"nickname", "棋手"},
+    httplib::Params form = {{"unionid", "wx-union-1"},
+                            {"nickname", "棋手"},
                             {"headimgurl", "https://example.invalid/a.png"},
-                            {"channel", "desktop"}, {"imei", "none"}, {"oaid", "none"}};
+                            {"channel", "desktop"},
+                            {"imei", "none"},
+                            {"oaid", "none"}};
     json a = call("/oauth_reg", form, true);
     ASSERT_EQ(a["result"], "ok");
     EXPECT_EQ(a["user"]["nickname"], "棋手");
