@@ -1,0 +1,278 @@
+#include "server/handlers.h"
+
+#include <algorithm>
+
+#include "server/game_rules.h"
+#include "server/log.h"
+#include "server/record_json.h"
+
+namespace xqs {
+
+using nlohmann::json;
+using Mode = Store::Mode;
+
+namespace {
+
+constexpr size_t MAX_NICKNAME = 32;
+constexpr size_t MAX_URL = 512;
+constexpr size_t MAX_TAG = 128;
+constexpr size_t MAX_EVENT_TEXT = 1024;
+constexpr int64_t MAX_CLAIM = 1'000'000'000;
+
+void credit(Player& p, int64_t amount) {
+    p.dou1 += amount;
+}
+
+Player newPlayer(const std::string& uid, int64_t now) {
+    Player p;
+    p.uid = uid;
+    p.nickname = "棋友" + utf8Tail(uid, 4);
+    p.headimgurl = std::to_string(std::uniform_int_distribution<int>(1, 20)(threadRng()));
+    p.dou1 = NEW_PLAYER_DOU1;
+    p.canju = 1;
+    p.offlineAt = now;
+    return p;
+}
+
+}  // namespace
+
+json Handlers::withPlayer(const std::string& uid, Mode mode, const PlayerOp& op) {
+    json answer;
+    store_.transact(mode, [&](Tx& tx) {
+        auto player = tx.findPlayer(uid);
+        if (!player) {
+            answer = recordAnswer("nouser", nullptr, nullptr);
+            return;
+        }
+        int64_t now = clock_.now();
+        Outcome out = op(tx, *player, now);
+        if (mode == Mode::GRANT && out.result == "ok") tx.savePlayer(*player);
+        SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
+        answer = recordAnswer(out.result, &*player, &cal, out.prizeSlot);
+    });
+    return answer;
+}
+
+json Handlers::regedit(const Params& p) {
+    std::string uid = p.uid();
+    // A stake the client still owes from an abandoned match; anything else is not the
+    // client's to decide.
+    std::optional<int64_t> owed;
+    if (auto num = p.raw("tempDouNum")) {
+        auto n = parseInteger(*num);
+        auto type = p.raw("tempDouType");
+        if (n && type == "dou1" && *n >= TEMP_DOU_MIN && *n < 0) {
+            owed = *n;
+        } else {
+            logLine("regedit: ignored tempDouNum \"" + logSafe(*num, 24) + "\" of type \"" +
+                    logSafe(type.value_or(""), 16) + "\"");
+        }
+    }
+    json answer;
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
+        int64_t now = clock_.now();
+        auto found = tx.findPlayer(uid);
+        Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        if (owed) {
+            player.dou1 = std::max<int64_t>(0, player.dou1 + *owed);
+            tx.savePlayer(player);
+        }
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
+        answer = recordAnswer("ok", &player, &cal);
+    });
+    return answer;
+}
+
+json Handlers::readRecord(const Params& p) {
+    return withPlayer(p.uid(), Mode::READ, [](Tx&, Player&, int64_t) { return Outcome{}; });
+}
+
+json Handlers::userinfo(const Params& p) {
+    return readRecord(p);
+}
+json Handlers::appUserinfo(const Params& p) {
+    return readRecord(p);
+}
+json Handlers::signinfo(const Params& p) {
+    return readRecord(p);
+}
+
+json Handlers::signday(const Params& p) {
+    std::string uid = p.uid();
+    bool video = p.flag("video");
+    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+        int64_t today = clock_.dayOf(now);
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), today);
+        if (cal.signedToday) return Outcome{"signed"};
+        if (cal.cycleEnded) tx.clearSignedDays(player.id);
+        int day = cal.todayEntry;
+        credit(player, SIGN_REWARD[day - 1] * (video ? SIGN_VIDEO_FACTOR : 1));
+        tx.saveSignedDay(player.id, {day, today, false});
+        return Outcome{};
+    });
+}
+
+json Handlers::signadd(const Params& p) {
+    std::string uid = p.uid();
+    int day = static_cast<int>(p.integer("add", 1, SIGN_DAYS));
+    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
+        const SignedDay* d = cal.find(day);
+        if (!hasSignBox(day) || !d) return Outcome{"locked"};
+        if (d->boxOpened) return Outcome{"signed"};
+        SignedDay opened = *d;
+        opened.boxOpened = true;
+        credit(player, SIGN_REWARD[day - 1] * SIGN_BOX_FACTOR);
+        tx.saveSignedDay(player.id, opened);
+        return Outcome{};
+    });
+}
+
+json Handlers::spininfo(const Params& p) {
+    std::string uid = p.uid();
+    bool video = p.flag("video");
+    bool spin = p.flag("prize");
+    if (!spin) return readRecord(p);
+    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+        if (video) {
+            int64_t today = clock_.dayOf(now);
+            if (tx.dailyCount(player.id, today, "spin") >= FREE_SPINS_PER_DAY)
+                return Outcome{"limit"};
+            tx.bumpDailyCount(player.id, today, "spin");
+        } else {
+            if (player.dou1 < SPIN_PRICE) return Outcome{"nobeans"};
+            player.dou1 -= SPIN_PRICE;
+        }
+        int slot = drawSpinSlot(threadRng());
+        credit(player, SPIN_REWARD[slot]);
+        return Outcome{"ok", slot};
+    });
+}
+
+json Handlers::offlineinfo(const Params& p) {
+    std::string uid = p.uid();
+    int64_t num = p.integer("num", 0, MAX_CLAIM);
+    bool video = p.flag("video");
+    return withPlayer(uid, Mode::GRANT, [&](Tx&, Player& player, int64_t now) {
+        int64_t earned = std::max<int64_t>(0, now - player.offlineAt) / OFFLINE_SECONDS_PER_BEAN;
+        int64_t grant = std::min({num, OFFLINE_MAX, earned});
+        credit(player, grant * (video ? OFFLINE_VIDEO_FACTOR : 1));
+        player.offlineAt = now;
+        return Outcome{};
+    });
+}
+
+json Handlers::useraction(const Params& p) {
+    std::string uid = p.uid();
+    std::string type = p.text("type", 16);
+    bool video = p.flag("video");
+    int64_t level = p.integer("level", -MAX_CLAIM, MAX_CLAIM);
+    p.optionalText("json", MAX_EVENT_TEXT);  // carried by the protocol, not used
+
+    bool matchType =
+        type == "match_win" || type == "match_lose" || type == "video_win" || type == "video_lose";
+    if (!matchType && type != "canju_win" && type != "video_free") throw BadRequest("unknown type");
+    if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
+    int room = static_cast<int>(level);
+
+    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+        if (type == "canju_win") {
+            if (level < 1 || level > player.canju) return Outcome{"locked"};
+            player.canju = std::max<int64_t>(player.canju, std::min<int64_t>(level + 1, MAX_CANJU));
+        } else if (type == "match_win") {
+            player.win += 1;
+            player.pendingOutcome = "win";
+            player.pendingRoom = room;
+        } else if (type == "match_lose") {
+            player.lose += 1;
+            player.dou1 = std::max<int64_t>(0, player.dou1 - stakeOf(room));
+            player.pendingOutcome = "lose";
+            player.pendingRoom = room;
+        } else if (type == "video_win" || type == "video_lose") {
+            bool win = type == "video_win";
+            if (player.pendingOutcome != (win ? "win" : "lose") || player.pendingRoom != room)
+                return Outcome{"nopending"};
+            credit(player, stakeOf(room) * (win && video ? WIN_VIDEO_FACTOR : 1));
+            player.pendingOutcome.clear();
+            player.pendingRoom = 0;
+        } else {  // video_free
+            int64_t today = clock_.dayOf(now);
+            if (tx.dailyCount(player.id, today, "free") >= FREE_BEANS_PER_DAY)
+                return Outcome{"limit"};
+            tx.bumpDailyCount(player.id, today, "free");
+            credit(player, FREE_BEANS);
+        }
+        return Outcome{};
+    });
+}
+
+json Handlers::userout(const Params& p) {
+    std::string uid = p.uid();
+    json answer;
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
+        auto player = tx.findPlayer(uid);
+        if (!player) {
+            answer = recordAnswer("nouser", nullptr, nullptr);
+            return;
+        }
+        tx.deletePlayer(player->id);
+        answer = recordAnswer("ok", nullptr, nullptr);
+    });
+    return answer;
+}
+
+json Handlers::userreport(const Params& p) {
+    Event e;
+    e.tempid = p.text("tempid", MAX_TAG);
+    e.name = p.text("event_name", 64);
+    e.paras = p.optionalText("event_paras", MAX_EVENT_TEXT).value_or("");
+    e.paras2 = p.optionalText("event_paras2", MAX_EVENT_TEXT).value_or("");
+    e.from = p.optionalText("from", MAX_TAG).value_or("");
+    e.version = p.optionalText("version", MAX_TAG).value_or("");
+    if (e.tempid.empty() || e.name.empty()) throw BadRequest("tempid and event_name must be set");
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
+        e.at = clock_.now();
+        tx.addEvent(e);
+    });
+    return {{"result", "ok"}};
+}
+
+json Handlers::sessionKey(const Params& p) {
+    std::string code = p.text("code", 4096);
+    int64_t now = clock_.now();
+    auto who = identity_.verify(code, now);
+    bool fresh = false;
+    if (who) {
+        store_.transact(Mode::GRANT,
+                        [&](Tx& tx) { fresh = tx.consumeLoginCode(who->signature, now); });
+    }
+    if (!who || !fresh) return {{"result", "fail"}};
+    return {{"result", "ok"},
+            {"content",
+             {{"unionid", who->unionid},
+              {"nickname", who->nickname},
+              {"headimgurl", who->headimgurl}}}};
+}
+
+json Handlers::oauthReg(const Params& p) {
+    std::string uid = p.uid("unionid");
+    std::string nickname = p.text("nickname", MAX_NICKNAME);
+    std::string headimgurl = p.text("headimgurl", MAX_URL);
+    for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
+        p.optionalText(tag, MAX_TAG);
+    }
+    json answer;
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
+        int64_t now = clock_.now();
+        auto found = tx.findPlayer(uid);
+        Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        player.nickname = nickname;
+        player.headimgurl = headimgurl;
+        tx.savePlayer(player);
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
+        answer = recordAnswer("ok", &player, &cal);
+    });
+    return answer;
+}
+
+}  // namespace xqs

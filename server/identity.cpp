@@ -1,0 +1,94 @@
+#include "server/identity.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <nlohmann/json.hpp>
+
+#include "server/params.h"
+
+namespace xqs {
+
+namespace {
+
+constexpr size_t MAX_CODE = 4096;
+
+std::string toHex(const unsigned char* p, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(digits[p[i] >> 4]);
+        out.push_back(digits[p[i] & 15]);
+    }
+    return out;
+}
+
+std::optional<std::string> fromHex(const std::string& s) {
+    if (s.size() % 2) return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(s.size() / 2);
+    for (size_t i = 0; i < s.size(); i += 2) {
+        int hi = nibble(s[i]), lo = nibble(s[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+std::string mac(const std::string& key, const std::string& data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len);
+    return toHex(out, len);
+}
+
+}  // namespace
+
+std::optional<LoginIdentity> IdentityProvider::verify(const std::string& code, int64_t now) const {
+    if (!key_ || key_->empty() || code.size() > MAX_CODE) return std::nullopt;
+    auto dot = code.find('.');
+    if (dot == std::string::npos) return std::nullopt;
+    std::string body = code.substr(0, dot);
+    std::string sig = code.substr(dot + 1);
+    std::string expected = mac(*key_, body);
+    if (sig.size() != expected.size() || CRYPTO_memcmp(sig.data(), expected.data(), sig.size()))
+        return std::nullopt;
+    auto payload = fromHex(body);
+    if (!payload) return std::nullopt;
+    auto j = nlohmann::json::parse(*payload, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    auto str = [&](const char* k) -> std::optional<std::string> {
+        auto it = j.find(k);
+        if (it == j.end() || !it->is_string()) return std::nullopt;
+        std::string v = it->get<std::string>();
+        if (!isCleanUtf8(v)) return std::nullopt;
+        return v;
+    };
+    auto unionid = str("unionid"), nickname = str("nickname"), head = str("headimgurl");
+    auto exp = j.find("exp");
+    if (!unionid || unionid->empty() || !nickname || !head || exp == j.end() ||
+        !exp->is_number_integer() || exp->get<int64_t>() < now) {
+        return std::nullopt;
+    }
+    return LoginIdentity{*unionid, *nickname, *head, sig};
+}
+
+std::string IdentityProvider::issue(const std::string& key, const std::string& unionid,
+                                    const std::string& nickname, const std::string& headimgurl,
+                                    int64_t expires) {
+    nlohmann::json payload = {
+        {"unionid", unionid}, {"nickname", nickname}, {"headimgurl", headimgurl}, {"exp", expires}};
+    std::string text = payload.dump();
+    std::string body = toHex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return body + "." + mac(key, body);
+}
+
+}  // namespace xqs

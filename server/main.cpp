@@ -1,0 +1,113 @@
+// xiangqi-server: the game server. Parse the flags, open the store, serve until SIGINT/SIGTERM.
+
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "server/clock.h"
+#include "server/handlers.h"
+#include "server/identity.h"
+#include "server/log.h"
+#include "server/options.h"
+#include "server/routes.h"
+#include "server/store/sqlite_store.h"
+
+namespace {
+
+std::optional<std::string> readKey(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string key = s.str();
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    if (key.empty()) return std::nullopt;
+    return key;
+}
+
+int run(const xqs::Options& opt) {
+    std::string db = opt.db;
+    if (db.empty()) {
+        std::string dir = xqs::defaultDataDir();
+        std::filesystem::create_directories(dir);
+        db = dir + "/server.sqlite";
+    }
+    std::optional<std::string> key;
+    if (!opt.loginKeyFile.empty()) {
+        key = readKey(opt.loginKeyFile);
+        if (!key) {
+            std::cerr << "xiangqi-server: cannot read the login key file\n";
+            return 2;
+        }
+    }
+
+    xqs::SqliteStore store(db);
+    xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
+    xqs::IdentityProvider identity(key);
+    xqs::Handlers handlers(store, clock, identity);
+
+    httplib::Server server;
+    server.new_task_queue = [n = opt.threads] { return new httplib::ThreadPool(n); };
+    server.set_tcp_nodelay(true);  // headers and body go out in separate writes
+    server.set_keep_alive_max_count(10000);
+    // Short, so that a stop does not wait long on idle connections.
+    server.set_keep_alive_timeout(2);
+    xqs::installRoutes(server, handlers);
+
+    // Signals go to a thread of their own, so the request threads never see them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    int port = opt.port == 0 ? server.bind_to_any_port(opt.bind)
+                             : (server.bind_to_port(opt.bind, opt.port) ? opt.port : -1);
+    if (port < 0) {
+        std::cerr << "xiangqi-server: cannot listen on " << opt.bind << ":" << opt.port << "\n";
+        return 1;
+    }
+
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    });
+    std::printf("listening on %s:%d\n", opt.bind.c_str(), port);
+    std::fflush(stdout);
+    xqs::logLine("xiangqi-server listening on " + opt.bind + ":" + std::to_string(port));
+
+    bool served = server.listen_after_bind();
+    if (!served) kill(getpid(), SIGTERM);  // wake the waiter when listening failed on its own
+    waiter.join();
+    xqs::logLine("xiangqi-server stopped");
+    return served ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto opt = xqs::parseOptions(argc, argv, error);
+    if (!opt) {
+        std::cerr << "xiangqi-server: " << error << "\n" << xqs::USAGE;
+        return 2;
+    }
+    if (opt->help) {
+        std::cout << xqs::USAGE;
+        return 0;
+    }
+    try {
+        return run(*opt);
+    } catch (const std::exception& e) {
+        std::cerr << "xiangqi-server: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,82 @@
+#include "server/options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "server/params.h"
+
+namespace xqs {
+
+const char* const USAGE =
+    "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
+    "                      [--login-key-file PATH] [--threads N]\n"
+    "  --port N              TCP port (default 8787; 0 picks a free one)\n"
+    "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
+    "  --db PATH             SQLite database file (default: server.sqlite in the data folder)\n"
+    "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
+    "                        (default: local time)\n"
+    "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
+    "  --threads N           request threads, one per open connection (default 64)\n"
+    "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
+    "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = std::string(a) + ": unknown flag or missing value";
+            return std::nullopt;
+        }
+        std::string v = argv[++i];
+        auto number = [&](int64_t min, int64_t max) -> std::optional<int64_t> {
+            auto n = parseInteger(v);
+            if (!n || *n < min || *n > max) {
+                error = std::string(a) + ": expected a number in [" + std::to_string(min) + ", " +
+                        std::to_string(max) + "]";
+                return std::nullopt;
+            }
+            return n;
+        };
+        if (a == "--port") {
+            auto n = number(0, 65535);
+            if (!n) return std::nullopt;
+            o.port = static_cast<int>(*n);
+        } else if (a == "--bind") {
+            o.bind = v;
+        } else if (a == "--db") {
+            o.db = v;
+        } else if (a == "--day-offset-hours") {
+            auto n = number(-14, 14);
+            if (!n) return std::nullopt;
+            o.dayOffsetHours = static_cast<int>(*n);
+        } else if (a == "--clock-offset-seconds") {
+            auto n = number(-(int64_t{1} << 40), int64_t{1} << 40);
+            if (!n) return std::nullopt;
+            o.clockOffsetSeconds = *n;
+        } else if (a == "--login-key-file") {
+            o.loginKeyFile = v;
+        } else if (a == "--threads") {
+            auto n = number(1, 1024);
+            if (!n) return std::nullopt;
+            o.threads = static_cast<int>(*n);
+        } else {
+            error = std::string(a) + ": unknown flag";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string defaultDataDir() {
+    if (const char* d = std::getenv("XIANGQI_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/xiangqi";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/xiangqi";
+}
+
+}  // namespace xqs

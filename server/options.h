@@ -1,0 +1,29 @@
+#pragma once
+// Command-line options of xiangqi-server.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace xqs {
+
+struct Options {
+    int port = 8787;  // 0: any free port (printed on stdout)
+    std::string bind = "127.0.0.1";
+    std::string db;                     // empty: the default file in the user data folder
+    std::optional<int> dayOffsetHours;  // unset: local time
+    int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
+    std::string loginKeyFile;           // the key shared with the desktop host's login
+    int threads = 64;                   // request threads (one per open connection)
+    bool help = false;
+};
+
+// Parses argv; on a bad flag returns nullopt and sets error.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+
+// $XIANGQI_DATA_DIR, else $XDG_DATA_HOME/xiangqi, else ~/.local/share/xiangqi.
+std::string defaultDataDir();
+
+extern const char* const USAGE;
+
+}  // namespace xqs

@@ -1,0 +1,365 @@
+#include "server/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+#include <utility>
+
+namespace xqs {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 10000;
+
+// Schema version 1. AUTOINCREMENT so that a removed player's number is never handed out again.
+constexpr const char* SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uid TEXT NOT NULL UNIQUE,
+    nickname TEXT NOT NULL,
+    headimgurl TEXT NOT NULL,
+    dou1 INTEGER NOT NULL,
+    dou2 INTEGER NOT NULL,
+    win INTEGER NOT NULL,
+    lose INTEGER NOT NULL,
+    draw INTEGER NOT NULL,
+    canju INTEGER NOT NULL,
+    offline_at INTEGER NOT NULL,
+    pending_outcome TEXT NOT NULL,
+    pending_room INTEGER NOT NULL
+);
+INSERT INTO sqlite_sequence (name, seq)
+    SELECT 'players', 100000 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'players');
+CREATE TABLE IF NOT EXISTS signs (
+    player_id INTEGER NOT NULL,
+    days INTEGER NOT NULL,
+    signed_on INTEGER NOT NULL,
+    box_opened INTEGER NOT NULL,
+    PRIMARY KEY (player_id, days)
+);
+CREATE TABLE IF NOT EXISTS daily_counts (
+    player_id INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY (player_id, day, kind)
+);
+CREATE TABLE IF NOT EXISTS events (
+    id INTEGER PRIMARY KEY,
+    tempid TEXT NOT NULL,
+    name TEXT NOT NULL,
+    paras TEXT NOT NULL,
+    paras2 TEXT NOT NULL,
+    from_tag TEXT NOT NULL,
+    version TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS login_codes (
+    signature TEXT PRIMARY KEY,
+    used_at INTEGER NOT NULL
+);
+PRAGMA user_version = 1;
+)sql";
+
+}  // namespace
+
+// One connection with its cached statements. Used by one request at a time.
+class SqliteConnection : public Tx {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("cannot open database: " + msg);
+        }
+        sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        exec("PRAGMA journal_mode = WAL");
+        // FULL: an acknowledged grant survives a power cut, not just a crash of the process.
+        exec("PRAGMA synchronous = FULL");
+        exec("PRAGMA foreign_keys = ON");
+    }
+    ~SqliteConnection() override {
+        for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : "unknown error";
+            sqlite3_free(err);
+            throw StoreError(msg);
+        }
+    }
+
+    // --- Tx ---
+
+    std::optional<Player> findPlayer(const std::string& uid) override {
+        Stmt s = prepare(
+            "SELECT id, uid, nickname, headimgurl, dou1, dou2, win, lose, draw, canju, "
+            "offline_at, pending_outcome, pending_room FROM players WHERE uid = ?");
+        s.bind(1, uid);
+        if (!s.step()) return std::nullopt;
+        Player p;
+        p.id = s.integer(0);
+        p.uid = s.text(1);
+        p.nickname = s.text(2);
+        p.headimgurl = s.text(3);
+        p.dou1 = s.integer(4);
+        p.dou2 = s.integer(5);
+        p.win = s.integer(6);
+        p.lose = s.integer(7);
+        p.draw = s.integer(8);
+        p.canju = s.integer(9);
+        p.offlineAt = s.integer(10);
+        p.pendingOutcome = s.text(11);
+        p.pendingRoom = s.integer(12);
+        return p;
+    }
+
+    Player createPlayer(Player p) override {
+        Stmt s = prepare(
+            "INSERT INTO players (uid, nickname, headimgurl, dou1, dou2, win, lose, draw, canju, "
+            "offline_at, pending_outcome, pending_room) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?)");
+        bindPlayerFields(s, p);
+        s.done();
+        p.id = sqlite3_last_insert_rowid(db_);
+        return p;
+    }
+
+    void savePlayer(const Player& p) override {
+        Stmt s = prepare(
+            "UPDATE players SET uid = ?, nickname = ?, headimgurl = ?, dou1 = ?, dou2 = ?, "
+            "win = ?, lose = ?, draw = ?, canju = ?, offline_at = ?, pending_outcome = ?, "
+            "pending_room = ? WHERE id = ?");
+        bindPlayerFields(s, p);
+        s.bind(13, p.id);
+        s.done();
+    }
+
+    void deletePlayer(int64_t playerId) override {
+        for (const char* sql :
+             {"DELETE FROM signs WHERE player_id = ?",
+              "DELETE FROM daily_counts WHERE player_id = ?", "DELETE FROM players WHERE id = ?"}) {
+            Stmt s = prepare(sql);
+            s.bind(1, playerId);
+            s.done();
+        }
+    }
+
+    std::vector<SignedDay> signedDays(int64_t playerId) override {
+        Stmt s = prepare(
+            "SELECT days, signed_on, box_opened FROM signs WHERE player_id = ? ORDER BY days");
+        s.bind(1, playerId);
+        std::vector<SignedDay> out;
+        while (s.step()) {
+            out.push_back({static_cast<int>(s.integer(0)), s.integer(1), s.integer(2) != 0});
+        }
+        return out;
+    }
+
+    void saveSignedDay(int64_t playerId, const SignedDay& d) override {
+        Stmt s = prepare(
+            "INSERT INTO signs (player_id, days, signed_on, box_opened) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (player_id, days) DO UPDATE SET signed_on = excluded.signed_on, "
+            "box_opened = excluded.box_opened");
+        s.bind(1, playerId);
+        s.bind(2, int64_t{d.days});
+        s.bind(3, d.signedOn);
+        s.bind(4, int64_t{d.boxOpened ? 1 : 0});
+        s.done();
+    }
+
+    void clearSignedDays(int64_t playerId) override {
+        Stmt s = prepare("DELETE FROM signs WHERE player_id = ?");
+        s.bind(1, playerId);
+        s.done();
+    }
+
+    int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
+        Stmt s =
+            prepare("SELECT count FROM daily_counts WHERE player_id = ? AND day = ? AND kind = ?");
+        s.bind(1, playerId);
+        s.bind(2, day);
+        s.bind(3, kind);
+        return s.step() ? s.integer(0) : 0;
+    }
+
+    void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
+        // Counters of past days are of no further use.
+        Stmt old = prepare("DELETE FROM daily_counts WHERE player_id = ? AND day < ?");
+        old.bind(1, playerId);
+        old.bind(2, day - 1);
+        old.done();
+        Stmt s = prepare(
+            "INSERT INTO daily_counts (player_id, day, kind, count) VALUES (?, ?, ?, 1) "
+            "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = count + 1");
+        s.bind(1, playerId);
+        s.bind(2, day);
+        s.bind(3, kind);
+        s.done();
+    }
+
+    void addEvent(const Event& e) override {
+        Stmt s = prepare(
+            "INSERT INTO events (tempid, name, paras, paras2, from_tag, version, at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, e.tempid);
+        s.bind(2, e.name);
+        s.bind(3, e.paras);
+        s.bind(4, e.paras2);
+        s.bind(5, e.from);
+        s.bind(6, e.version);
+        s.bind(7, e.at);
+        s.done();
+    }
+
+    bool consumeLoginCode(const std::string& signature, int64_t now) override {
+        Stmt s = prepare(
+            "INSERT INTO login_codes (signature, used_at) VALUES (?, ?) "
+            "ON CONFLICT (signature) DO NOTHING");
+        s.bind(1, signature);
+        s.bind(2, now);
+        s.done();
+        return sqlite3_changes(db_) == 1;
+    }
+
+private:
+    // A cached prepared statement, reset and unbound when the handle goes out of scope.
+    class Stmt {
+    public:
+        Stmt(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+        ~Stmt() {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+        Stmt(const Stmt&) = delete;
+        Stmt& operator=(const Stmt&) = delete;
+
+        void bind(int i, int64_t v) { check(sqlite3_bind_int64(st_, i, v)); }
+        void bind(int i, const std::string& v) {
+            check(
+                sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        }
+        bool step() {
+            int rc = sqlite3_step(st_);
+            if (rc == SQLITE_ROW) return true;
+            if (rc == SQLITE_DONE) return false;
+            throw StoreError(sqlite3_errmsg(db_));
+        }
+        void done() {
+            while (step()) {
+            }
+        }
+        int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
+        std::string text(int col) {
+            const auto* p = sqlite3_column_text(st_, col);
+            return p ? std::string(reinterpret_cast<const char*>(p),
+                                   static_cast<size_t>(sqlite3_column_bytes(st_, col)))
+                     : std::string();
+        }
+
+    private:
+        void check(int rc) {
+            if (rc != SQLITE_OK) throw StoreError(sqlite3_errmsg(db_));
+        }
+        sqlite3* db_;
+        sqlite3_stmt* st_;
+    };
+
+    Stmt prepare(const char* sql) {
+        auto it = cache_.find(sql);
+        if (it == cache_.end()) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+                SQLITE_OK) {
+                throw StoreError(sqlite3_errmsg(db_));
+            }
+            it = cache_.emplace(sql, st).first;
+        }
+        return Stmt(db_, it->second);
+    }
+
+    static void bindPlayerFields(Stmt& s, const Player& p) {
+        s.bind(1, p.uid);
+        s.bind(2, p.nickname);
+        s.bind(3, p.headimgurl);
+        s.bind(4, p.dou1);
+        s.bind(5, p.dou2);
+        s.bind(6, p.win);
+        s.bind(7, p.lose);
+        s.bind(8, p.draw);
+        s.bind(9, p.canju);
+        s.bind(10, p.offlineAt);
+        s.bind(11, p.pendingOutcome);
+        s.bind(12, p.pendingRoom);
+    }
+
+    sqlite3* db_ = nullptr;
+    // Keyed by the address of the SQL literal: every statement text is a string constant.
+    std::unordered_map<const char*, sqlite3_stmt*> cache_;
+};
+
+SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+    auto c = std::make_unique<SqliteConnection>(path_);
+    c->exec("BEGIN IMMEDIATE");
+    try {
+        c->exec(SCHEMA);
+        c->exec("COMMIT");
+    } catch (...) {
+        c->exec("ROLLBACK");
+        throw;
+    }
+    release(std::move(c));
+}
+
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    return std::make_unique<SqliteConnection>(path_);
+}
+
+void SqliteStore::release(std::unique_ptr<SqliteConnection> c) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(c));
+}
+
+void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
+    // Grants queue here rather than in SQLite's busy handler, whose sleeps make the waiting
+    // order unfair and the slowest waits long. BEGIN IMMEDIATE still guards other processes.
+    std::unique_lock<std::mutex> grantLock(grantMutex_, std::defer_lock);
+    if (mode == Mode::GRANT) grantLock.lock();
+    auto c = acquire();
+    c->exec(mode == Mode::GRANT ? "BEGIN IMMEDIATE" : "BEGIN");
+    try {
+        fn(*c);
+        c->exec("COMMIT");
+    } catch (...) {
+        try {
+            c->exec("ROLLBACK");
+        } catch (const StoreError&) {
+            // The connection is in an unknown state: drop it rather than reuse it.
+            throw;
+        }
+        release(std::move(c));
+        throw;
+    }
+    release(std::move(c));
+}
+
+}  // namespace xqs

@@ -1,0 +1,81 @@
+#pragma once
+// The player store: what the server keeps and the transactions it runs. The handlers speak only
+// to these interfaces, so a second backend (PostgreSQL) can stand beside the SQLite one.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace xqs {
+
+// One player as stored. `pendingOutcome` is "win", "lose" or "" and, with `pendingRoom`, the
+// match result whose reward has not been claimed yet.
+struct Player {
+    int64_t id = 0;
+    std::string uid;
+    std::string nickname;
+    std::string headimgurl;
+    int64_t dou1 = 0;
+    int64_t dou2 = 0;
+    int64_t win = 0;
+    int64_t lose = 0;
+    int64_t draw = 0;
+    int64_t canju = 1;
+    int64_t offlineAt = 0;  // unix seconds of the last offline claim or the registration
+    std::string pendingOutcome;
+    int64_t pendingRoom = 0;
+};
+
+// A signed day of the current sign-in cycle.
+struct SignedDay {
+    int days = 0;            // 1..7
+    int64_t signedOn = 0;    // the day number it was signed on
+    bool boxOpened = false;  // the extra reward of days 3, 5 and 7
+};
+
+struct Event {
+    std::string tempid, name, paras, paras2, from, version;
+    int64_t at = 0;
+};
+
+// Raised by a store when the database cannot serve (locked past the time-out, disk full, ...).
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The operations of one transaction. Valid only inside Store::transact's callback.
+class Tx {
+public:
+    virtual ~Tx() = default;
+    virtual std::optional<Player> findPlayer(const std::string& uid) = 0;
+    // Inserts a player (its id is assigned here, counting up from 100001) and returns it.
+    virtual Player createPlayer(Player p) = 0;
+    virtual void savePlayer(const Player& p) = 0;
+    virtual void deletePlayer(int64_t playerId) = 0;
+
+    virtual std::vector<SignedDay> signedDays(int64_t playerId) = 0;
+    virtual void saveSignedDay(int64_t playerId, const SignedDay& d) = 0;
+    virtual void clearSignedDays(int64_t playerId) = 0;
+
+    // Per-day use counters of the limited grants ("spin", "free").
+    virtual int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
+    virtual void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
+
+    virtual void addEvent(const Event& e) = 0;
+    // Marks a login code as used; false when it had been used before.
+    virtual bool consumeLoginCode(const std::string& signature, int64_t now) = 0;
+};
+
+class Store {
+public:
+    enum class Mode { READ, GRANT };
+    virtual ~Store() = default;
+    // Runs fn in one transaction: READ for a plain read, GRANT (an immediate write lock) for
+    // anything that changes a record. Commits when fn returns, rolls back when it throws.
+    virtual void transact(Mode mode, const std::function<void(Tx&)>& fn) = 0;
+};
+
+}  // namespace xqs
