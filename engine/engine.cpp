@@ -9,6 +9,7 @@ namespace xq {
 
 namespace {
 Engine* gCurrent = nullptr;
+uint64_t nextId = 1;
 
 std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
     std::vector<std::filesystem::path> dirs{c.assetsDir / "templates"};
@@ -24,6 +25,7 @@ void preorder(Node* n, const std::function<void(Node*)>& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
+      id_(nextId++),
       root_(std::make_unique<Node>("")),
       frameStep_(config_.frameStep),
       workers_(std::make_unique<Workers>(mainQueue_)),

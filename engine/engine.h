@@ -65,6 +65,8 @@ public:
     // The engine of this process (the one most recently made and still alive). The game's
     // process-wide holders reach the tree through it.
     static Engine* instance();
+    // Distinct for every engine made in this process (addresses may be reused).
+    uint64_t id() const { return id_; }
 
     // --- tree
     Node* root() const { return root_.get(); }
@@ -131,6 +133,7 @@ private:
     void deliverAppEvent(AppEvent e);
 
     EngineConfig config_;
+    uint64_t id_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
