@@ -237,6 +237,8 @@ void TweenManager::step(double dt) {
     for (auto& t : now)
         if (t->managed_ && t->running()) {
             double d = t->fresh_ ? std::max(0.0, now_ - t->createdAt_) : dt;
+            // Made during this frame: it starts with the next one.
+            if (t->fresh_ && d <= 0) continue;
             t->fresh_ = false;
             t->advance(d);
         }

@@ -126,8 +126,8 @@ private:
 class TweenManager {
 public:
     Tween& add(TweenPtr t);
-    // Engine time at the start of the frame. A tween made during a frame starts at that
-    // frame's time; one made between frames gets the whole next frame.
+    // Engine time at the start of the frame. A tween made during a frame takes its first step
+    // in the next frame; one made between frames gets the whole next frame.
     void setNow(double now) { now_ = now; }
     void step(double dt);
     // Kills every tween owned by node (complete = jump to the end first).
