@@ -1,9 +1,10 @@
 #include "engine/driver.h"
 
-#include <atomic>
-#include <string>
-#include <cmath>
 #include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
 
 #include "engine/log.h"
 
@@ -91,6 +92,8 @@ void Driver::appEvent(AppEvent e) {
     frame();
 }
 
-bool Driver::screenshot(const fs::path& file) { return engine_->renderer().screenshot(*engine_, file); }
+bool Driver::screenshot(const fs::path& file) {
+    return engine_->renderer().screenshot(*engine_, file);
+}
 
 }  // namespace xq

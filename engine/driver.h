@@ -2,11 +2,9 @@
 // wall clock for engine time; worker jobs are waited for before each frame, so their results
 // land in the next frame as they would in a fast game.
 //
-//   Driver d({.config = cfg, .setup = [](Engine& e) { e.scenes().add("home", "home", "PanelHome"); }});
-//   d.loadScene("home");
-//   d.tap("home/Content/sign");          // hit-tested like a finger at the node's centre
-//   d.runUntil([&] { return d.find("PanelSign") != nullptr; }, 2.0);
-//   d.back();
+//   Driver d({.config = cfg, .setup = [](Engine& e) { e.scenes().add("home", "home", "PanelHome");
+//   }}); d.loadScene("home"); d.tap("home/Content/sign");          // hit-tested like a finger at
+//   the node's centre d.runUntil([&] { return d.find("PanelSign") != nullptr; }, 2.0); d.back();
 #pragma once
 
 #include <filesystem>

@@ -46,7 +46,9 @@ Engine::~Engine() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-Engine* Engine::instance() { return gCurrent; }
+Engine* Engine::instance() {
+    return gCurrent;
+}
 
 Node* Engine::findByTag(const std::string& tag) const {
     Node* found = nullptr;
@@ -118,8 +120,8 @@ void Engine::applySceneLoad() {
         if (entry->panelType.empty()) return;
         auto panel = behaviours_.create(entry->panelType);
         if (!panel)
-            throw TemplateError("scene \"" + name + "\": unknown panel type \"" +
-                                entry->panelType + "\"");
+            throw TemplateError("scene \"" + name + "\": unknown panel type \"" + entry->panelType +
+                                "\"");
         r->addBehaviour(std::move(panel));
     });
     sceneRoot_ = scene;

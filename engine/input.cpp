@@ -8,9 +8,12 @@ Key keyFromSdl(int k) {
     switch (k) {
         case SDLK_ESCAPE:
         case SDLK_BACKSPACE:
-        case SDLK_AC_BACK: return Key::Back;
-        case SDLK_a: return Key::A;
-        default: return Key::Other;
+        case SDLK_AC_BACK:
+            return Key::Back;
+        case SDLK_a:
+            return Key::A;
+        default:
+            return Key::Other;
     }
 }
 

@@ -16,7 +16,9 @@ void logLine(LogLevel level, const std::string& text) {
         gSink(level, text);
         return;
     }
-    const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warn" : "info";
+    const char* tag = level == LogLevel::Error     ? "error"
+                      : level == LogLevel::Warning ? "warn"
+                                                   : "info";
     std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
 }
 

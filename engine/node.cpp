@@ -9,8 +9,12 @@ namespace xq {
 
 NodeRef::NodeRef(Node* node) : cell_(node ? node->cell_ : nullptr) {}
 
-Engine* Behaviour::engine() const { return node_ ? node_->engine() : nullptr; }
-void Behaviour::configure(const Props& props) { (void)props; }
+Engine* Behaviour::engine() const {
+    return node_ ? node_->engine() : nullptr;
+}
+void Behaviour::configure(const Props& props) {
+    (void)props;
+}
 
 Node::Node(std::string name) : name_(std::move(name)), cell_(std::make_shared<Node*>(this)) {}
 
@@ -117,8 +121,7 @@ void Node::destroy() {
     std::unique_ptr<Node> self = std::move(*it);
     sib.erase(it);
     parent_ = nullptr;
-    if (engine_)
-        engine_->bury(std::move(self));
+    if (engine_) engine_->bury(std::move(self));
     // else: self goes out of scope here; nothing below touches members
 }
 
@@ -142,8 +145,7 @@ static void cascade(Node* n, bool enable, bool first, void (*fn)(Node*, bool)) {
 
 void Node::propagateActive(bool wasActive) {
     bool now = activeInHierarchy();
-    if (now != wasActive)
-        cascade(this, now, true, [](Node* n, bool e) { n->enableBehaviours(e); });
+    if (now != wasActive) cascade(this, now, true, [](Node* n, bool e) { n->enableBehaviours(e); });
     if (now && engine_) engine_->markStartsDirty();
 }
 
@@ -224,7 +226,8 @@ void Node::setTextValue(std::string value) {
 Rect Node::hitRect() const {
     Vec3 p = worldPosition();
     Vec2 s = worldScale();
-    float w = size_.x / kPixelsPerUnit * std::abs(s.x), h = size_.y / kPixelsPerUnit * std::abs(s.y);
+    float w = size_.x / kPixelsPerUnit * std::abs(s.x),
+          h = size_.y / kPixelsPerUnit * std::abs(s.y);
     return {p.x - w / 2, p.y - h / 2, w, h};
 }
 

@@ -114,7 +114,17 @@ struct Text {
 };
 
 // Pins a node to a screen edge with an offset in design pixels (1920 high, y up).
-enum class AnchorEdge { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class AnchorEdge {
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
+};
 struct Anchor {
     AnchorEdge edge = AnchorEdge::Center;
     Vec2 offset{};

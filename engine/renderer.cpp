@@ -6,7 +6,8 @@ namespace xq {
 
 int LayerOrder::rank(const std::string& layer) const {
     auto it = std::find(names.begin(), names.end(), layer);
-    return it == names.end() ? static_cast<int>(names.size()) : static_cast<int>(it - names.begin());
+    return it == names.end() ? static_cast<int>(names.size())
+                             : static_cast<int>(it - names.begin());
 }
 
 namespace {
@@ -21,7 +22,8 @@ void collect(Node* n, const LayerOrder& layers, std::vector<Entry>& out) {
     for (size_t i = 0; i < n->childCount(); ++i) {
         Node* c = n->child(i);
         if (!c->activeSelf() || c->destroyed()) continue;
-        out.push_back({c, layers.rank(c->layer()), c->sortOrder(), c->worldPosition().z, out.size()});
+        out.push_back(
+            {c, layers.rank(c->layer()), c->sortOrder(), c->worldPosition().z, out.size()});
         collect(c, layers, out);
     }
 }

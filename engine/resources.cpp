@@ -11,10 +11,13 @@ namespace fs = std::filesystem;
 Resources::Resources(fs::path assetsDir, fs::path userDataDir)
     : overrideDir_(userDataDir / "Resources"), dirs_{std::move(assetsDir)} {}
 
-void Resources::addDir(fs::path dir) { dirs_.push_back(std::move(dir)); }
+void Resources::addDir(fs::path dir) {
+    dirs_.push_back(std::move(dir));
+}
 
 static bool safeName(const std::string& name) {
-    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return false;
     fs::path p(name);
     if (p.is_absolute()) return false;

@@ -24,15 +24,32 @@ Vec2 Screen::anchorPoint(const Anchor& a) const {
     float hw = viewWidth() / 2, hh = viewHeight() / 2;
     Vec2 edge{0, 0};
     switch (a.edge) {
-        case AnchorEdge::TopLeft: edge = {-hw, hh}; break;
-        case AnchorEdge::Top: edge = {0, hh}; break;
-        case AnchorEdge::TopRight: edge = {hw, hh}; break;
-        case AnchorEdge::Left: edge = {-hw, 0}; break;
-        case AnchorEdge::Center: break;
-        case AnchorEdge::Right: edge = {hw, 0}; break;
-        case AnchorEdge::BottomLeft: edge = {-hw, -hh}; break;
-        case AnchorEdge::Bottom: edge = {0, -hh}; break;
-        case AnchorEdge::BottomRight: edge = {hw, -hh}; break;
+        case AnchorEdge::TopLeft:
+            edge = {-hw, hh};
+            break;
+        case AnchorEdge::Top:
+            edge = {0, hh};
+            break;
+        case AnchorEdge::TopRight:
+            edge = {hw, hh};
+            break;
+        case AnchorEdge::Left:
+            edge = {-hw, 0};
+            break;
+        case AnchorEdge::Center:
+            break;
+        case AnchorEdge::Right:
+            edge = {hw, 0};
+            break;
+        case AnchorEdge::BottomLeft:
+            edge = {-hw, -hh};
+            break;
+        case AnchorEdge::Bottom:
+            edge = {0, -hh};
+            break;
+        case AnchorEdge::BottomRight:
+            edge = {hw, -hh};
+            break;
     }
     return edge + a.offset * unitsPerDesignPixel();
 }

@@ -56,7 +56,9 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     }
 }
 
-KeyValueStore::~KeyValueStore() { closeDb(); }
+KeyValueStore::~KeyValueStore() {
+    closeDb();
+}
 
 void KeyValueStore::closeDb() {
     if (db_) sqlite3_close(db_);
@@ -86,8 +88,12 @@ bool KeyValueStore::open() {
     while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0)));
         switch (sqlite3_column_int(all.s, 1)) {
-            case kInt: values_[key] = sqlite3_column_int(all.s, 2); break;
-            case kFloat: values_[key] = static_cast<float>(sqlite3_column_double(all.s, 2)); break;
+            case kInt:
+                values_[key] = sqlite3_column_int(all.s, 2);
+                break;
+            case kFloat:
+                values_[key] = static_cast<float>(sqlite3_column_double(all.s, 2));
+                break;
             default: {
                 auto* t = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
                 values_[key] = std::string(t ? t : "");
@@ -136,10 +142,18 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
     return v ? *v : def;
 }
 
-void KeyValueStore::setInt(const std::string& key, int v) { write(key, v); }
-void KeyValueStore::setFloat(const std::string& key, float v) { write(key, v); }
-void KeyValueStore::setString(const std::string& key, const std::string& v) { write(key, v); }
-bool KeyValueStore::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+void KeyValueStore::setInt(const std::string& key, int v) {
+    write(key, v);
+}
+void KeyValueStore::setFloat(const std::string& key, float v) {
+    write(key, v);
+}
+void KeyValueStore::setString(const std::string& key, const std::string& v) {
+    write(key, v);
+}
+bool KeyValueStore::hasKey(const std::string& key) const {
+    return values_.count(key) > 0;
+}
 
 void KeyValueStore::deleteKey(const std::string& key) {
     values_.erase(key);

@@ -13,7 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-[[noreturn]] void failAt(const std::string& file, const std::string& path, const std::string& what) {
+[[noreturn]] void failAt(const std::string& file, const std::string& path,
+                         const std::string& what) {
     throw TemplateError(file + ": node \"" + path + "\": " + what);
 }
 
@@ -49,10 +50,10 @@ Colour parseColour(const json& j, const std::string& file, const std::string& pa
 
 AnchorEdge parseEdge(const std::string& s, const std::string& file, const std::string& path) {
     static const std::map<std::string, AnchorEdge> edges{
-        {"topLeft", AnchorEdge::TopLeft},       {"top", AnchorEdge::Top},
-        {"topRight", AnchorEdge::TopRight},     {"left", AnchorEdge::Left},
-        {"center", AnchorEdge::Center},         {"right", AnchorEdge::Right},
-        {"bottomLeft", AnchorEdge::BottomLeft}, {"bottom", AnchorEdge::Bottom},
+        {"topLeft", AnchorEdge::TopLeft},        {"top", AnchorEdge::Top},
+        {"topRight", AnchorEdge::TopRight},      {"left", AnchorEdge::Left},
+        {"center", AnchorEdge::Center},          {"right", AnchorEdge::Right},
+        {"bottomLeft", AnchorEdge::BottomLeft},  {"bottom", AnchorEdge::Bottom},
         {"bottomRight", AnchorEdge::BottomRight}};
     auto it = edges.find(s);
     if (it == edges.end()) failAt(file, path, "unknown anchor edge \"" + s + "\"");
@@ -67,9 +68,9 @@ struct PendingBehaviour {
 
 void configureNode(Node* n, const json& j, const std::string& file, const std::string& path) {
     static const std::set<std::string> known{
-        "name", "pos",    "scale",  "rot",     "colour",   "alpha",      "sprite",     "size",
-        "text", "layer",  "order",  "tag",     "active",   "persistent", "tap",        "blocks",
-        "screenWide",     "anchor", "behaviours", "children"};
+        "name", "pos",    "scale",      "rot",    "colour",     "alpha",   "sprite",
+        "size", "text",   "layer",      "order",  "tag",        "active",  "persistent",
+        "tap",  "blocks", "screenWide", "anchor", "behaviours", "children"};
     for (auto& [key, value] : j.items())
         if (!known.count(key)) failAt(file, path, "unknown field \"" + key + "\"");
     if (j.contains("pos")) {
@@ -182,7 +183,9 @@ Node* build(const json& j, Node* parent, const std::string& file, const std::str
 
 }  // namespace
 
-bool Props::has(const std::string& key) const { return json_.contains(key); }
+bool Props::has(const std::string& key) const {
+    return json_.contains(key);
+}
 
 bool Props::getBool(const std::string& key, bool def) const {
     if (!json_.contains(key)) return def;
@@ -234,7 +237,9 @@ Templates::Templates(Engine& engine, std::vector<fs::path> dirs)
     : engine_(engine), dirs_(std::move(dirs)), cache_(std::make_unique<Cache>()) {}
 Templates::~Templates() = default;
 
-void Templates::addDir(fs::path dir) { dirs_.push_back(std::move(dir)); }
+void Templates::addDir(fs::path dir) {
+    dirs_.push_back(std::move(dir));
+}
 
 fs::path Templates::locate(const std::string& name) const {
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
@@ -246,7 +251,9 @@ fs::path Templates::locate(const std::string& name) const {
     return {};
 }
 
-bool Templates::exists(const std::string& name) const { return !locate(name).empty(); }
+bool Templates::exists(const std::string& name) const {
+    return !locate(name).empty();
+}
 
 const json& Templates::load(const std::string& name, std::string& file) {
     auto it = cache_->parsed.find(name);

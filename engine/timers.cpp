@@ -44,7 +44,8 @@ void Timers::step(double now) {
                 next = s;
         if (!next) break;
         if (next->remaining > 0) --next->remaining;
-        next->due = next->interval > 0 ? next->due + next->interval : now + 2 * kEpsilon;  // 0: once a step
+        next->due =
+            next->interval > 0 ? next->due + next->interval : now + 2 * kEpsilon;  // 0: once a step
         auto fn = next->fn;
         fn();
     }

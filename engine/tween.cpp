@@ -1,8 +1,9 @@
 #include "engine/tween.h"
 
+#include <tweeny/easing.h>
+
 #include <algorithm>
 #include <cmath>
-#include <tweeny/easing.h>
 
 #include "engine/engine.h"
 
@@ -13,37 +14,68 @@ float applyEase(Ease ease, float t) {
     if (t >= 1) return 1;
     using E = tweeny::easing;
     switch (ease) {
-        case Ease::Linear: return E::linear.run(t, 0.0f, 1.0f);
-        case Ease::InQuad: return E::quadraticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuad: return E::quadraticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuad: return E::quadraticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InCubic: return E::cubicIn.run(t, 0.0f, 1.0f);
-        case Ease::OutCubic: return E::cubicOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutCubic: return E::cubicInOut.run(t, 0.0f, 1.0f);
-        case Ease::InQuart: return E::quarticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuart: return E::quarticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuart: return E::quarticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InQuint: return E::quinticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuint: return E::quinticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuint: return E::quinticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InSine: return E::sinusoidalIn.run(t, 0.0f, 1.0f);
-        case Ease::OutSine: return E::sinusoidalOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutSine: return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
-        case Ease::InExpo: return E::exponentialIn.run(t, 0.0f, 1.0f);
-        case Ease::OutExpo: return E::exponentialOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutExpo: return E::exponentialInOut.run(t, 0.0f, 1.0f);
-        case Ease::InCirc: return E::circularIn.run(t, 0.0f, 1.0f);
-        case Ease::OutCirc: return E::circularOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutCirc: return E::circularInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBack: return E::backIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return E::backOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBack: return E::backInOut.run(t, 0.0f, 1.0f);
-        case Ease::InElastic: return E::elasticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutElastic: return E::elasticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutElastic: return E::elasticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBounce: return E::bounceIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBounce: return E::bounceOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBounce: return E::bounceInOut.run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return E::linear.run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return E::quadraticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return E::quadraticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return E::quadraticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCubic:
+            return E::cubicIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return E::cubicOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCubic:
+            return E::cubicInOut.run(t, 0.0f, 1.0f);
+        case Ease::InQuart:
+            return E::quarticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuart:
+            return E::quarticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuart:
+            return E::quarticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InQuint:
+            return E::quinticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuint:
+            return E::quinticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuint:
+            return E::quinticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InSine:
+            return E::sinusoidalIn.run(t, 0.0f, 1.0f);
+        case Ease::OutSine:
+            return E::sinusoidalOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutSine:
+            return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
+        case Ease::InExpo:
+            return E::exponentialIn.run(t, 0.0f, 1.0f);
+        case Ease::OutExpo:
+            return E::exponentialOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutExpo:
+            return E::exponentialInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCirc:
+            return E::circularIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCirc:
+            return E::circularOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCirc:
+            return E::circularInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBack:
+            return E::backIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return E::backOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBack:
+            return E::backInOut.run(t, 0.0f, 1.0f);
+        case Ease::InElastic:
+            return E::elasticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutElastic:
+            return E::elasticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutElastic:
+            return E::elasticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBounce:
+            return E::bounceIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBounce:
+            return E::bounceOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBounce:
+            return E::bounceInOut.run(t, 0.0f, 1.0f);
     }
     return t;
 }
@@ -317,45 +349,61 @@ Tween& punchTween(Node* n, Get get, Set set, Vec3 punch, double d, int vibrato) 
 namespace tween {
 
 Tween& moveTo(Node* n, Vec3 to, double d) {
-    return vecTween(n, [](Node* x) { return x->position(); },
-                    [](Node* x, Vec3 v) { x->setPosition(v); }, to, d);
+    return vecTween(
+        n, [](Node* x) { return x->position(); }, [](Node* x, Vec3 v) { x->setPosition(v); }, to,
+        d);
 }
 
 Tween& moveX(Node* n, float x, double d) {
-    return vecTween(n, [](Node* m) { return Vec3{m->position().x, 0, 0}; },
-                    [](Node* m, Vec3 v) {
-                        Vec3 p = m->position();
-                        p.x = v.x;
-                        m->setPosition(p);
-                    },
-                    Vec3{x, 0, 0}, d);
+    return vecTween(
+        n,
+        [](Node* m) {
+            return Vec3{m->position().x, 0, 0};
+        },
+        [](Node* m, Vec3 v) {
+            Vec3 p = m->position();
+            p.x = v.x;
+            m->setPosition(p);
+        },
+        Vec3{x, 0, 0}, d);
 }
 
 Tween& moveY(Node* n, float y, double d) {
-    return vecTween(n, [](Node* m) { return Vec3{0, m->position().y, 0}; },
-                    [](Node* m, Vec3 v) {
-                        Vec3 p = m->position();
-                        p.y = v.y;
-                        m->setPosition(p);
-                    },
-                    Vec3{0, y, 0}, d);
+    return vecTween(
+        n,
+        [](Node* m) {
+            return Vec3{0, m->position().y, 0};
+        },
+        [](Node* m, Vec3 v) {
+            Vec3 p = m->position();
+            p.y = v.y;
+            m->setPosition(p);
+        },
+        Vec3{0, y, 0}, d);
 }
 
 Tween& worldMoveTo(Node* n, Vec3 to, double d) {
-    return vecTween(n, [](Node* x) { return x->worldPosition(); },
-                    [](Node* x, Vec3 v) { x->setWorldPosition(v); }, to, d);
+    return vecTween(
+        n, [](Node* x) { return x->worldPosition(); },
+        [](Node* x, Vec3 v) { x->setWorldPosition(v); }, to, d);
 }
 
 Tween& scaleTo(Node* n, Vec3 to, double d) {
-    return vecTween(n, [](Node* x) { return x->scale(); }, [](Node* x, Vec3 v) { x->setScale(v); },
-                    to, d);
+    return vecTween(
+        n, [](Node* x) { return x->scale(); }, [](Node* x, Vec3 v) { x->setScale(v); }, to, d);
 }
 
-Tween& scaleTo(Node* n, float to, double d) { return scaleTo(n, Vec3{to, to, to}, d); }
+Tween& scaleTo(Node* n, float to, double d) {
+    return scaleTo(n, Vec3{to, to, to}, d);
+}
 
 Tween& rotateTo(Node* n, float degrees, double d) {
-    return vecTween(n, [](Node* x) { return Vec3{x->rotation(), 0, 0}; },
-                    [](Node* x, Vec3 v) { x->setRotation(v.x); }, Vec3{degrees, 0, 0}, d);
+    return vecTween(
+        n,
+        [](Node* x) {
+            return Vec3{x->rotation(), 0, 0};
+        },
+        [](Node* x, Vec3 v) { x->setRotation(v.x); }, Vec3{degrees, 0, 0}, d);
 }
 
 Tween& rotateBy(Node* n, float degrees, double d) {
@@ -371,8 +419,12 @@ Tween& rotateBy(Node* n, float degrees, double d) {
 }
 
 Tween& alphaTo(Node* n, float alpha, double d) {
-    return vecTween(n, [](Node* x) { return Vec3{x->alpha(), 0, 0}; },
-                    [](Node* x, Vec3 v) { x->setAlpha(v.x); }, Vec3{alpha, 0, 0}, d);
+    return vecTween(
+        n,
+        [](Node* x) {
+            return Vec3{x->alpha(), 0, 0};
+        },
+        [](Node* x, Vec3 v) { x->setAlpha(v.x); }, Vec3{alpha, 0, 0}, d);
 }
 
 Tween& colourTo(Node* n, Colour to, double d) {
@@ -387,8 +439,15 @@ Tween& colourTo(Node* n, Colour to, double d) {
 }
 
 Tween& sizeTo(Node* n, Vec2 px, double d) {
-    return vecTween(n, [](Node* x) { return Vec3{x->size().x, x->size().y, 0}; },
-                    [](Node* x, Vec3 v) { x->setSize({v.x, v.y}); }, Vec3{px.x, px.y, 0}, d);
+    return vecTween(
+        n,
+        [](Node* x) {
+            return Vec3{x->size().x, x->size().y, 0};
+        },
+        [](Node* x, Vec3 v) {
+            x->setSize({v.x, v.y});
+        },
+        Vec3{px.x, px.y, 0}, d);
 }
 
 Tween& floatTo(Node* owner, std::function<float()> get, std::function<void(float)> set, float to,
@@ -408,13 +467,15 @@ Tween& timeline(Node* owner, double d) {
 }
 
 Tween& punchPosition(Node* n, Vec3 punch, double d, int vibrato) {
-    return punchTween(n, [](Node* x) { return x->position(); },
-                      [](Node* x, Vec3 v) { x->setPosition(v); }, punch, d, vibrato);
+    return punchTween(
+        n, [](Node* x) { return x->position(); }, [](Node* x, Vec3 v) { x->setPosition(v); }, punch,
+        d, vibrato);
 }
 
 Tween& punchScale(Node* n, Vec3 punch, double d, int vibrato) {
-    return punchTween(n, [](Node* x) { return x->scale(); },
-                      [](Node* x, Vec3 v) { x->setScale(v); }, punch, d, vibrato);
+    return punchTween(
+        n, [](Node* x) { return x->scale(); }, [](Node* x, Vec3 v) { x->setScale(v); }, punch, d,
+        vibrato);
 }
 
 Sequence& sequence(Node* owner) {

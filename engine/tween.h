@@ -19,10 +19,37 @@
 namespace xq {
 
 enum class Ease {
-    Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart,
-    InOutQuart, InQuint, OutQuint, InOutQuint, InSine, OutSine, InOutSine, InExpo, OutExpo,
-    InOutExpo, InCirc, OutCirc, InOutCirc, InBack, OutBack, InOutBack, InElastic, OutElastic,
-    InOutElastic, InBounce, OutBounce, InOutBounce
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InSine,
+    OutSine,
+    InOutSine,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce
 };
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
@@ -37,8 +64,14 @@ class Tween : public std::enable_shared_from_this<Tween> {
 public:
     virtual ~Tween() = default;
 
-    Tween& setEase(Ease e) { ease_ = e; return *this; }
-    Tween& setDelay(double seconds) { delay_ = delayLeft_ = seconds; return *this; }
+    Tween& setEase(Ease e) {
+        ease_ = e;
+        return *this;
+    }
+    Tween& setDelay(double seconds) {
+        delay_ = delayLeft_ = seconds;
+        return *this;
+    }
     // loops = -1 plays for ever; yoyo plays every second loop backwards.
     Tween& setLoops(int loops, LoopType type = LoopType::Restart) {
         loops_ = loops == 0 ? 1 : loops;
@@ -47,10 +80,19 @@ public:
     }
     // The duration given at creation is a speed (units per second); the duration follows from
     // the distance, known when the tween starts.
-    Tween& setSpeedBased(bool on = true) { speedBased_ = on; return *this; }
-    Tween& onComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
+    Tween& setSpeedBased(bool on = true) {
+        speedBased_ = on;
+        return *this;
+    }
+    Tween& onComplete(std::function<void()> fn) {
+        onComplete_ = std::move(fn);
+        return *this;
+    }
     // Called after every step that changed the value.
-    Tween& onUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return *this; }
+    Tween& onUpdate(std::function<void()> fn) {
+        onUpdate_ = std::move(fn);
+        return *this;
+    }
 
     // Stops the tween; with complete it first jumps to the end and calls its completion.
     void kill(bool complete = false);

@@ -19,8 +19,8 @@ std::string Exchange::GetPlayerRank(int p) {
 
 std::string Exchange::GetPlayerName(int p) {
     static const char* const names[] = {
-        "青空栀浅", "川上",   "念卿",         "风雪漫长安", "千鸢锁画", "风渐隐",     "予墨",
-        "破尘",     "春深",   "琉璃月丶",     "执扇问佳人", "终成欢",   "花狂",       "取苍穹一隅",
+        "青空栀浅", "川上",      "念卿",         "风雪漫长安", "千鸢锁画", "风渐隐", "予墨",
+        "破尘",     "春深",      "琉璃月丶",     "执扇问佳人", "终成欢",   "花狂",   "取苍穹一隅",
         "清欢百味", "北岸&初晴", "梦醒心亦碎丶", "吟旧人",     "凉笙墨染", "与君赋"};
     if (p < 1 || p > 20) return "";
     return names[p - 1];
@@ -33,7 +33,8 @@ std::string Exchange::GetDouSimple(int dou) {
 }
 
 std::string Exchange::GetChineseWord(int num) {
-    static const char* const digits[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    static const char* const digits[] = {"一", "二", "三", "四", "五",
+                                         "六", "七", "八", "九", "十"};
     if (num >= 1 && num <= 10) return digits[num - 1];
     if (num >= 11 && num <= 19) return std::string("十") + digits[num - 11];
     if (num == 20) return "二十";

@@ -16,12 +16,15 @@ void keyMonitor::receiverTouchDown() {
     if (Node* r = currentReceiver.get()) r->sendMessage("onTouchDown");
 }
 
-void ItselfKeyMonitor::start() { node()->setPersistent(true); }
+void ItselfKeyMonitor::start() {
+    node()->setPersistent(true);
+}
 
 void ItselfKeyMonitor::update(double) {
     if (LockScreen::getInstance().isLocking()) return;
     Input& in = engine()->input();
-    if (in.pressed(Key::Back) || in.pressed(Key::A)) keyMonitor::getInstance().receiverKeyCode(Key::Back);
+    if (in.pressed(Key::Back) || in.pressed(Key::A))
+        keyMonitor::getInstance().receiverKeyCode(Key::Back);
 }
 
 void ItselfKeyMonitor::onTouchClick(Node*) {

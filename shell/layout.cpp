@@ -28,8 +28,12 @@ float UIadaptation::getH_W() {
     return static_cast<float>(s.height) / static_cast<float>(s.width);
 }
 
-float SA::GetRectY() { return screen().safeArea.y; }
-float SA::GetRectHeight() { return screen().safeArea.h; }
+float SA::GetRectY() {
+    return screen().safeArea.y;
+}
+float SA::GetRectHeight() {
+    return screen().safeArea.h;
+}
 
 void SetSafeArea(Node* anchored) {
     if (!anchored || !anchored->anchor()) return;
@@ -37,7 +41,8 @@ void SetSafeArea(Node* anchored) {
     float h = static_cast<float>(s.height);
     Anchor a = *anchored->anchor();
     if (isTopEdge(a.edge))
-        a.offset.y -= static_cast<int>((h - SA::GetRectY() - SA::GetRectHeight()) * kDesignHeight / h);
+        a.offset.y -=
+            static_cast<int>((h - SA::GetRectY() - SA::GetRectHeight()) * kDesignHeight / h);
     else if (isBottomEdge(a.edge))
         a.offset.y += static_cast<int>(SA::GetRectY() * kDesignHeight / h);
     anchored->setAnchor(a);

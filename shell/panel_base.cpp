@@ -15,7 +15,9 @@ constexpr float kMaskAlpha = 0.53333336f;  // 136 of 255
 constexpr double kOpenSeconds = 0.2;
 }  // namespace
 
-void PanelBase::setButtonSound(std::function<void()> sound) { buttonSound() = std::move(sound); }
+void PanelBase::setButtonSound(std::function<void()> sound) {
+    buttonSound() = std::move(sound);
+}
 
 void PanelBase::configure(const Props& props) {
     isAnimation = props.getBool("isAnimation", false);
@@ -67,7 +69,9 @@ void PanelBase::WaitForSeconds(double seconds, std::function<void()> action) {
     engine()->timers().after(node(), seconds, std::move(action));
 }
 
-void PanelBase::onDestroy() { keyMonitor::getInstance().CurrentReceiver(callback); }
+void PanelBase::onDestroy() {
+    keyMonitor::getInstance().CurrentReceiver(callback);
+}
 
 void PanelBase::SetDestroy() {
     OnAction(PANEL_AGENT::DESTROY, Payload{});

@@ -73,10 +73,11 @@ TEST_F(InputTest, KeysAreDownForOneFrameAndAppEventsReachBehaviours) {
     d.appEvent(AppEvent::Foreground);
     EXPECT_FALSE(d.engine().quitRequested());
     d.appEvent(AppEvent::Quit);
-    EXPECT_EQ(w->events, (std::vector<AppEvent>{AppEvent::Background, AppEvent::Foreground, AppEvent::Quit}));
+    EXPECT_EQ(w->events,
+              (std::vector<AppEvent>{AppEvent::Background, AppEvent::Foreground, AppEvent::Quit}));
     EXPECT_TRUE(d.engine().quitRequested());
-    EXPECT_EQ(keyFromSdl(27), Key::Back);   // Escape
-    EXPECT_EQ(keyFromSdl(8), Key::Back);    // Backspace
+    EXPECT_EQ(keyFromSdl(27), Key::Back);  // Escape
+    EXPECT_EQ(keyFromSdl(8), Key::Back);   // Backspace
     EXPECT_EQ(keyFromSdl('a'), Key::A);
     EXPECT_EQ(keyFromSdl('b'), Key::Other);
 }

@@ -26,8 +26,9 @@ TEST(Node, FindWalksNamesLevelByLevel) {
     struct Case {
         const char* path;
         Node* want;
-    } cases[] = {{"content/players/red", red}, {"content/players", players}, {"content/red", content->child(1)},
-                 {"players/red", nullptr},     {"content/players/re", nullptr}, {"", &root}};
+    } cases[] = {{"content/players/red", red},       {"content/players", players},
+                 {"content/red", content->child(1)}, {"players/red", nullptr},
+                 {"content/players/re", nullptr},    {"", &root}};
     for (auto& c : cases) EXPECT_EQ(root.find(c.path), c.want) << c.path;
     EXPECT_EQ(red->path(), "root/content/players/red");
 }

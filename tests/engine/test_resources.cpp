@@ -27,9 +27,13 @@ TEST(Resources, UserDataOverridesShippedFile) {
     struct Case {
         const char* name;
         std::optional<std::string> want;
-    } cases[] = {{"canju0", "edited"},          {"text", "home,game"},   {"names", "plain"},
-                 {"missing", std::nullopt},     {"../user/Resources/canju0", std::nullopt},
-                 {"/etc/hostname", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"canju0", "edited"},
+                 {"text", "home,game"},
+                 {"names", "plain"},
+                 {"missing", std::nullopt},
+                 {"../user/Resources/canju0", std::nullopt},
+                 {"/etc/hostname", std::nullopt},
+                 {"", std::nullopt}};
     for (auto& c : cases) EXPECT_EQ(r.text(c.name), c.want) << c.name;
     fs::remove_all(root);
 }

@@ -42,9 +42,11 @@ TEST(Templates, ErrorsNameTheFileAndTheNode) {
         const char* node;
         const char* what;
     } cases[] = {
-        {"engine_bad_handler", "engine_bad_handler.json", "root/a/b", "unknown handler \"onMissing\""},
+        {"engine_bad_handler", "engine_bad_handler.json", "root/a/b",
+         "unknown handler \"onMissing\""},
         {"engine_bad_field", "engine_bad_field.json", "root/a/b", "unknown field \"pso\""},
-        {"engine_bad_type", "engine_bad_type.json", "root/a", "unknown behaviour type \"NoSuchThing\""},
+        {"engine_bad_type", "engine_bad_type.json", "root/a",
+         "unknown behaviour type \"NoSuchThing\""},
         {"engine_bad_pos", "engine_bad_pos.json", "root/a", "\"pos\""},
         {"engine_bad_json", "engine_bad_json.json", "", "not valid JSON"},
         {"engine_nowhere", "engine_nowhere.json", "", "no such template"},
@@ -57,7 +59,8 @@ TEST(Templates, ErrorsNameTheFileAndTheNode) {
         } catch (const TemplateError& e) {
             std::string msg = e.what();
             EXPECT_NE(msg.find(c.file), std::string::npos) << msg;
-            EXPECT_NE(msg.find(std::string("\"") + c.node + "\""), c.node[0] ? std::string::npos : 0)
+            EXPECT_NE(msg.find(std::string("\"") + c.node + "\""),
+                      c.node[0] ? std::string::npos : 0)
                 << msg;
             EXPECT_NE(msg.find(c.what), std::string::npos) << msg;
         }

@@ -49,7 +49,8 @@ TEST(Timers, LongFrameFiresEveryIntervalInOrder) {
     Driver d(test::testOptions());
     Node* n = d.engine().root()->addChild("n");
     std::vector<int> order;
-    d.engine().timers().every(n, 0.1, [&] { order.push_back(1); }, 3);
+    d.engine().timers().every(
+        n, 0.1, [&] { order.push_back(1); }, 3);
     d.engine().timers().after(n, 0.15, [&] { order.push_back(2); });
     d.engine().step(1.0);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 1}));

@@ -56,9 +56,10 @@ TEST_F(TweenTest, YoyoLoopsEndWhereTheCountSays) {
     for (auto& c : cases) {
         n->setPosition({0, 0, 0});
         int completions = 0;
-        tween::moveX(n, 4, 0.5).setLoops(c.loops, LoopType::Yoyo).setEase(Ease::Linear).onComplete([&] {
-            ++completions;
-        });
+        tween::moveX(n, 4, 0.5)
+            .setLoops(c.loops, LoopType::Yoyo)
+            .setEase(Ease::Linear)
+            .onComplete([&] { ++completions; });
         d.advance(0.75);
         EXPECT_NEAR(n->position().x, c.loops > 1 ? 2.0f : 0.0f, 1e-3) << "halfway back";
         d.advance(2.0);
@@ -69,7 +70,9 @@ TEST_F(TweenTest, YoyoLoopsEndWhereTheCountSays) {
 
 TEST_F(TweenTest, EndlessLoopNeverCompletesUntilKilled) {
     bool done = false;
-    Tween& t = tween::rotateBy(n, 360, 1.0).setLoops(-1).setEase(Ease::Linear).onComplete([&] { done = true; });
+    Tween& t = tween::rotateBy(n, 360, 1.0).setLoops(-1).setEase(Ease::Linear).onComplete([&] {
+        done = true;
+    });
     auto handle = t.handle();
     d.advance(10.25);
     EXPECT_FALSE(done);

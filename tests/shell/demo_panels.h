@@ -25,8 +25,12 @@ struct PanelDemoDialog : PanelBase {
         agentsSeen = ac.size() + ac2.size();
     }
     void onKeyCodeBack() override { closeWith(std::string("cancel")); }
-    void onButtonDown(Node* item) { closeWith(std::string(item->name() == "sure" ? "sure" : "cancel")); }
-    void handlers(HandlerTable& t) override { t.on("onButtonDown", this, &PanelDemoDialog::onButtonDown); }
+    void onButtonDown(Node* item) {
+        closeWith(std::string(item->name() == "sure" ? "sure" : "cancel"));
+    }
+    void handlers(HandlerTable& t) override {
+        t.on("onButtonDown", this, &PanelDemoDialog::onButtonDown);
+    }
 };
 
 struct PanelDemoScreen : PanelBase {
@@ -42,12 +46,16 @@ struct PanelDemoScreen : PanelBase {
             })
             ->SetArgument({{"title", std::string("hello")}});
     }
-    void handlers(HandlerTable& t) override { t.on("onButtonDown", this, &PanelDemoScreen::onButtonDown); }
+    void handlers(HandlerTable& t) override {
+        t.on("onButtonDown", this, &PanelDemoScreen::onButtonDown);
+    }
 };
 
 struct PanelPlain : PanelBase {
     std::vector<std::string> events;
-    void onStart(bool done) override { events.push_back(done ? "onStart(true)" : "onStart(false)"); }
+    void onStart(bool done) override {
+        events.push_back(done ? "onStart(true)" : "onStart(false)");
+    }
     void update(double) override {
         if (events.empty() || events.back() != "update") events.push_back("update");
     }

@@ -7,7 +7,8 @@ TEST(Layout, ScreenRatioFactors) {
     struct Case {
         int w, h;
         float only, hw;
-    } cases[] = {{1080, 1920, 1.0f, 1.7777778f}, {1080, 2340, 1.21875f, 2.1666667f},
+    } cases[] = {{1080, 1920, 1.0f, 1.7777778f},
+                 {1080, 2340, 1.21875f, 2.1666667f},
                  {1920, 1080, 1.0f, 0.5625f}};
     for (auto& c : cases) {
         Driver d(test::demoOptions());
@@ -32,7 +33,7 @@ TEST(Layout, SafeAreaMovesTopAndBottomAnchorsOnce) {
     Node* open = d.find("demo/Content/open");
     SetSafeArea(title);
     SetSafeArea(footer);
-    SetSafeArea(open);  // not anchored: unchanged
+    SetSafeArea(open);                                 // not anchored: unchanged
     EXPECT_EQ(title->anchor()->offset.y, -100 - 108);  // int(132 × 1920 ÷ 2340) = 108
     EXPECT_EQ(footer->anchor()->offset.y, 60 + 55);    // int(68 × 1920 ÷ 2340) = 55
     float perDesignPx = 23.4f / 1920;

@@ -21,7 +21,8 @@ TEST_F(PanelTest, WithoutAnimationBothStartsComeBeforeTheFirstUpdate) {
 TEST_F(PanelTest, ArgumentsAndAgentsSetAfterCreationAreSeenInFirstStart) {
     auto* p = openPanel<PanelDemoDialog>("shell_dialog");
     p->SetAgent([](PANEL_AGENT) {})->SetArgument({{"title", std::string("first")}});
-    p->SetAgent([](PANEL_AGENT, const Payload&) {})->SetArgument({{"title", std::string("second")}});
+    p->SetAgent([](PANEL_AGENT, const Payload&) {
+     })->SetArgument({{"title", std::string("second")}});
     d.frames(1);
     EXPECT_EQ(p->titleSeen, "second");
     EXPECT_EQ(p->agentsSeen, 2u);
