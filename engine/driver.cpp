@@ -1,0 +1,99 @@
+#include "engine/driver.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "engine/log.h"
+
+namespace xq {
+
+namespace fs = std::filesystem;
+
+Driver::Driver(DriverOptions o) {
+    if (o.temporaryUserData) {
+        static std::atomic<int> serial{0};
+        tempDir_ = fs::temp_directory_path() /
+                   ("xq-driver-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(tempDir_);
+        fs::create_directories(tempDir_);
+        o.config.userDataDir = tempDir_;
+    }
+    engine_ = std::make_unique<Engine>(o.config);
+    if (o.setup) o.setup(*engine_);
+    if (!o.scene.empty()) loadScene(o.scene);
+}
+
+Driver::~Driver() {
+    engine_.reset();
+    std::error_code ec;
+    if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
+}
+
+void Driver::frame() {
+    engine_->workers().waitIdle();
+    engine_->step();
+}
+
+void Driver::frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+void Driver::advance(double seconds) {
+    long n = std::lround(seconds / engine_->frameStep());
+    for (long i = 0; i < n; ++i) frame();
+}
+
+bool Driver::runUntil(const std::function<bool()>& pred, double limitSeconds) {
+    long n = std::lround(limitSeconds / engine_->frameStep());
+    for (long i = 0; i < n; ++i) {
+        if (pred()) return true;
+        frame();
+    }
+    return pred();
+}
+
+bool Driver::loadScene(const std::string& name) {
+    if (!engine_->loadScene(name)) return false;
+    frame();
+    return true;
+}
+
+NodeRef Driver::tapAt(Vec2 world) {
+    engine_->input().tap(world);
+    frame();
+    return engine_->input().lastTapTarget();
+}
+
+bool Driver::tap(std::string_view path) {
+    Node* n = find(path);
+    if (!n || !n->activeInHierarchy()) {
+        logWarning("driver: no active node \"" + std::string(path) + "\" to tap");
+        return false;
+    }
+    std::string want = n->path();
+    Vec3 p = n->worldPosition();
+    tapAt({p.x, p.y});
+    const std::string& got = engine_->input().lastTapPath();
+    if (got == want) return true;
+    logWarning("driver: tap on \"" + want + "\" was taken by \"" + got + "\"");
+    return false;
+}
+
+void Driver::press(Key k) {
+    engine_->input().press(k);
+    frame();
+}
+
+void Driver::appEvent(AppEvent e) {
+    engine_->input().appEvent(e);
+    frame();
+}
+
+bool Driver::screenshot(const fs::path& file) {
+    return engine_->renderer().screenshot(*engine_, file);
+}
+
+}  // namespace xq

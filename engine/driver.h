@@ -1,0 +1,62 @@
+// Test and script driver: runs an engine headless on a virtual clock. Nothing waits on the
+// wall clock for engine time; worker jobs are waited for before each frame, so their results
+// land in the next frame as they would in a fast game.
+//
+//   Driver d({.config = cfg, .setup = [](Engine& e) { e.scenes().add("home", "home", "PanelHome");
+//   }}); d.loadScene("home"); d.tap("home/Content/sign");          // hit-tested like a finger at
+//   the node's centre d.runUntil([&] { return d.find("PanelSign") != nullptr; }, 2.0); d.back();
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+
+namespace xq {
+
+struct DriverOptions {
+    EngineConfig config;
+    // Registers behaviours and scenes before anything is loaded.
+    std::function<void(Engine&)> setup;
+    // Loaded (one frame run) when not empty.
+    std::string scene;
+    // Use a fresh temporary user data folder, removed with the driver (the default for tests).
+    bool temporaryUserData = true;
+};
+
+class Driver {
+public:
+    explicit Driver(DriverOptions options = {});
+    ~Driver();
+
+    Engine& engine() { return *engine_; }
+    Node* find(std::string_view path) const { return engine_->find(path); }
+
+    // Taps the centre of the node at path and runs one frame. True when that node (or the
+    // screen-wide tap item, for a node without handler) took the tap; false with a log line
+    // when the node is missing, inactive, or something above it took the tap.
+    bool tap(std::string_view path);
+    // Taps a world point and runs one frame; returns the node that took it.
+    NodeRef tapAt(Vec2 world);
+    // Presses the back key (or another key) for one frame.
+    void back() { press(Key::Back); }
+    void press(Key k);
+    void appEvent(AppEvent e);
+    // Runs whole frames covering seconds of engine time.
+    void advance(double seconds);
+    void frames(int n = 1);
+    // Runs frames until pred holds or limit seconds of engine time have passed.
+    bool runUntil(const std::function<bool()>& pred, double limitSeconds = 10.0);
+    bool loadScene(const std::string& name);
+    // Asks the renderer for a PNG of the current frame (false with the null renderer).
+    bool screenshot(const std::filesystem::path& file);
+
+private:
+    void frame();
+    std::unique_ptr<Engine> engine_;
+    std::filesystem::path tempDir_;
+};
+
+}  // namespace xq

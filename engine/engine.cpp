@@ -1,0 +1,262 @@
+#include "engine/engine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace xq {
+
+namespace {
+Engine* gCurrent = nullptr;
+uint64_t nextId = 1;
+
+std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
+    std::vector<std::filesystem::path> dirs{c.assetsDir / "templates"};
+    dirs.insert(dirs.end(), c.templateDirs.begin(), c.templateDirs.end());
+    return dirs;
+}
+
+void preorder(Node* n, const std::function<void(Node*)>& fn) {
+    fn(n);
+    for (size_t i = 0; i < n->childCount(); ++i) preorder(n->child(i), fn);
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      id_(nextId++),
+      root_(std::make_unique<Node>("")),
+      frameStep_(config_.frameStep),
+      workers_(std::make_unique<Workers>(mainQueue_)),
+      resources_(config_.assetsDir, config_.userDataDir),
+      screen_(config_.screen),
+      templates_(*this, templateDirs(config_)),
+      textMetrics_(config_.fontFile),
+      renderer_(std::make_unique<NullRenderer>()) {
+    root_->attachEngine(this);
+    gCurrent = this;
+}
+
+Engine::~Engine() {
+    workers_.reset();  // joins running jobs before anything they might post to goes away
+    while (root_->childCount() > 0) root_->child(root_->childCount() - 1)->destroy();
+    graveyard_.clear();
+    root_.reset();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine* Engine::instance() {
+    return gCurrent;
+}
+
+Node* Engine::findByTag(const std::string& tag) const {
+    Node* found = nullptr;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (size_t i = 0; i < n->childCount() && !found; ++i) {
+            Node* c = n->child(i);
+            if (c->tag() == tag) {
+                found = c;
+                return;
+            }
+            walk(c);
+        }
+    };
+    walk(root_.get());
+    return found;
+}
+
+KeyValueStore& Engine::store() {
+    if (!store_) store_ = std::make_unique<KeyValueStore>(config_.userDataDir / "store.sqlite3");
+    return *store_;
+}
+
+void Engine::setScreen(const Screen& s) {
+    screen_ = s;
+    applyAnchors(root_.get());
+}
+
+void Engine::setRenderer(std::unique_ptr<Renderer> r) {
+    renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
+}
+
+void Engine::applyAnchors(Node* subtree) {
+    if (!subtree) return;
+    preorder(subtree, [this](Node* n) {
+        if (!n->anchor()) return;
+        Vec2 p = screen_.anchorPoint(*n->anchor());
+        n->setWorldPosition({p.x, p.y, n->worldPosition().z});
+    });
+}
+
+void Engine::atEndOfFrame(Node* owner, std::function<void()> fn) {
+    endOfFrame_.push_back({owner, std::move(fn)});
+}
+
+void Engine::onAppEvent(Node* owner, std::function<void(AppEvent)> fn) {
+    appListeners_.push_back({owner, std::move(fn)});
+}
+
+bool Engine::loadScene(const std::string& name) {
+    if (!scenes_.find(name)) {
+        logError("engine: no scene named \"" + name + "\"");
+        return false;
+    }
+    pendingScene_ = name;
+    return true;
+}
+
+void Engine::applySceneLoad() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    const SceneRegistry::Entry* entry = scenes_.find(name);
+    for (size_t i = root_->childCount(); i-- > 0;) {
+        Node* c = root_->child(i);
+        if (!c->persistent()) c->destroy();
+    }
+    sceneName_ = name;
+    Node* scene = templates_.instantiate(entry->templateName, root_.get(), [&](Node* r) {
+        if (entry->panelType.empty()) return;
+        auto panel = behaviours_.create(entry->panelType);
+        if (!panel)
+            throw TemplateError("scene \"" + name + "\": unknown panel type \"" + entry->panelType +
+                                "\"");
+        r->addBehaviour(std::move(panel));
+    });
+    sceneRoot_ = scene;
+}
+
+void Engine::runStarts() {
+    for (int pass = 0; startsDirty_ && pass < 64; ++pass) {
+        startsDirty_ = false;
+        std::vector<std::pair<NodeRef, Behaviour*>> ready;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            for (size_t i = 0; i < n->behaviourCount(); ++i)
+                if (!n->behaviour(i)->started_) ready.emplace_back(n, n->behaviour(i));
+            for (size_t i = 0; i < n->childCount(); ++i)
+                if (n->child(i)->activeSelf()) walk(n->child(i));
+        };
+        walk(root_.get());
+        for (auto& [ref, b] : ready) {
+            if (!ref.alive() || !ref->activeInHierarchy() || b->started_) continue;
+            b->started_ = true;
+            b->start();
+        }
+    }
+}
+
+void Engine::updateBehaviours(double dt) {
+    std::vector<std::pair<NodeRef, Behaviour*>> all;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (size_t i = 0; i < n->behaviourCount(); ++i)
+            if (n->behaviour(i)->started_) all.emplace_back(n, n->behaviour(i));
+        for (size_t i = 0; i < n->childCount(); ++i)
+            if (n->child(i)->activeSelf()) walk(n->child(i));
+    };
+    walk(root_.get());
+    for (auto& [ref, b] : all)
+        if (ref.alive() && ref->activeInHierarchy()) b->update(dt);
+}
+
+void Engine::deliverAppEvent(AppEvent e) {
+    std::vector<std::pair<NodeRef, Behaviour*>> all;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (size_t i = 0; i < n->behaviourCount(); ++i) all.emplace_back(n, n->behaviour(i));
+        for (size_t i = 0; i < n->childCount(); ++i)
+            if (n->child(i)->activeSelf()) walk(n->child(i));
+    };
+    walk(root_.get());
+    for (auto& [ref, b] : all)
+        if (ref.alive()) b->onAppEvent(e);
+    std::erase_if(appListeners_, [](const AppListener& l) { return !l.owner.alive(); });
+    auto listeners = appListeners_;
+    for (auto& l : listeners)
+        if (l.owner.alive()) l.fn(e);
+    if (e == AppEvent::Quit) quit_ = true;
+}
+
+NodeRef Engine::dispatchTap(Vec2 p) {
+    std::vector<Node*> order = drawOrder(root_.get(), layers_);
+    Node* target = nullptr;
+    for (auto it = order.rbegin(); it != order.rend() && !target; ++it) {
+        Node* n = *it;
+        if (!n->tapHandler() && !n->blocksInput()) continue;
+        if (n->screenWide()) {
+            if (n->blocksInput()) target = n;  // a screen lock takes everything
+            continue;
+        }
+        if (n->hitRect().contains(p)) target = n;
+    }
+    if (!target)
+        for (auto it = order.rbegin(); it != order.rend() && !target; ++it)
+            if ((*it)->screenWide() && (*it)->tapHandler()) target = *it;
+    input_.lastTarget_ = target;
+    input_.lastPath_ = target ? target->path() : "";
+    if (target && target->tapHandler()) {
+        TapHandler h = target->tapHandler();
+        h(target);
+    }
+    return input_.lastTarget_;
+}
+
+void Engine::step(double dt) {
+    ++frame_;
+    time_ += dt;
+    timers_.now_ = time_;
+    tweens_.setNow(time_);
+    renderer_->pollEvents(*this);
+    applySceneLoad();
+    runStarts();
+
+    input_.down_.clear();
+    while (!input_.events_.empty()) {
+        AppEvent e = input_.events_.front();
+        input_.events_.pop_front();
+        deliverAppEvent(e);
+    }
+    while (!input_.keys_.empty()) {
+        input_.down_.insert(input_.keys_.front());
+        input_.keys_.pop_front();
+    }
+    while (!input_.taps_.empty()) {
+        Vec2 p = input_.taps_.front();
+        input_.taps_.pop_front();
+        dispatchTap(p);
+        runStarts();
+    }
+    runStarts();
+
+    updateBehaviours(dt);
+    runStarts();
+    mainQueue_.drain();
+    runStarts();
+    timers_.step(time_);
+    runStarts();
+    tweens_.step(dt);
+    runStarts();
+
+    auto ends = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto& e : ends)
+        if (e.owner.alive()) e.fn();
+    runStarts();
+
+    renderer_->render(*this);
+    graveyard_.clear();
+}
+
+void Engine::run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!quit_) {
+        auto frameStart = Clock::now();
+        double dt = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        // A stall (debugger, suspended window) must not fast-forward the game.
+        step(std::min(std::max(dt, 0.0), 0.25));
+        std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameStep_));
+    }
+}
+
+}  // namespace xq

@@ -1,0 +1,170 @@
+// The engine: one tree of nodes and the services around it, stepped by one frame loop.
+// Each frame: window events and queued scene load, input (taps, keys, app events), behaviour
+// updates, the main-thread queue, timers, tweens, end-of-frame actions, render. Behaviours that
+// became ready get their start() before any of that touches them, between every phase.
+// Tests and scripts step it through Driver with a virtual clock; the game calls run().
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/renderer.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/store.h"
+#include "engine/templates.h"
+#include "engine/text_metrics.h"
+#include "engine/timers.h"
+#include "engine/tween.h"
+#include "engine/workers.h"
+
+namespace xq {
+
+struct EngineConfig {
+    std::filesystem::path assetsDir = "assets";
+    std::filesystem::path userDataDir = defaultUserDataDir();
+    // Searched after assets/templates (tests add their own folder).
+    std::vector<std::filesystem::path> templateDirs;
+    Screen screen;
+    std::string fontFile;  // empty: fontconfig
+    double frameStep = 1.0 / 60.0;
+};
+
+// Scene name → the template that builds it and the panel behaviour put on its root.
+class SceneRegistry {
+public:
+    struct Entry {
+        std::string templateName, panelType;
+    };
+    void add(const std::string& scene, std::string templateName, std::string panelType = "") {
+        scenes_[scene] = {std::move(templateName), std::move(panelType)};
+    }
+    const Entry* find(const std::string& scene) const {
+        auto it = scenes_.find(scene);
+        return it == scenes_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Entry> scenes_;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the one most recently made and still alive). The game's
+    // process-wide holders reach the tree through it.
+    static Engine* instance();
+    // Distinct for every engine made in this process (addresses may be reused).
+    uint64_t id() const { return id_; }
+
+    // --- tree
+    Node* root() const { return root_.get(); }
+    Node* find(std::string_view path) const { return root_->find(path); }
+    Node* findByTag(const std::string& tag) const;
+
+    // --- frames and time
+    void step() { step(frameStep_); }
+    void step(double dt);
+    // Real-time loop at the frame rate until quit() or an AppEvent::Quit.
+    void run();
+    void quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+    double time() const { return time_; }
+    double frameStep() const { return frameStep_; }
+    void setFrameRate(int fps) { frameStep_ = fps > 0 ? 1.0 / fps : frameStep_; }
+    uint64_t frameCount() const { return frame_; }
+    // Runs fn after this frame's tweens, unless owner dies first.
+    void atEndOfFrame(Node* owner, std::function<void()> fn);
+
+    // --- scenes: the load is queued and applied at the start of the next frame; every node
+    // not marked persistent is destroyed then. False for an unknown scene name.
+    bool loadScene(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+    Node* sceneRoot() const { return sceneRoot_.get(); }
+
+    // --- services
+    TweenManager& tweens() { return tweens_; }
+    Timers& timers() { return timers_; }
+    MainQueue& mainQueue() { return mainQueue_; }
+    Workers& workers() { return *workers_; }
+    KeyValueStore& store();  // opened on first use: <user data>/store.sqlite3
+    Resources& resources() { return resources_; }
+    Input& input() { return input_; }
+    const Screen& screen() const { return screen_; }
+    // Changes the screen (size, safe area) and re-places every anchored node.
+    void setScreen(const Screen& s);
+    Templates& templates() { return templates_; }
+    BehaviourRegistry& behaviours() { return behaviours_; }
+    SceneRegistry& scenes() { return scenes_; }
+    TextMetrics& textMetrics() { return textMetrics_; }
+    Renderer& renderer() { return *renderer_; }
+    void setRenderer(std::unique_ptr<Renderer> r);
+    const LayerOrder& layers() const { return layers_; }
+    const EngineConfig& config() const { return config_; }
+
+    // Delivers a tap at a world point to the topmost active node with a tap handler or an
+    // input block (screen-wide tap items get the taps nothing else took). Returns that node.
+    NodeRef dispatchTap(Vec2 world);
+    // Places every anchored node under subtree from the screen and its anchor.
+    void applyAnchors(Node* subtree);
+    // Called for every application event while owner lives (behaviours also get onAppEvent).
+    void onAppEvent(Node* owner, std::function<void(AppEvent)> fn);
+
+    // --- used by Node
+    void markStartsDirty() { startsDirty_ = true; }
+    void bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+    // Calls start() on every behaviour that is ready for it.
+    void runStarts();
+
+private:
+    void applySceneLoad();
+    void updateBehaviours(double dt);
+    void deliverAppEvent(AppEvent e);
+
+    EngineConfig config_;
+    uint64_t id_;
+    std::unique_ptr<Node> root_;
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    double time_ = 0, frameStep_;
+    uint64_t frame_ = 0;
+    bool quit_ = false, startsDirty_ = false;
+    std::string pendingScene_, sceneName_;
+    NodeRef sceneRoot_;
+    TweenManager tweens_;
+    Timers timers_;
+    MainQueue mainQueue_;
+    std::unique_ptr<Workers> workers_;
+    std::unique_ptr<KeyValueStore> store_;
+    Resources resources_;
+    Input input_;
+    Screen screen_;
+    BehaviourRegistry behaviours_;
+    Templates templates_;
+    SceneRegistry scenes_;
+    TextMetrics textMetrics_;
+    std::unique_ptr<Renderer> renderer_;
+    LayerOrder layers_;
+    struct EndOfFrame {
+        NodeRef owner;
+        std::function<void()> fn;
+    };
+    std::vector<EndOfFrame> endOfFrame_;
+    struct AppListener {
+        NodeRef owner;
+        std::function<void(AppEvent)> fn;
+    };
+    std::vector<AppListener> appListeners_;
+};
+
+}  // namespace xq

@@ -1,0 +1,59 @@
+#include "engine/workers.h"
+
+namespace xq {
+
+void MainQueue::post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(fn));
+}
+
+void MainQueue::drain() {
+    std::deque<std::function<void()>> now;
+    {
+        std::lock_guard lock(mutex_);
+        now.swap(queue_);
+    }
+    for (auto& fn : now) fn();
+}
+
+size_t MainQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void Workers::start(std::function<void()> body) {
+    std::lock_guard lock(mutex_);
+    // Reap finished threads so a long run does not collect them.
+    std::erase_if(threads_, [](Job& j) {
+        if (!j.done->load()) return false;
+        j.thread.join();
+        return true;
+    });
+    ++busy_;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    threads_.push_back({std::thread([this, done, body = std::move(body)] {
+                            body();
+                            std::lock_guard l(mutex_);
+                            --busy_;
+                            done->store(true);
+                            idle_.notify_all();
+                        }),
+                        done});
+}
+
+void Workers::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return busy_.load() == 0; });
+}
+
+Workers::~Workers() {
+    std::vector<Job> all;
+    {
+        std::lock_guard lock(mutex_);
+        all.swap(threads_);
+    }
+    for (auto& j : all)
+        if (j.thread.joinable()) j.thread.join();
+}
+
+}  // namespace xq

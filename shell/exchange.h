@@ -1,0 +1,38 @@
+// Shared game values that carry a menu choice into the game scene (they outlive scene loads),
+// and the small text helpers many screens use. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace xq {
+
+// The product flavour, fixed for a build.
+enum class VERSION : int { V550_ORIGIN = 0, V550_AD = 1, V560 = 2 };
+
+class Exchange {
+public:
+    // 0: the game is a match; 1–100: the endgame level number.
+    static inline int CanJuNum = 0;
+    // The group of 25 endgame levels (1–4) whose map page is shown.
+    static inline int CanJuMap = 0;
+    // Match room 1–4, or 5 for an endgame; also the computer's search level.
+    static inline int Level = 1;
+    // Stake of the chosen match room in gold beans.
+    static inline int Num = 0;
+    static inline VERSION Version = VERSION::V550_ORIGIN;
+
+    // Rank sprite name for p won matches: "rank1" … "rank7".
+    static std::string GetPlayerRank(int p);
+    // Fixed leaderboard name for position 1–20, "" otherwise.
+    static std::string GetPlayerName(int p);
+    // Short form of a bean amount: 123万, 2亿, or the plain number below a million.
+    static std::string GetDouSimple(int dou);
+    // Chinese numeral for 1–29, "" otherwise.
+    static std::string GetChineseWord(int num);
+    // length characters drawn uniformly from custom + the chosen classes, from a generator
+    // seeded with 4 bytes of the OS random source. "" when the set is empty.
+    static std::string GetRandomString(int length, bool useNum, bool useLow, bool useUpp,
+                                       bool useSpe, const std::string& custom);
+};
+
+}  // namespace xq

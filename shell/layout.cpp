@@ -1,0 +1,82 @@
+#include "shell/layout.h"
+
+#include <algorithm>
+
+#include "shell/key_monitor.h"
+#include "shell/panel_base.h"
+
+namespace xq {
+
+namespace {
+const Screen& screen() {
+    static const Screen fallback;
+    Engine* e = Engine::instance();
+    return e ? e->screen() : fallback;
+}
+constexpr double kPopSeconds = 0.2;
+}  // namespace
+
+float UIadaptation::getOnly() {
+    const Screen& s = screen();
+    float lo = static_cast<float>(std::min(s.width, s.height));
+    float hi = static_cast<float>(std::max(s.width, s.height));
+    return hi / lo / 1.7777778f;
+}
+
+float UIadaptation::getH_W() {
+    const Screen& s = screen();
+    return static_cast<float>(s.height) / static_cast<float>(s.width);
+}
+
+float SA::GetRectY() {
+    return screen().safeArea.y;
+}
+float SA::GetRectHeight() {
+    return screen().safeArea.h;
+}
+
+void SetSafeArea(Node* anchored) {
+    if (!anchored || !anchored->anchor()) return;
+    const Screen& s = screen();
+    float h = static_cast<float>(s.height);
+    Anchor a = *anchored->anchor();
+    if (isTopEdge(a.edge))
+        a.offset.y -=
+            static_cast<int>((h - SA::GetRectY() - SA::GetRectHeight()) * kDesignHeight / h);
+    else if (isBottomEdge(a.edge))
+        a.offset.y += static_cast<int>(SA::GetRectY() * kDesignHeight / h);
+    anchored->setAnchor(a);
+    if (Engine* e = anchored->engine()) e->applyAnchors(anchored);
+}
+
+void PopAnim::configure(const Props& props) {
+    if (Node* c = props.getNode("Content")) Content = c;
+}
+
+void PopAnim::onEnable() {
+    Node* c = Content.get();
+    if (!c || !engine()) return;
+    engine()->tweens().kill(c);
+    c->setScale(0.0f);
+    tween::scaleTo(c, 1.0f, kPopSeconds);
+    fadeMask(node());
+}
+
+void TextMeshOrder::configure(const Props& props) {
+    sortOrder = props.getInt("sortOrder", sortOrder);
+    sortOrderName = props.getString("sortOrderName", sortOrderName);
+}
+
+void TextMeshOrder::onDraw() {
+    node()->setSortOrder(sortOrder);
+    node()->setLayer(sortOrderName);
+}
+
+void registerShellBehaviours(BehaviourRegistry& r) {
+    r.add<ItselfKeyMonitor>("ItselfKeyMonitor");
+    r.add<PopAnim>("PopAnim");
+    r.add<TextMeshOrder>("TextMeshOrder");
+    r.add<Itself>("Itself");
+}
+
+}  // namespace xq

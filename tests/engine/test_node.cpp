@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "engine/driver.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace xq {
+namespace {
+
+struct Lifecycle : Behaviour {
+    std::vector<std::string>* log;
+    explicit Lifecycle(std::vector<std::string>* l) : log(l) {}
+    void awake() override { log->push_back("awake"); }
+    void onEnable() override { log->push_back("enable"); }
+    void onDisable() override { log->push_back("disable"); }
+    void start() override { log->push_back("start"); }
+    void update(double) override { log->push_back("update"); }
+    void onDestroyed() override { log->push_back("destroyed"); }
+};
+
+TEST(Node, FindWalksNamesLevelByLevel) {
+    Node root("root");
+    Node* content = root.addChild("content");
+    Node* players = content->addChild("players");
+    Node* red = players->addChild("red");
+    content->addChild("red");  // same name one level up must not be found by the deeper path
+    struct Case {
+        const char* path;
+        Node* want;
+    } cases[] = {{"content/players/red", red},       {"content/players", players},
+                 {"content/red", content->child(1)}, {"players/red", nullptr},
+                 {"content/players/re", nullptr},    {"", &root}};
+    for (auto& c : cases) EXPECT_EQ(root.find(c.path), c.want) << c.path;
+    EXPECT_EQ(red->path(), "root/content/players/red");
+}
+
+TEST(Node, DestroyKillsSubtreeHandlesTweensAndTimers) {
+    Driver d(test::testOptions());
+    Engine& e = d.engine();
+    Node* panel = e.root()->addChild("panel");
+    Node* child = panel->addChild("child");
+    Node* grandchild = child->addChild("grandchild");
+    NodeRef refs[] = {panel, child, grandchild};
+    bool tweenDone = false, timerFired = false;
+    tween::moveX(grandchild, 5, 1.0).onComplete([&] { tweenDone = true; });
+    e.timers().after(child, 0.5, [&] { timerFired = true; });
+
+    d.advance(0.1);
+    panel->destroy();
+    for (auto& r : refs) EXPECT_FALSE(r.alive());
+    EXPECT_EQ(d.find("panel"), nullptr);
+    d.advance(2.0);
+    EXPECT_FALSE(tweenDone);
+    EXPECT_FALSE(timerFired);
+    EXPECT_EQ(e.tweens().size(), 0u);
+    EXPECT_EQ(e.timers().size(), 0u);
+}
+
+TEST(Node, LifecycleOrderAndActiveFlags) {
+    std::vector<std::string> log;  // outlives the driver, whose teardown still logs
+    Driver d(test::testOptions());
+    Node* parent = d.engine().root()->addChild("parent");
+    Node* n = parent->addChild("n");
+    n->addBehaviour<Lifecycle>(&log);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable"}));  // start waits for the frame
+    d.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable", "start", "update"}));
+    log.clear();
+    parent->setActive(false);
+    EXPECT_FALSE(n->activeInHierarchy());
+    EXPECT_TRUE(n->activeSelf());
+    d.frames(2);
+    parent->setActive(true);
+    n->destroy();
+    EXPECT_EQ(log, (std::vector<std::string>{"disable", "enable", "disable", "destroyed"}));
+}
+
+TEST(Node, StartWaitsUntilTheNodeIsActive) {
+    std::vector<std::string> log;  // outlives the driver, whose teardown still logs
+    Driver d(test::testOptions());
+    Node* n = d.engine().root()->addChild("n");
+    n->setActive(false);
+    n->addBehaviour<Lifecycle>(&log);
+    d.frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake"}));
+    n->setActive(true);
+    d.frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable", "start", "update"}));
+}
+
+TEST(Node, WorldTransformComposesParents) {
+    Node root("root");
+    root.setPosition({1, 2, 3});
+    root.setScale(2);
+    Node* c = root.addChild("c");
+    c->setPosition({0.5f, 0, -1});
+    Vec3 w = c->worldPosition();
+    EXPECT_FLOAT_EQ(w.x, 2.0f);
+    EXPECT_FLOAT_EQ(w.y, 2.0f);
+    EXPECT_FLOAT_EQ(w.z, 2.0f);
+    root.setRotation(90);
+    w = c->worldPosition();
+    EXPECT_NEAR(w.x, 1.0f, 1e-5);
+    EXPECT_NEAR(w.y, 3.0f, 1e-5);
+    c->setWorldPosition({4, 4, 0});
+    EXPECT_NEAR(c->worldPosition().x, 4.0f, 1e-5);
+    EXPECT_NEAR(c->worldPosition().y, 4.0f, 1e-5);
+    EXPECT_NEAR(c->worldPosition().z, 0.0f, 1e-5);
+}
+
+TEST(Node, PersistentNodesSurviveSceneLoads) {
+    Driver d(test::testOptions([](Engine& e) {
+        e.scenes().add("a", "engine_scene_a");
+        e.scenes().add("b", "engine_scene_b");
+    }));
+    ASSERT_TRUE(d.loadScene("a"));
+    Node* kept = d.engine().templates().instantiate("engine_keeper");
+    Node* deep = d.find("sceneA/label")->addChild("deep");
+    deep->setPersistent(true);  // moves to the top so it can outlive its scene
+    NodeRef label = d.find("sceneA/label");
+    ASSERT_TRUE(d.loadScene("b"));
+    EXPECT_FALSE(label.alive());
+    EXPECT_EQ(d.find("sceneA"), nullptr);
+    ASSERT_NE(d.find("sceneB/label"), nullptr);
+    EXPECT_EQ(d.find("keeper"), kept);
+    EXPECT_EQ(d.find("deep"), deep);
+    EXPECT_EQ(d.engine().sceneName(), "b");
+}
+
+TEST(Node, SceneLoadIsAppliedAtTheStartOfTheNextFrame) {
+    Driver d(test::testOptions([](Engine& e) {
+        e.scenes().add("a", "engine_scene_a");
+        e.scenes().add("b", "engine_scene_b");
+    }));
+    d.loadScene("a");
+    EXPECT_TRUE(d.engine().loadScene("b"));
+    EXPECT_NE(d.find("sceneA"), nullptr);  // still the old scene until the frame runs
+    d.frames(1);
+    EXPECT_EQ(d.find("sceneA"), nullptr);
+    EXPECT_NE(d.find("sceneB"), nullptr);
+    EXPECT_FALSE(d.engine().loadScene("nope"));
+}
+
+TEST(Node, DrawOrderByLayerOrderZAndTree) {
+    Node root("root");
+    Node* ui = root.addChild("ui");
+    ui->setLayer("ui");
+    Node* far = root.addChild("far");
+    far->setPosition({0, 0, 5});
+    Node* near = root.addChild("near");
+    Node* tieA = root.addChild("tieA");
+    Node* tieB = root.addChild("tieB");
+    Node* l1 = root.addChild("l1");
+    l1->setLayer("l1");
+    Node* hidden = root.addChild("hidden");
+    hidden->setActive(false);
+    LayerOrder layers;
+    std::vector<Node*> want{far, near, tieA, tieB, l1, ui};
+    EXPECT_EQ(drawOrder(&root, layers), want);
+}
+
+}  // namespace
+}  // namespace xq

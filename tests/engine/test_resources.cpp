@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/resources.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& f, const std::string& text) {
+    fs::create_directories(f.parent_path());
+    std::ofstream(f) << text;
+}
+
+TEST(Resources, UserDataOverridesShippedFile) {
+    fs::path root = fs::temp_directory_path() / "xq-resources-test";
+    fs::remove_all(root);
+    write(root / "assets/canju0.json", "shipped");
+    write(root / "assets/text.txt", "home,game");
+    write(root / "assets/names", "plain");
+    Resources r(root / "assets", root / "user");
+    EXPECT_EQ(r.text("canju0"), "shipped");
+    write(root / "user/Resources/canju0.json", "edited");
+    struct Case {
+        const char* name;
+        std::optional<std::string> want;
+    } cases[] = {{"canju0", "edited"},
+                 {"text", "home,game"},
+                 {"names", "plain"},
+                 {"missing", std::nullopt},
+                 {"../user/Resources/canju0", std::nullopt},
+                 {"/etc/hostname", std::nullopt},
+                 {"", std::nullopt}};
+    for (auto& c : cases) EXPECT_EQ(r.text(c.name), c.want) << c.name;
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace xq

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreTest : public ::testing::Test {
+protected:
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("xq-store-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path file = dir / "store.sqlite3";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(StoreTest, ValuesSurviveReopen) {
+    {
+        KeyValueStore s(file);
+        s.setInt("APP_BG", 0);
+        s.setFloat("ratio", 1.25f);
+        s.setString("dou", "12345");
+        s.setString("quote", "it's \"x\"; DROP TABLE kv; --");
+        s.setInt("gone", 1);
+        s.deleteKey("gone");
+    }
+    KeyValueStore s(file);
+    EXPECT_EQ(s.getInt("APP_BG", 1), 0);
+    EXPECT_FLOAT_EQ(s.getFloat("ratio"), 1.25f);
+    EXPECT_EQ(s.getString("dou"), "12345");
+    EXPECT_EQ(s.getString("quote"), "it's \"x\"; DROP TABLE kv; --");
+    EXPECT_FALSE(s.hasKey("gone"));
+    EXPECT_TRUE(s.movedAside().empty());
+}
+
+TEST_F(StoreTest, WrongTypeAndMissingKeyReadAsDefault) {
+    KeyValueStore s(file);
+    s.setString("k", "7");
+    EXPECT_EQ(s.getInt("k", -1), -1);
+    EXPECT_EQ(s.getInt("missing", 42), 42);
+    EXPECT_EQ(s.getString("missing", "d"), "d");
+}
+
+TEST_F(StoreTest, DeleteAllIsPersisted) {
+    {
+        KeyValueStore s(file);
+        s.setInt("a", 1);
+        s.setString("b", "x");
+        s.deleteAll();
+        EXPECT_FALSE(s.hasKey("a"));
+    }
+    KeyValueStore s(file);
+    EXPECT_FALSE(s.hasKey("a"));
+    EXPECT_FALSE(s.hasKey("b"));
+}
+
+TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "this is not an sqlite database, just bytes that happen to be here........";
+    }
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    {
+        KeyValueStore s(file);
+        setLogSink({});
+        ASSERT_FALSE(s.movedAside().empty());
+        EXPECT_TRUE(fs::exists(s.movedAside()));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(s.movedAside().string()), std::string::npos);
+        EXPECT_FALSE(s.hasKey("anything"));
+        s.setInt("after", 5);
+    }
+    KeyValueStore again(file);
+    EXPECT_EQ(again.getInt("after"), 5);
+    EXPECT_TRUE(again.movedAside().empty());
+}
+
+}  // namespace
+}  // namespace xq

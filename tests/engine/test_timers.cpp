@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/driver.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace xq {
+namespace {
+
+TEST(Timers, AfterFiresOnceAtItsTime) {
+    Driver d(test::testOptions());
+    Node* n = d.engine().root()->addChild("n");
+    int fired = 0;
+    d.engine().timers().after(n, 0.5, [&] { ++fired; });
+    d.advance(0.5 - d.engine().frameStep());
+    EXPECT_EQ(fired, 0);
+    d.frames(1);
+    EXPECT_EQ(fired, 1);
+    d.advance(2);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(Timers, NeverFireForADestroyedOwner) {
+    Driver d(test::testOptions());
+    Node* owner = d.engine().root()->addChild("owner");
+    Node* child = owner->addChild("child");
+    int fired = 0;
+    d.engine().timers().after(child, 0.2, [&] { ++fired; });
+    d.engine().timers().every(owner, 0.1, [&] { ++fired; });
+    // Destroyed by an earlier timer in the same frame: the later ones must stay silent.
+    d.engine().timers().after(d.engine().root(), 0.05, [&] { owner->destroy(); });
+    d.advance(1);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(Timers, RepeatingTimerMayCancelItself) {
+    Driver d(test::testOptions());
+    Node* n = d.engine().root()->addChild("n");
+    int fired = 0;
+    TimerHandle h;
+    h = d.engine().timers().every(n, 0.1, [&] {
+        if (++fired == 3) h.cancel();
+    });
+    d.advance(1);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(h.pending());
+}
+
+TEST(Timers, LongFrameFiresEveryIntervalInOrder) {
+    Driver d(test::testOptions());
+    Node* n = d.engine().root()->addChild("n");
+    std::vector<int> order;
+    d.engine().timers().every(
+        n, 0.1, [&] { order.push_back(1); }, 3);
+    d.engine().timers().after(n, 0.15, [&] { order.push_back(2); });
+    d.engine().step(1.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 1}));
+}
+
+}  // namespace
+}  // namespace xq
