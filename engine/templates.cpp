@@ -62,7 +62,7 @@ AnchorEdge parseEdge(const std::string& s, const std::string& file, const std::s
 
 struct PendingBehaviour {
     Node* node;
-    const json* spec;
+    const json* desc;
     std::string path;
 };
 
@@ -286,13 +286,13 @@ Node* Templates::instantiate(const std::string& name, Node* parent,
     try {
         root = build(j, holder, file, "", pending, persistent);
         for (auto& p : pending) {
-            const json& spec = *p.spec;
-            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+            const json& desc = *p.desc;
+            if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
                 failAt(file, p.path, "a behaviour needs a \"type\"");
-            std::string type = spec["type"].get<std::string>();
+            std::string type = desc["type"].get<std::string>();
             auto b = engine_.behaviours().create(type);
             if (!b) failAt(file, p.path, "unknown behaviour type \"" + type + "\"");
-            b->configure(Props(spec, p.node, file, p.path));
+            b->configure(Props(desc, p.node, file, p.path));
             p.node->addBehaviour(std::move(b));
         }
         if (decorate) decorate(root);
