@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -108,6 +109,8 @@ public:
     BehaviourRegistry& behaviours() { return behaviours_; }
     SceneRegistry& scenes() { return scenes_; }
     TextMetrics& textMetrics() { return textMetrics_; }
+    Audio& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<Audio> a) { audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>(); }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
     const LayerOrder& layers() const { return layers_; }
@@ -154,6 +157,7 @@ private:
     SceneRegistry scenes_;
     TextMetrics textMetrics_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Audio> audio_ = std::make_unique<RecordingAudio>();
     LayerOrder layers_;
     struct EndOfFrame {
         NodeRef owner;
