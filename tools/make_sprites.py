@@ -144,14 +144,21 @@ def rrect_mask(size, box, r):
     return mask_of(size, lambda d: d.rounded_rectangle(box, r, fill=255))
 
 
-def soft_shadow(img, blur, offset=(0, 0), opacity=0.5, colour=(0, 0, 0)):
+def blur(img, radius):
+    """Gaussian blur; RGBA is blurred premultiplied so soft edges keep their colour."""
+    if img.mode == "RGBA":
+        return img.convert("RGBa").filter(ImageFilter.GaussianBlur(radius)).convert("RGBA")
+    return img.filter(ImageFilter.GaussianBlur(radius))
+
+
+def soft_shadow(img, radius, offset=(0, 0), opacity=0.5, colour=(0, 0, 0)):
     """A blurred silhouette of img, returned on a canvas of img's size."""
     a = img.getchannel("A").point(lambda v: int(v * opacity))
     sh = solid(img.size, colour + (0,))
     sh.putalpha(a)
     moved = Image.new("RGBA", img.size, (0, 0, 0, 0))
     moved.paste(sh, offset)
-    return moved.filter(ImageFilter.GaussianBlur(blur))
+    return blur(moved, radius)
 
 
 def with_shadow(img, blur, offset, opacity=0.5):
@@ -200,20 +207,22 @@ def noise(w, h, cw, ch, seed):
 
 
 def wood(w, h, light, dark, seed, period=34.0, warp=70.0, vertical=False, strength=0.55):
-    """Wood grain: warped growth rings plus fine streaks along the grain."""
+    """Wood grain: long, gently wavy growth lines plus fine streaks along the grain."""
     if vertical:
         img = wood(h, w, light, dark, seed, period, warp, False, strength)
         return img.transpose(Image.ROTATE_90)
-    slow = noise(w, h, w // 170 + 2, h // 120 + 2, seed).getdata()
-    streak = noise(w, h, w // 60 + 2, h // 3 + 2, seed + 1).getdata()
+    # the warp varies slowly along the grain and faster across it, so lines stay long
+    slow = noise(w, h, w // 400 + 3, h // 70 + 3, seed).getdata()
+    wave = noise(w, h, w // 90 + 3, h // 200 + 2, seed + 2).getdata()
+    streak = noise(w, h, w // 80 + 2, h // 2 + 2, seed + 1).getdata()
     pal = [lerp(light, dark, t / 255.0) for t in range(256)]
     px = []
     two_pi = 2 * math.pi
     for i in range(w * h):
         y = i // w
-        v = (y + warp * (slow[i] - 128) / 128.0) / period
-        ring = (0.5 + 0.5 * math.cos(two_pi * v)) ** 6
-        t = strength * (0.6 * ring + 0.4 * streak[i] / 255.0)
+        v = (y + warp * (slow[i] - 128) / 128.0 + 0.25 * warp * (wave[i] - 128) / 128.0) / period
+        ring = (0.5 + 0.5 * math.cos(two_pi * v)) ** 3
+        t = strength * (0.5 * ring + 0.5 * streak[i] / 255.0)
         px.append(pal[int(t * 255)])
     img = Image.new("RGB", (w, h))
     img.putdata(px)
@@ -295,7 +304,7 @@ def draw_board():
     f = font("serif", 66 * s)
     for text, cx in (("楚  河", (P(1, 0)[0] + P(3, 0)[0]) / 2), ("汉  界", (P(5, 0)[0] + P(7, 0)[0]) / 2)):
         t = text_img(text, f, (58, 30, 12, 235))
-        bleed = t.filter(ImageFilter.GaussianBlur(2.5 * s))
+        bleed = blur(t, 2.5 * s)
         bleed.putalpha(bleed.getchannel("A").point(lambda v: int(v * 0.55)))
         over_c(img, bleed, cx, ry)
         over_c(img, t, cx, ry)
@@ -324,7 +333,7 @@ def disc(canvas, diameter, ring, bright=False, glow=None):
         g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
         ImageDraw.Draw(g).ellipse((cx - r - 3 * s, cy - r - 3 * s, cx + r + 3 * s, cy + r + 3 * s),
                                   fill=glow)
-        img.alpha_composite(g.filter(ImageFilter.GaussianBlur(4 * s)))
+        img.alpha_composite(blur(g, 4 * s))
     thick = 3 * s
     # the disc's side, seen below the face: gives the piece its height
     side = ellipse_mask((C, C), (cx - r, cy - r + thick, cx + r, cy + r))
@@ -356,7 +365,7 @@ def disc(canvas, diameter, ring, bright=False, glow=None):
     gl = Image.new("RGBA", (C, C), (0, 0, 0, 0))
     ImageDraw.Draw(gl).ellipse((cx - r * 0.72, cy - r * 0.86, cx + r * 0.2, cy - r * 0.2),
                                fill=(255, 255, 255, 70 if not bright else 95))
-    gl = gl.filter(ImageFilter.GaussianBlur(5 * s))
+    gl = blur(gl, 5 * s)
     img.alpha_composite(shaped(gl, face_m))
     return down(img, canvas, canvas)
 
@@ -377,14 +386,14 @@ def word(ch, ink):
     return down(img, WORD, WORD)
 
 
-def shadow_sprite(canvas, diameter, blur, alpha, dy=0):
+def shadow_sprite(canvas, diameter, radius, alpha, dy=0):
     s = 2
     C = canvas * s
     img = Image.new("RGBA", (C, C), (0, 0, 0, 0))
     r = diameter * s / 2
     ImageDraw.Draw(img).ellipse((C / 2 - r, C / 2 - r + dy * s, C / 2 + r, C / 2 + r + dy * s),
                                 fill=(20, 10, 0, alpha))
-    return down(img.filter(ImageFilter.GaussianBlur(blur * s)), canvas, canvas)
+    return down(blur(img, radius * s), canvas, canvas)
 
 
 def ring_sprite(colour):
@@ -396,7 +405,7 @@ def ring_sprite(colour):
     g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
     ImageDraw.Draw(g).ellipse((C / 2 - r, C / 2 - r, C / 2 + r, C / 2 + r), outline=colour + (255,),
                               width=6 * s)
-    img.alpha_composite(g.filter(ImageFilter.GaussianBlur(3 * s)))
+    img.alpha_composite(blur(g, 3 * s))
     d = ImageDraw.Draw(img)
     d.ellipse((C / 2 - r, C / 2 - r, C / 2 + r, C / 2 + r), outline=colour + (255,), width=3 * s)
     d.ellipse((C / 2 - r + 3 * s, C / 2 - r + 3 * s, C / 2 + r - 3 * s, C / 2 + r - 3 * s),
@@ -413,7 +422,7 @@ def dot_sprite():
     g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
     ImageDraw.Draw(g).ellipse((C / 2 - r - 2 * s, C / 2 - r - 2 * s, C / 2 + r + 2 * s, C / 2 + r + 2 * s),
                               fill=(255, 255, 210, 150))
-    img.alpha_composite(g.filter(ImageFilter.GaussianBlur(2 * s)))
+    img.alpha_composite(blur(g, 2 * s))
     body = rgrad((C, C), (120, 240, 130), (20, 140, 60))
     m = ellipse_mask((C, C), (C / 2 - r, C / 2 - r, C / 2 + r, C / 2 + r))
     img.alpha_composite(shaped(body, m))
@@ -728,18 +737,20 @@ def bean(N):
     s = 2
     C = N * s
     img = Image.new("RGBA", (C, C), (0, 0, 0, 0))
-    body = Image.new("RGBA", (C, C), (0, 0, 0, 0))
-    bm = ellipse_mask((C, C), (C * 0.08, C * 0.2, C * 0.92, C * 0.84))
-    body.alpha_composite(shaped(rgrad((C, C), (255, 236, 120), (200, 120, 10)), bm))
-    body = body.rotate(-25, resample=Image.BICUBIC)
-    img.alpha_composite(body)
+    rim = ellipse_mask((C, C), (C * 0.04, C * 0.04, C * 0.96, C * 0.96))
+    img.alpha_composite(shaped(rgrad((C, C), (255, 232, 110), (196, 116, 8)), rim))
+    face = ellipse_mask((C, C), (C * 0.14, C * 0.14, C * 0.86, C * 0.86))
+    img.alpha_composite(shaped(lgrad((C, C), (255, 226, 96), (226, 150, 20)), face))
     d = ImageDraw.Draw(img)
-    # the bean's seam and a shine
-    d.arc((C * 0.25, C * 0.28, C * 0.8, C * 0.8), 200, 300, fill=(170, 100, 10, 220), width=max(2, int(C * 0.035)))
-    sh = Image.new("RGBA", (C, C), (0, 0, 0, 0))
-    ImageDraw.Draw(sh).ellipse((C * 0.28, C * 0.26, C * 0.5, C * 0.4), fill=(255, 255, 240, 210))
-    img.alpha_composite(sh.filter(ImageFilter.GaussianBlur(C * 0.02)))
-    d.polygon(star_points(C * 0.72, C * 0.3, C * 0.09, 0.3), fill=(255, 255, 240, 230))
+    d.ellipse((C * 0.14, C * 0.14, C * 0.86, C * 0.86), outline=(170, 96, 6), width=max(2, int(C * 0.025)))
+    t = text_img("豆", font("serif", int(C * 0.46)), (176, 92, 4, 255))
+    lit = text_img("豆", font("serif", int(C * 0.46)), (255, 246, 190, 255))
+    over_c(img, lit, C / 2 + C * 0.012, C / 2 + C * 0.016)
+    over_c(img, t, C / 2, C / 2)
+    sh = Image.new("RGBA", (C, C), (255, 255, 240, 0))
+    ImageDraw.Draw(sh).ellipse((C * 0.2, C * 0.12, C * 0.5, C * 0.3), fill=(255, 255, 240, 170))
+    img.alpha_composite(shaped(blur(sh, C * 0.03), rim))
+    d.polygon(star_points(C * 0.78, C * 0.22, C * 0.1, 0.3), fill=(255, 255, 240, 240))
     img = with_shadow(img, C * 0.02, (0, int(C * 0.03)), 0.4)
     return down(img, N, N)
 
@@ -785,7 +796,8 @@ def gift(opened):
             a = math.radians(-160 + k * 17.5)
             gd.polygon([(C / 2, C * 0.5), (C / 2 + C * math.cos(a - 0.06), C * 0.5 + C * math.sin(a - 0.06)),
                         (C / 2 + C * math.cos(a + 0.06), C * 0.5 + C * math.sin(a + 0.06))], fill=(255, 240, 150, 150))
-        img.alpha_composite(g.filter(ImageFilter.GaussianBlur(4 * s)))
+        fade = blur(ellipse_mask((C, C), (C * 0.1, C * 0.05, C * 0.9, C * 0.85)), 12 * s)
+        img.alpha_composite(shaped(blur(g, 4 * s), fade))
         d = ImageDraw.Draw(img)
     body = (C * 0.18, C * 0.48, C * 0.82, C * 0.92)
     d.rectangle(body, fill=red)
@@ -800,7 +812,7 @@ def gift(opened):
                    outline=gold, width=int(C * 0.05))
     ld.ellipse((C * 0.45, C * 0.31, C * 0.55, C * 0.39), fill=gold)
     if opened:
-        lid = lid.rotate(24, resample=Image.BICUBIC, center=(C * 0.12, C * 0.5), translate=(-C * 0.04, -C * 0.14))
+        lid = lid.rotate(18, resample=Image.BICUBIC, center=(C * 0.12, C * 0.5), translate=(C * 0.02, -C * 0.06))
         sp = ImageDraw.Draw(img)
         for x, y, r in ((0.5, 0.38, 0.07), (0.34, 0.3, 0.045), (0.68, 0.28, 0.05)):
             sp.polygon(star_points(C * x, C * y, C * r, 0.35), fill=(255, 250, 200))
@@ -908,7 +920,7 @@ def level_node(unlocked):
                             outline=(230, 226, 220), width=2 * s)
     gl = Image.new("RGBA", (C, C), (0, 0, 0, 0))
     ImageDraw.Draw(gl).ellipse((26 * s, 14 * s, 70 * s, 40 * s), fill=(255, 255, 255, 70))
-    img.alpha_composite(gl.filter(ImageFilter.GaussianBlur(5 * s)))
+    img.alpha_composite(blur(gl, 5 * s))
     return down(img, N, N)
 
 
@@ -926,8 +938,7 @@ def banner(win):
             rd.polygon([(cx, cy), (cx + 700 * s * math.cos(a - 0.08), cy + 700 * s * math.sin(a - 0.08)),
                         (cx + 700 * s * math.cos(a + 0.08), cy + 700 * s * math.sin(a + 0.08))],
                        fill=(255, 220, 100, 110))
-        fade = ellipse_mask(C, (C[0] * 0.15, -C[1] * 0.1, C[0] * 0.85, C[1] * 1.1)).filter(
-            ImageFilter.GaussianBlur(30 * s))
+        fade = blur(ellipse_mask(C, (C[0] * 0.2, C[1] * 0.04, C[0] * 0.8, C[1] * 0.96)), 24 * s)
         img.alpha_composite(shaped(rays, fade))
         ribbon, ribbon_d, edge = (200, 30, 30), (130, 14, 18), (255, 210, 90)
     else:
@@ -1154,27 +1165,28 @@ def bg_home():
     W, H = 1080, 1920
     img = lgrad((W, H), (240, 234, 218), (222, 214, 194))
     # a red sun behind the peaks
-    sun = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    sun = Image.new("RGBA", (W, H), (205, 70, 50, 0))
     ImageDraw.Draw(sun).ellipse((700, 420, 880, 600), fill=(205, 70, 50, 200))
-    img.alpha_composite(sun.filter(ImageFilter.GaussianBlur(3)))
+    img.alpha_composite(blur(sun, 3))
     layers = [(760, 260, (150, 158, 164), 0.45, 8, 1), (930, 300, (110, 118, 124), 0.6, 5, 2),
               (1150, 260, (70, 76, 80), 0.75, 3, 3), (1420, 220, (36, 40, 42), 0.85, 2, 4)]
-    for base, amp, col, op, blur, seed in layers:
+    for base, amp, col, op, soft, seed in layers:
         pts = ridge(W, base, amp, seed * 17)
         depth = 420
         m = mask_of((W, H), lambda d: d.polygon(pts + [(W, base + depth), (0, base + depth)], fill=255))
-        fade = lgrad((W, H), (255,) * 4, (0,) * 4)
-        # ink thick at the ridge, thinning into mist below
+        # ink thick at the ridge, thinning into mist below, with vertical brush streaks
         top = int(min(p[1] for p in pts))
         fade = Image.new("L", (W, H), 0)
-        fade.paste(Image.linear_gradient("L").transpose(Image.FLIP_TOP_BOTTOM).resize((W, depth + 200)), (0, top))
-        a = ImageChops.multiply(m, fade.point(lambda v: int(v * op)))
+        ramp = Image.linear_gradient("L").transpose(Image.FLIP_TOP_BOTTOM).point(lambda v: int(255 * (v / 255) ** 1.6))
+        fade.paste(ramp.resize((W, int(depth * 0.8))), (0, top))
+        streaks = noise(W, H, W // 6, H // 160 + 2, seed * 5).point(lambda v: 150 + v * 105 // 255)
+        a = ImageChops.multiply(ImageChops.multiply(m, fade.point(lambda v: int(v * op))), streaks)
         layer = solid((W, H), col + (255,))
-        layer.putalpha(a.filter(ImageFilter.GaussianBlur(blur)))
+        layer.putalpha(blur(a, soft))
         img.alpha_composite(layer)
-        mist = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+        mist = Image.new("RGBA", (W, H), (240, 236, 224, 0))
         ImageDraw.Draw(mist).rectangle((0, base + depth - 160, W, base + depth + 80), fill=(240, 236, 224, 150))
-        img.alpha_composite(mist.filter(ImageFilter.GaussianBlur(60)))
+        img.alpha_composite(blur(mist, 60))
     # a boat on the water and a few birds
     d = ImageDraw.Draw(img)
     d.polygon([(240, 1700), (360, 1700), (340, 1716), (262, 1716)], fill=(40, 40, 40, 220))
@@ -1205,7 +1217,7 @@ def bg_table():
     cup = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     cd = ImageDraw.Draw(cup)
     cd.ellipse((cx - 100, cy - 100 + 14, cx + 100, cy + 100 + 14), fill=(0, 0, 0, 110))
-    cup = cup.filter(ImageFilter.GaussianBlur(10))
+    cup = blur(cup, 10)
     cd = ImageDraw.Draw(cup)
     cd.ellipse((cx - 96, cy - 96, cx + 96, cy + 96), fill=(245, 244, 236, 255))
     cd.ellipse((cx - 84, cy - 84, cx + 84, cy + 84), outline=(60, 110, 170, 255), width=4)
