@@ -13,6 +13,9 @@ done
 VOICE=cmn
 espeak-ng --voices=cmn | grep -q ' cmn ' || VOICE=zh
 
+# -R everywhere: dither and noise repeat, so regenerating gives identical files
+sox() { command sox -R "$@"; }
+
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"
