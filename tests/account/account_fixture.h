@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 
 #include "account/user_info.h"
 #include "engine/driver.h"
@@ -45,6 +47,17 @@ protected:
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         return o;
+    }
+    // Steps the engine until pred holds or the real-time limit has passed.
+    bool pumpUntil(const std::function<bool()>& pred,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            driver_.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     KeyValueStore& store() { return driver_.engine().store(); }
     // A listener owner that the test may destroy.

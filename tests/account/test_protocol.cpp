@@ -122,16 +122,6 @@ protected:
         user_->setServerUrl(peer_.url() + "/");
         user_->entity.user.unionid = "u-1";
     }
-    // Steps the engine until pred holds or the real-time limit has passed.
-    bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 2000ms) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            driver_.frames(1);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
     // Runs op with a fresh listener owned by listener_ and waits for its one answer; the owner
     // is destroyed afterwards, so persistent registrations end with it.
     std::optional<bool> answer(const std::function<void(UserInfo::Callback)>& op,
