@@ -1,0 +1,26 @@
+// The app-wide values the account reads and keeps up to date. They belong to the app services
+// (App derives from AppValues, so App::FROM and App::offlineSum are these very fields); they
+// live here because the account sits below the shell. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace xq {
+
+struct AppValues {
+    static inline std::string FROM;
+    static inline std::string WXID;
+    static inline std::string VERSION;
+    static inline std::string CHANNEL;
+    static inline std::string OAID = "none";
+    // Beans the accumulated offline time is worth; kept by UserInfo::setOffline.
+    static inline int offlineSum = 0;
+};
+
+// Event names for UserInfo::ReportEvent.
+struct ReportValue {
+    static inline const std::string open_app = "open_app";
+    static inline const std::string user_sex = "user_sex";
+};
+
+}  // namespace xq

@@ -1,0 +1,148 @@
+// UserInfo: the player account on the long-lived app-state node. It holds the player record
+// the server last sent (entity), owns every key of the local store, and is the game's only
+// client of the game server. Operations run on the main thread and return at once; server
+// answers reach their callers through the listener tables list and list_once, as true (done)
+// or false (refused, unreadable, error or time-out — and then nothing has changed).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "account/app_values.h"
+#include "account/constant_value.h"
+#include "account/host_port.h"
+#include "account/listener_table.h"
+#include "account/platform.h"
+#include "account/user_entity.h"
+#include "engine/http.h"
+#include "engine/node.h"
+
+namespace xq {
+
+class KeyValueStore;
+class Settings;
+
+class UserInfo : public Behaviour {
+public:
+    using Entity = UserEntity;
+    using Callback = std::function<void(bool)>;
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // What the account takes from the settings; nothing of it is compiled in.
+    struct Config {
+        std::string serverUrl;      // base URL, the endpoint paths are appended
+        std::string defaultAvatar;  // avatar address of accounts without a picture
+        std::string devUnionid;     // the development account of the editor
+        std::string devNickname;
+        Platform platform = Platform::ANDROID;
+        double timeoutSeconds = 3;
+    };
+    // Keys "server_url", "default_avatar_url", "dev_unionid", "dev_nickname", "platform".
+    static Config configFrom(const Settings& settings);
+
+    // host may be null (no host: every host call answers absent); clock defaults to the
+    // system clock.
+    UserInfo();
+    explicit UserInfo(Config config, HostPort* host = nullptr, Clock clock = {});
+    ~UserInfo() override;
+
+    Entity entity;
+    // Set once the start-up registration has been started.
+    bool isInit = false;
+    static inline ListenerTable<bool> list, list_once;
+
+    // Restores the configured ad switches after a server answer (the ad controller plugs in).
+    void setRecoverAds(std::function<void()> fn) { recoverAds_ = std::move(fn); }
+    void setHost(HostPort* host) { host_ = host ? host : &absentHost_; }
+    const Config& config() const { return config_; }
+    void setServerUrl(std::string url) { config_.serverUrl = std::move(url); }
+
+    // --- local operations
+    int GetDou(const std::string& type, bool isClear);
+    void SaveDou(int num, const std::string& type, bool isClear);
+    int GetGameTool(const std::string& t, int canju);
+    void SaveGameTool(const std::string& t, int i, int canju);
+    int GetGameType();
+    void SaveGameType(int i);
+    int GetCanju();
+    void SaveCanju(int num);
+    std::string GetSex();
+    void SetSex(const std::string& sex);
+    bool GetFirstPlay();
+    void SetFirstPlay();
+    bool IsLogin();
+    // Erases the whole store and quits the application.
+    void Logoff();
+    void setOffline(bool isClear);
+
+    // --- server operations
+    void Init(ListenerOwner go, Callback act);
+    void GetAllInfo(ListenerOwner go, Callback act);
+    void GetSignInfo(ListenerOwner go, Callback act, bool isOnce);
+    void GetSignDay(ListenerOwner go, Callback act, const std::string& isVideo, bool isOnce);
+    void GetSignAdd(ListenerOwner go, Callback act, const std::string& add, bool isOnce);
+    void GetSpinInfo(ListenerOwner go, Callback act, const std::string& isPrize,
+                     const std::string& video, bool isOnce);
+    void GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
+                        const std::string& video, bool isOnce);
+    void PostAction(ListenerOwner go, Callback act, const std::string& type,
+                    const std::string& video, const std::string& level, bool isOnce,
+                    const std::string& json);
+    void GetOut(ListenerOwner go, Callback act, bool isOnce);
+    void ReportEvent(const std::string& event_name, const std::string& event_paras,
+                     const std::string& event_paras2);
+    void Login(ListenerOwner go, Callback act);
+    void GetOffLineTime(ListenerOwner go, Callback act, bool isOnce);
+    void Logout();
+    void setLocalInfo();
+
+    void onAppEvent(AppEvent event) override;
+
+    // Empties both listener tables (tests, and an engine that is torn down).
+    static void clearListeners() {
+        list.clear();
+        list_once.clear();
+    }
+
+private:
+    using Params = HttpService::Params;
+    // Decides what an answer text changes; true when it was accepted and applied.
+    using Apply = std::function<bool(const std::string& body)>;
+
+    static void bindAction(const std::string& method, const ListenerOwner& go, Callback act,
+                           bool isOnce);
+    static void sendAction(const std::string& method, bool v);
+
+    KeyValueStore& store();
+    HttpService& http();
+    std::chrono::system_clock::time_point now() const;
+    std::string url(const std::string& path) const;
+    std::string makeTimeId() const;
+    Params common() const;
+    // Sends a request whose outcome is delivered under method.
+    void request(const std::string& method, bool isPost, const std::string& path, Params params,
+                 Apply apply);
+    // The record operations that end in setLocalInfo.
+    void recordRequest(const std::string& method, const std::string& path, Params params,
+                       bool post = false, std::function<void()> after = {});
+    void registerLogin(const std::string& unionid, const std::string& nickname,
+                       const std::string& headimgurl);
+    void storeIdentity(const std::string& unionid, const std::string& nickname,
+                       const std::string& headimgurl);
+    void recoverAds() {
+        if (recoverAds_) recoverAds_();
+    }
+
+    Config config_;
+    AbsentHost absentHost_;
+    HostPort* host_;
+    Clock clock_;
+    std::function<void()> recoverAds_;
+    std::unique_ptr<HttpService> http_;
+    // Answers that arrive after this account is gone are not applied.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace xq

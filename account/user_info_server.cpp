@@ -1,0 +1,335 @@
+// UserInfo: the game-server protocol. Every request has a 3 s time-out and is never resent;
+// parameter names and order are those the server expects. Values go out raw to the HTTP
+// service, which percent-encodes them.
+#include <utility>
+
+#include "account/user_info.h"
+#include "engine/engine.h"
+
+namespace xq {
+
+namespace {
+
+// The event report is fire-and-forget; it only needs an upper bound.
+constexpr double REPORT_TIMEOUT_SECONDS = 10;
+const std::string APPLE_NICKNAME = "苹果用户";
+
+}  // namespace
+
+HttpService& UserInfo::http() {
+    if (!http_) {
+        MainQueue* queue = &engine()->mainQueue();
+        http_ = std::make_unique<HttpService>(
+            [queue](std::function<void()> fn) { queue->post(std::move(fn)); });
+    }
+    return *http_;
+}
+
+std::string UserInfo::url(const std::string& path) const {
+    std::string base = config_.serverUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path;
+}
+
+UserInfo::Params UserInfo::common() const {
+    return {
+        {"uid", entity.user.unionid}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+}
+
+void UserInfo::request(const std::string& method, bool isPost, const std::string& path,
+                       Params params, Apply apply) {
+    std::weak_ptr<bool> alive = alive_;
+    auto fail = [method, alive] {
+        if (alive.lock()) sendAction(method, false);
+    };
+    HttpService::Callbacks cb;
+    cb.success = [method, alive, apply = std::move(apply)](const std::string& body) {
+        if (!alive.lock()) return;
+        sendAction(method, apply(body));
+    };
+    cb.error = [fail](const std::string&) { fail(); };
+    cb.timeout = fail;
+    if (isPost) {
+        http().postForm(url(path), params, config_.timeoutSeconds, std::move(cb));
+    } else {
+        http().get(url(path), params, config_.timeoutSeconds, std::move(cb));
+    }
+}
+
+void UserInfo::storeIdentity(const std::string& unionid, const std::string& nickname,
+                             const std::string& headimgurl) {
+    store().setString(ConstantValue::USER_NICKNAME, nickname);
+    store().setString(ConstantValue::USER_HEADIMGURL, headimgurl);
+    store().setString(ConstantValue::USER_UNIONID, unionid);
+}
+
+void UserInfo::setLocalInfo() {
+    if (entity.user.unionid.empty()) {
+        storeIdentity("", "", "");
+    } else {
+        storeIdentity(entity.user.unionid, entity.user.nickname, entity.user.headimgurl);
+    }
+    recoverAds();
+}
+
+// --- registration
+
+void UserInfo::Init(ListenerOwner go, Callback act) {
+    // Step 1.
+    bindAction("Init", go, std::move(act), true);
+    // Step 2.
+    if (store().getString(ConstantValue::USER_TEMPID, "").empty())
+        store().setString(ConstantValue::USER_TEMPID, makeTimeId());
+
+    if (config_.platform == Platform::IOS) {
+        // Step 4: the account is the one stored; nothing is sent.
+        std::string unionid = store().getString(ConstantValue::USER_UNIONID, "");
+        if (unionid.empty()) {
+            storeIdentity("", "", "");
+        } else {
+            entity.user.unionid = unionid;
+            entity.user.nickname = store().getString(ConstantValue::USER_NICKNAME, APPLE_NICKNAME);
+            entity.user.headimgurl =
+                store().getString(ConstantValue::USER_HEADIMGURL, config_.defaultAvatar);
+        }
+        sendAction("Init", true);
+    } else {
+        // Step 3.1. An empty advertising id would register no one: it counts as none.
+        std::string id = store().getString(ConstantValue::USER_UNIONID, "");
+        if (id.empty()) id = AppValues::OAID;
+        if (id.empty() || id == "none") id = makeTimeId();
+        // Step 3.2: the pending amount is consumed before sending, whatever the outcome.
+        Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+        int pending = GetDou("dou1", true);
+        if (pending != 0) {
+            form.emplace_back("tempDouNum", std::to_string(pending));
+            form.emplace_back("tempDouType", "dou1");
+        }
+        // Step 3.3.
+        request("Init", true, "/chess/regedit", std::move(form), [this, id](const std::string& b) {
+            auto record = readUserEntity(b);
+            if (!record || record->result != "ok") return false;
+            entity = std::move(*record);
+            storeIdentity(id, entity.user.nickname, entity.user.headimgurl);
+            return true;
+        });
+    }
+    // Step 5.
+    setOffline(false);
+    isInit = true;
+}
+
+// --- record refreshes and grants
+
+void UserInfo::recordRequest(const std::string& method, const std::string& path, Params params,
+                             bool post, std::function<void()> after) {
+    request(method, post, path, std::move(params),
+            [this, after = std::move(after)](const std::string& b) {
+                auto record = readUserEntity(b);
+                if (!record || record->result != "ok") return false;
+                entity = std::move(*record);
+                setLocalInfo();
+                if (after) after();
+                return true;
+            });
+}
+
+void UserInfo::GetAllInfo(ListenerOwner go, Callback act) {
+    bindAction("GetAllInfo", go, std::move(act), false);
+    if (config_.platform == Platform::IOS) {
+        // The iOS answer only brings the sign-in calendar.
+        request("GetAllInfo", false, "/app/userinfo", common(), [this](const std::string& b) {
+            auto record = readUserEntity(b);
+            if (!record || record->result != "ok") return false;
+            entity.sign = std::move(record->sign);
+            return true;
+        });
+        return;
+    }
+    recordRequest("GetAllInfo", "/chess/userinfo", common());
+}
+
+void UserInfo::GetSignInfo(ListenerOwner go, Callback act, bool isOnce) {
+    bindAction("GetSignInfo", go, std::move(act), isOnce);
+    recordRequest("GetSignInfo", "/chess/signinfo", common());
+}
+
+void UserInfo::GetSignDay(ListenerOwner go, Callback act, const std::string& isVideo, bool isOnce) {
+    bindAction("GetSignDay", go, std::move(act), isOnce);
+    recordRequest("GetSignDay", "/chess/signday",
+                  {{"uid", entity.user.unionid},
+                   {"video", isVideo},
+                   {"from", AppValues::FROM},
+                   {"version", AppValues::VERSION}});
+}
+
+void UserInfo::GetSignAdd(ListenerOwner go, Callback act, const std::string& add, bool isOnce) {
+    bindAction("GetSignAdd", go, std::move(act), isOnce);
+    recordRequest("GetSignAdd", "/chess/signadd",
+                  {{"uid", entity.user.unionid},
+                   {"add", add},
+                   {"from", AppValues::FROM},
+                   {"version", AppValues::VERSION}});
+}
+
+void UserInfo::GetSpinInfo(ListenerOwner go, Callback act, const std::string& isPrize,
+                           const std::string& video, bool isOnce) {
+    bindAction("GetSpinInfo", go, std::move(act), isOnce);
+    recordRequest("GetSpinInfo", "/chess/spininfo",
+                  {{"uid", entity.user.unionid},
+                   {"video", video},
+                   {"prize", isPrize},
+                   {"from", AppValues::FROM},
+                   {"version", AppValues::VERSION}});
+}
+
+void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
+                              const std::string& video, bool isOnce) {
+    bindAction("GetOffLineInfo", go, std::move(act), isOnce);
+    recordRequest("GetOffLineInfo", "/chess/offlineinfo",
+                  {{"uid", entity.user.unionid},
+                   {"num", num},
+                   {"video", video},
+                   {"from", AppValues::FROM},
+                   {"version", AppValues::VERSION}},
+                  false, [this] { setOffline(true); });
+}
+
+void UserInfo::PostAction(ListenerOwner go, Callback act, const std::string& type,
+                          const std::string& video, const std::string& level, bool isOnce,
+                          const std::string& json) {
+    bindAction("PostAction", go, std::move(act), isOnce);
+    Params form = common();
+    form.insert(form.end(), {{"type", type}, {"video", video}, {"level", level}, {"json", json}});
+    recordRequest("PostAction", "/chess/useraction", std::move(form), true);
+}
+
+// --- account removal
+
+void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
+    bindAction("GetOut", go, std::move(act), isOnce);
+    request("GetOut", false, "/chess/userout", common(), [this](const std::string& b) {
+        auto record = readUserEntity(b);
+        if (!record || record->result != "ok") return false;
+        KeyValueStore& s = store();
+        storeIdentity("", "", "");
+        s.setString(ConstantValue::USER_SEX, "none");
+        s.setInt(ConstantValue::APP_PRIVACY, 0);
+        s.setInt(ConstantValue::APP_BG, 1);
+        s.setInt(ConstantValue::APP_EFFECT, 1);
+        s.setString(ConstantValue::OFFLINE_DATE, "");
+        s.setString(ConstantValue::OFFLINE_SECONDS, "0");
+        s.setString(ConstantValue::TEMP_DOU1, "0");
+        for (const std::string* tool : {&ConstantValue::GAME_RETRY, &ConstantValue::GAME_HINT,
+                                        &ConstantValue::GAME_RESTART}) {
+            s.setInt(*tool + "0", 0);
+            s.setInt(*tool + "1", 0);
+        }
+        return true;
+    });
+}
+
+// --- event report
+
+void UserInfo::ReportEvent(const std::string& event_name, const std::string& event_paras,
+                           const std::string& event_paras2) {
+    // Step 1.
+    if (config_.platform != Platform::ANDROID && config_.platform != Platform::IOS) return;
+    // Step 2.
+    auto tempid = host_->GetOspreyUID();
+    if (!tempid || tempid->empty()) return;
+    // Step 3: the answer, and any failure, are of no interest.
+    http().postForm(url("/app/userreport"),
+                    {{"tempid", *tempid},
+                     {"event_name", event_name},
+                     {"event_paras", event_paras},
+                     {"event_paras2", event_paras2},
+                     {"from", AppValues::FROM},
+                     {"version", AppValues::VERSION}},
+                    REPORT_TIMEOUT_SECONDS, {});
+}
+
+// --- login
+
+void UserInfo::Login(ListenerOwner go, Callback act) {
+    bindAction("Login", go, std::move(act), false);
+    switch (config_.platform) {
+        case Platform::ANDROID: {
+            // Step 1.
+            std::weak_ptr<bool> alive = alive_;
+            host_->Login(AppValues::WXID, [this, alive](std::string code) {
+                if (!alive.lock()) return;
+                if (code.empty()) {
+                    sendAction("Login", false);
+                    return;
+                }
+                Params query = {{"code", code}, {"from", AppValues::FROM}};
+                std::weak_ptr<bool> still = alive_;
+                HttpService::Callbacks cb;
+                auto fail = [still] {
+                    if (still.lock()) sendAction("Login", false);
+                };
+                cb.success = [this, still](const std::string& b) {
+                    if (!still.lock()) return;
+                    auto answer = readLoginAnswer(b);
+                    // An answer without an account id cannot be registered.
+                    if (!answer || answer->result != "ok" || !answer->unionid ||
+                        answer->unionid->empty()) {
+                        sendAction("Login", false);
+                        return;
+                    }
+                    registerLogin(*answer->unionid, *answer->nickname, *answer->headimgurl);
+                };
+                cb.error = [fail](const std::string&) { fail(); };
+                cb.timeout = fail;
+                http().get(url("/seesionkey_xcx"), query, config_.timeoutSeconds, std::move(cb));
+            });
+            break;
+        }
+        case Platform::IOS: {
+            // Step 2.
+            auto uid = host_->GetUID();
+            if (!uid || uid->empty()) {
+                sendAction("Login", false);
+                return;
+            }
+            registerLogin(*uid, APPLE_NICKNAME, config_.defaultAvatar);
+            break;
+        }
+        case Platform::EDITOR:
+            // Step 4: the development account, no request.
+            storeIdentity(config_.devUnionid, config_.devNickname, config_.defaultAvatar);
+            entity.user.unionid = config_.devUnionid;
+            entity.user.nickname = config_.devNickname;
+            entity.user.headimgurl = config_.defaultAvatar;
+            sendAction("Login", true);
+            break;
+    }
+}
+
+void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
+                             const std::string& headimgurl) {
+    // Step 3.
+    Params form = {
+        {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
+        {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},
+        {"imei", "none"},          {"oaid", AppValues::OAID}};
+    request("Login", true, "/oauth_reg", std::move(form),
+            [this, unionid, nickname, headimgurl](const std::string& b) {
+                auto answer = readLoginAnswer(b);
+                if (!answer || answer->result != "ok") return false;
+                storeIdentity(unionid, nickname, headimgurl);
+                entity.user.unionid = unionid;
+                entity.user.nickname = nickname;
+                entity.user.headimgurl = headimgurl;
+                return true;
+            });
+}
+
+void UserInfo::Logout() {
+    storeIdentity("", "", "");
+    entity = Entity{};
+    recoverAds();
+}
+
+}  // namespace xq

@@ -1,0 +1,74 @@
+// A headless engine with the account on a persistent "AppState" node, a clock the test sets,
+// and the app-wide values reset, so that every test starts from a fresh install.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "account/user_info.h"
+#include "engine/driver.h"
+
+namespace xq::test {
+
+// A host whose answers the test chooses.
+struct ScriptedHost : HostPort {
+    std::optional<std::string> ospreyUid, uid;
+    std::string loginCode;
+    std::vector<std::string> loginAppIds;
+    std::optional<std::string> GetOspreyUID() override { return ospreyUid; }
+    std::optional<std::string> GetUID() override { return uid; }
+    void Login(const std::string& appId, std::function<void(std::string)> answer) override {
+        loginAppIds.push_back(appId);
+        answer(loginCode);
+    }
+};
+
+class AccountTest : public ::testing::Test {
+protected:
+    explicit AccountTest(UserInfo::Config config = {}) : driver_(options()) {
+        UserInfo::clearListeners();
+        AppValues::FROM = "app_pellam";
+        AppValues::VERSION = "1.0.0";
+        AppValues::CHANNEL = "tt1";
+        AppValues::WXID = "";
+        AppValues::OAID = "none";
+        AppValues::offlineSum = 0;
+        appState_ = driver_.engine().root()->addChild("AppState");
+        appState_->setPersistent(true);
+        user_ = appState_->addBehaviour<UserInfo>(config, &host_, [this] { return now_; });
+    }
+    ~AccountTest() override { UserInfo::clearListeners(); }
+
+    static DriverOptions options() {
+        DriverOptions o;
+        o.config.assetsDir = XQ_ASSETS_DIR;
+        return o;
+    }
+    // Steps the engine until pred holds or the real-time limit has passed.
+    bool pumpUntil(const std::function<bool()>& pred,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            driver_.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    KeyValueStore& store() { return driver_.engine().store(); }
+    // A listener owner that the test may destroy.
+    Node* owner(const std::string& name) { return driver_.engine().root()->addChild(name); }
+
+    Driver driver_;
+    ScriptedHost host_;
+    std::chrono::system_clock::time_point now_ =
+        std::chrono::system_clock::from_time_t(1'700'000'000);
+    Node* appState_ = nullptr;
+    UserInfo* user_ = nullptr;
+};
+
+}  // namespace xq::test

@@ -1,0 +1,419 @@
+// The server protocol against a scripted peer: what each operation sends, and what each kind
+// of answer changes. Transfers take real time, so the engine is stepped until they land.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/http.h"
+#include "tests/account/account_fixture.h"
+
+namespace xq::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* RECORD_OK = R"({"result":"ok",
+  "user":{"id":"100001","unionid":"u-1","nickname":"棋友0001","headimgurl":"7","dou1":2000,
+          "dou2":0,"win":0,"lose":0,"draw":0,"rank":1,"canju":1},
+  "sign":[{"days":1,"isSign":"0","num":100,"type":"dou1","isAdd":"0","isToday":"1"}],
+  "spin":[{"pos":"p1","isPrize":"0","num":100,"type":"dou1"}],"actdata":{"steps":"0"}})";
+
+std::string percentDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i] == '+' ? ' ' : s[i];
+        }
+    }
+    return out;
+}
+
+// "a=1&b=x%20y" → "a=1&b=x y", keeping the order the client chose.
+std::string decodedPairs(const std::string& encoded) {
+    std::string out;
+    size_t start = 0;
+    while (start <= encoded.size() && !encoded.empty()) {
+        size_t end = encoded.find('&', start);
+        std::string pair = encoded.substr(start, end - start);
+        if (!out.empty()) out += '&';
+        out += percentDecode(pair);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// A scripted game server: every path answers RECORD_OK unless the test set another reply.
+class Peer {
+public:
+    struct Reply {
+        std::string body = RECORD_OK;
+        int status = 200;
+        std::chrono::milliseconds delay{0};
+    };
+    struct Seen {
+        std::string method, path, params;
+    };
+
+    Peer() {
+        auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+            Reply r;
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                std::string query;
+                if (auto q = req.target.find('?'); q != std::string::npos)
+                    query = req.target.substr(q + 1);
+                seen_.push_back(
+                    {req.method, req.path, decodedPairs(req.method == "POST" ? req.body : query)});
+                if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
+            }
+            std::this_thread::sleep_for(r.delay);
+            res.status = r.status;
+            res.set_content(r.body, "application/json");
+        };
+        server_.Get(".*", serve);
+        server_.Post(".*", serve);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~Peer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void reply(const std::string& path, Reply r) {
+        std::lock_guard<std::mutex> l(mutex_);
+        replies_[path] = std::move(r);
+    }
+    std::vector<Seen> seen() {
+        std::lock_guard<std::mutex> l(mutex_);
+        return seen_;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, Reply> replies_;
+    std::vector<Seen> seen_;
+};
+
+UserInfo::Config configFor(Platform platform) {
+    UserInfo::Config c;
+    c.platform = platform;
+    c.defaultAvatar = "https://avatars.test/default.png";
+    c.devUnionid = "dev-1";
+    c.devNickname = "开发者";
+    return c;
+}
+
+class Protocol : public AccountTest {
+protected:
+    explicit Protocol(Platform platform = Platform::ANDROID) : AccountTest(configFor(platform)) {
+        user_->setServerUrl(peer_.url() + "/");
+        user_->entity.user.unionid = "u-1";
+    }
+    // Runs op with a fresh listener owned by listener_ and waits for its one answer; the owner
+    // is destroyed afterwards, so persistent registrations end with it.
+    std::optional<bool> answer(const std::function<void(UserInfo::Callback)>& op,
+                               std::chrono::milliseconds limit = 2000ms) {
+        std::vector<bool> got;
+        listener_ = owner("listener");
+        op([&got](bool v) { got.push_back(v); });
+        pumpUntil([&] { return !got.empty(); }, limit);
+        listener_->destroy();
+        if (got.empty()) return std::nullopt;
+        EXPECT_EQ(got.size(), 1u);
+        return got[0];
+    }
+
+    Node* panel_ = owner("panel");
+    Node* listener_ = nullptr;
+    Peer peer_;
+};
+
+struct Expected {
+    const char* name;
+    std::function<void(UserInfo&, Node*, UserInfo::Callback)> op;
+    std::string method, path, params;
+};
+
+TEST_F(Protocol, EveryOperationSendsItsParametersInOrder) {
+    const std::string tail = "from=app_pellam&version=1.0.0";
+    const Expected cases[] = {
+        {"GetAllInfo", [](UserInfo& u, Node* g, auto a) { u.GetAllInfo(g, a); }, "GET",
+         "/chess/userinfo", "uid=u-1&" + tail},
+        {"GetSignInfo", [](UserInfo& u, Node* g, auto a) { u.GetSignInfo(g, a, true); }, "GET",
+         "/chess/signinfo", "uid=u-1&" + tail},
+        {"GetSignDay", [](UserInfo& u, Node* g, auto a) { u.GetSignDay(g, a, "1", true); }, "GET",
+         "/chess/signday", "uid=u-1&video=1&" + tail},
+        {"GetSignAdd", [](UserInfo& u, Node* g, auto a) { u.GetSignAdd(g, a, "3", true); }, "GET",
+         "/chess/signadd", "uid=u-1&add=3&" + tail},
+        {"GetSpinInfo", [](UserInfo& u, Node* g, auto a) { u.GetSpinInfo(g, a, "1", "0", true); },
+         "GET", "/chess/spininfo", "uid=u-1&video=0&prize=1&" + tail},
+        {"GetOffLineInfo",
+         [](UserInfo& u, Node* g, auto a) { u.GetOffLineInfo(g, a, "125", "1", true); }, "GET",
+         "/chess/offlineinfo", "uid=u-1&num=125&video=1&" + tail},
+        {"PostAction",
+         [](UserInfo& u, Node* g, auto a) { u.PostAction(g, a, "canju_win", "0", "7", true, ""); },
+         "POST", "/chess/useraction", "uid=u-1&" + tail + "&type=canju_win&video=0&level=7&json="},
+        {"GetOut", [](UserInfo& u, Node* g, auto a) { u.GetOut(g, a, true); }, "GET",
+         "/chess/userout", "uid=u-1&" + tail},
+    };
+    for (const Expected& c : cases) {
+        size_t before = peer_.seen().size();
+        EXPECT_EQ(answer([&](auto act) { c.op(*user_, listener_, act); }), true) << c.name;
+        user_->entity.user.unionid = "u-1";
+        auto seen = peer_.seen();
+        ASSERT_EQ(seen.size(), before + 1) << c.name;
+        EXPECT_EQ(seen.back().method, c.method) << c.name;
+        EXPECT_EQ(seen.back().path, c.path) << c.name;
+        EXPECT_EQ(seen.back().params, c.params) << c.name;
+    }
+}
+
+TEST_F(Protocol, InitSendsThePendingAmountOnlyWhenThereIsOne) {
+    store().setString(ConstantValue::USER_UNIONID, "u-1");
+    user_->SaveDou(-500, "dou1", false);
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "0");
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].path, "/chess/regedit");
+    EXPECT_EQ(seen[0].params,
+              "uid=u-1&from=app_pellam&version=1.0.0&tempDouNum=-500&tempDouType=dou1");
+    EXPECT_EQ(seen[1].params, "uid=u-1&from=app_pellam&version=1.0.0");
+    EXPECT_TRUE(user_->isInit);
+}
+
+TEST_F(Protocol, InitOfAFreshDeviceRegistersATimeStampId) {
+    user_->entity = UserInfo::Entity{};
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    std::string tempid = store().getString(ConstantValue::USER_TEMPID);
+    EXPECT_EQ(tempid.size(), 18u);
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    std::string uid = seen[0].params.substr(4, seen[0].params.find('&') - 4);
+    EXPECT_EQ(uid.size(), 18u);
+    EXPECT_EQ(uid.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), uid);
+    EXPECT_EQ(store().getString(ConstantValue::USER_NICKNAME), "棋友0001");
+    EXPECT_EQ(user_->entity.user.dou1, 2000);
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::USER_TEMPID), tempid) << "made once";
+}
+
+TEST_F(Protocol, InitUsesTheAdvertisingIdWhenThereIsNoAccount) {
+    AppValues::OAID = "oaid-42";
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(peer_.seen().at(0).params, "uid=oaid-42&from=app_pellam&version=1.0.0");
+}
+
+TEST_F(Protocol, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
+    peer_.reply("/chess/signinfo",
+                {.body = R"({"result":"ok","user":{"dou1":99999}})", .delay = 3600ms});
+    user_->entity.user.dou1 = 10;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignInfo(listener_, act, false); }, 5000ms), false);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
+    std::vector<bool> more;
+    UserInfo::list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
+    pumpUntil([] { return false; }, 1000ms);  // the peer answers meanwhile
+    EXPECT_TRUE(more.empty());
+    EXPECT_EQ(user_->entity.user.dou1, 10);
+}
+
+TEST_F(Protocol, UnreadableRefusedOrFailedAnswersChangeNothing) {
+    const Peer::Reply replies[] = {
+        {.body = "<html><body>502 Bad Gateway</body></html>"},
+        {.body = R"({"result":"ok","user":{"dou1":5)"},
+        {.body = R"({"result":"ok","user":{"dou1":"5"}})"},
+        {.body = R"({"result":"nouser","user":{"dou1":5}})"},
+        {.body = R"({"result":"error"})", .status = 500},
+    };
+    store().setString(ConstantValue::USER_NICKNAME, "kept");
+    store().setString(ConstantValue::OFFLINE_SECONDS, "400");
+    for (const Peer::Reply& r : replies) {
+        peer_.reply("/chess/offlineinfo", r);
+        user_->entity.user.dou1 = 10;
+        user_->entity.user.nickname = "kept";
+        EXPECT_EQ(answer([&](auto act) { user_->GetOffLineInfo(listener_, act, "50", "0", true); }),
+                  false)
+            << r.body;
+        EXPECT_EQ(user_->entity.user.dou1, 10) << r.body;
+        EXPECT_EQ(user_->entity.user.unionid, "u-1") << r.body;
+        EXPECT_EQ(store().getString(ConstantValue::USER_NICKNAME), "kept") << r.body;
+        EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "400") << r.body;
+    }
+}
+
+TEST_F(Protocol, AnAcceptedAnswerReplacesTheRecordAndTheIdentity) {
+    int recovered = 0;
+    user_->setRecoverAds([&] { ++recovered; });
+    store().setString(ConstantValue::OFFLINE_SECONDS, "400");
+    AppValues::offlineSum = 50;
+    user_->entity.user.win = 30;
+    peer_.reply("/chess/offlineinfo", {.body = "\xEF\xBB\xBF" + std::string(RECORD_OK)});
+    EXPECT_EQ(answer([&](auto act) { user_->GetOffLineInfo(listener_, act, "50", "0", true); }),
+              true);
+    EXPECT_EQ(user_->entity.user.win, 0) << "replaced, not merged";
+    EXPECT_EQ(user_->entity.user.nickname, "棋友0001");
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "u-1");
+    EXPECT_EQ(store().getString(ConstantValue::USER_HEADIMGURL), "7");
+    EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
+    EXPECT_EQ(AppValues::offlineSum, 0);
+    EXPECT_EQ(recovered, 1);
+}
+
+TEST_F(Protocol, GetOutResetsTheStoreOnlyWhenTheServerAgreed) {
+    auto fill = [this] {
+        store().setString(ConstantValue::USER_UNIONID, "u-1");
+        store().setString(ConstantValue::USER_SEX, "female");
+        store().setInt(ConstantValue::APP_PRIVACY, 1);
+        store().setInt(ConstantValue::APP_BG, 0);
+        store().setString(ConstantValue::OFFLINE_SECONDS, "300");
+        store().setString(ConstantValue::TEMP_DOU1, "-500");
+        store().setInt("GAME_HINT1", 4);
+        store().setInt("GAME_RETRY0", 2);
+    };
+    fill();
+    peer_.reply("/chess/userout", {.body = R"({"result":"nouser"})"});
+    EXPECT_EQ(answer([&](auto act) { user_->GetOut(listener_, act, true); }), false);
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "u-1");
+    EXPECT_EQ(store().getString(ConstantValue::USER_SEX), "female");
+    EXPECT_EQ(store().getInt(ConstantValue::APP_PRIVACY), 1);
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "-500");
+    EXPECT_EQ(store().getInt("GAME_HINT1"), 4);
+
+    peer_.reply("/chess/userout", {.body = R"({"result":"ok"})"});
+    EXPECT_EQ(answer([&](auto act) { user_->GetOut(listener_, act, true); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "");
+    EXPECT_EQ(store().getString(ConstantValue::USER_SEX), "none");
+    EXPECT_EQ(store().getInt(ConstantValue::APP_PRIVACY, 9), 0);
+    EXPECT_EQ(store().getInt(ConstantValue::APP_BG), 1);
+    EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "0");
+    EXPECT_EQ(store().getInt("GAME_HINT1", 9), 0);
+    EXPECT_EQ(store().getInt("GAME_RETRY0", 9), 0);
+    EXPECT_EQ(user_->entity.user.unionid, "u-1") << "the record in memory stays";
+}
+
+TEST_F(Protocol, ReportEventNeedsTheAnalyticsId) {
+    user_->ReportEvent(ReportValue::open_app, "", "");
+    host_.ospreyUid = "osp-9";
+    user_->SetSex("male");
+    ASSERT_TRUE(pumpUntil([&] { return !peer_.seen().empty(); }));
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/app/userreport");
+    EXPECT_EQ(seen[0].params,
+              "tempid=osp-9&event_name=user_sex&event_paras=male&event_paras2=&from=app_pellam&"
+              "version=1.0.0");
+}
+
+TEST_F(Protocol, AndroidLoginExchangesTheHostCodeThenRegisters) {
+    AppValues::WXID = "wx-app";
+    AppValues::OAID = "oaid-42";
+    EXPECT_EQ(answer([&](auto act) { user_->Login(listener_, act); }), false) << "no code";
+    EXPECT_TRUE(peer_.seen().empty());
+
+    host_.loginCode = "c&1";
+    peer_.reply("/seesionkey_xcx",
+                {.body = R"({"result":"ok","content":{"unionid":"wx-u","nickname":"阿 明",)"
+                         R"("headimgurl":"http://img/1.png"}})"});
+    peer_.reply("/oauth_reg", {.body = R"({"result":"ok"})"});
+    std::vector<bool> got;
+    user_->Login(owner("card"), [&](bool v) { got.push_back(v); });
+    ASSERT_TRUE(pumpUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, (std::vector<bool>{true}));
+    EXPECT_EQ(host_.loginAppIds.back(), "wx-app");
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method + " " + seen[0].path + " " + seen[0].params,
+              "GET /seesionkey_xcx code=c&1&from=app_pellam");
+    EXPECT_EQ(seen[1].method + " " + seen[1].path, "POST /oauth_reg");
+    EXPECT_EQ(seen[1].params,
+              "unionid=wx-u&nickname=阿 明&headimgurl=http://img/1.png&from=app_pellam&"
+              "channel=tt1&version=1.0.0&imei=none&oaid=oaid-42");
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "wx-u");
+    EXPECT_EQ(user_->entity.user.nickname, "阿 明");
+}
+
+class ProtocolIos : public Protocol {
+protected:
+    ProtocolIos() : Protocol(Platform::IOS) {}
+};
+
+TEST_F(ProtocolIos, InitSendsNothingAndTakesTheStoredAccount) {
+    user_->entity = UserInfo::Entity{};
+    store().setString(ConstantValue::USER_UNIONID, "ios-7");
+    std::vector<bool> got;
+    user_->Init(panel_, [&](bool v) { got.push_back(v); });
+    EXPECT_EQ(got, (std::vector<bool>{true}));
+    EXPECT_EQ(user_->entity.user.unionid, "ios-7");
+    EXPECT_EQ(user_->entity.user.nickname, "苹果用户");
+    EXPECT_EQ(user_->entity.user.headimgurl, "https://avatars.test/default.png");
+    EXPECT_TRUE(peer_.seen().empty());
+}
+
+TEST_F(ProtocolIos, GetAllInfoOnlyTakesTheSignInCalendar) {
+    user_->entity.user.dou1 = 10;
+    EXPECT_EQ(answer([&](auto act) { user_->GetAllInfo(listener_, act); }), true);
+    EXPECT_EQ(peer_.seen().at(0).path, "/app/userinfo");
+    EXPECT_EQ(user_->entity.user.dou1, 10);
+    ASSERT_TRUE(user_->entity.sign);
+    EXPECT_EQ(user_->entity.sign->size(), 1u);
+}
+
+TEST_F(ProtocolIos, LoginRegistersTheDeviceUser) {
+    EXPECT_EQ(answer([&](auto act) { user_->Login(listener_, act); }), false) << "no device id";
+    host_.uid = "ios-dev-1";
+    peer_.reply("/oauth_reg", {.body = R"({"result":"ok"})"});
+    EXPECT_EQ(answer([&](auto act) { user_->Login(listener_, act); }), true);
+    EXPECT_EQ(peer_.seen().at(0).params,
+              "unionid=ios-dev-1&nickname=苹果用户&headimgurl=https://avatars.test/default.png&"
+              "from=app_pellam&channel=tt1&version=1.0.0&imei=none&oaid=none");
+}
+
+class ProtocolEditor : public Protocol {
+protected:
+    ProtocolEditor() : Protocol(Platform::EDITOR) {}
+};
+
+TEST_F(ProtocolEditor, LoginTakesTheDevelopmentAccountAndReportsNothing) {
+    host_.ospreyUid = "osp-9";
+    user_->ReportEvent(ReportValue::open_app, "", "");
+    std::vector<bool> got;
+    user_->Login(panel_, [&](bool v) { got.push_back(v); });
+    EXPECT_EQ(got, (std::vector<bool>{true}));
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "dev-1");
+    EXPECT_EQ(user_->entity.user.nickname, "开发者");
+    pumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(peer_.seen().empty());
+}
+
+TEST_F(Protocol, LogoutForgetsTheAccount) {
+    int recovered = 0;
+    user_->setRecoverAds([&] { ++recovered; });
+    store().setString(ConstantValue::USER_UNIONID, "u-1");
+    user_->entity.user.dou1 = 5;
+    user_->Logout();
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID, "x"), "");
+    EXPECT_EQ(user_->entity.user.unionid, "");
+    EXPECT_EQ(user_->entity.user.dou1, 0);
+    EXPECT_EQ(recovered, 1);
+}
+
+}  // namespace
+}  // namespace xq::test
