@@ -42,5 +42,7 @@ struct GenerateOptions {
 
 // Levels of one group in non-decreasing order of their shortest win.
 std::vector<GeneratedLevel> Generate(const GenerateOptions& options);
+// The deepest group grows from shorter wins by taking back a red move and black's reply.
+std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& options);
 
 }  // namespace levels

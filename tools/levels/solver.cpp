@@ -164,6 +164,17 @@ bool Solver::redWins(ChessGrid& g, int n, int ply) {
     }
     ++nodes_;
 
+    if (n == 1) {
+        bool won = winsAtOnce(g, ply);
+        Entry& e = s_->table[k1];
+        if (e.k2 != k2) e = Entry{k2};
+        if (won)
+            e.wonAt = 1;
+        else
+            e.lostAt = static_cast<int8_t>(std::max<int>(e.lostAt, 1));
+        return won;
+    }
+
     // Step 1: legal red moves, checks first, then captures; a capture of the general wins.
     MoveList& moves = s_->moves[ply];
     XQ::createMoves(Player::RED, BOARD_TYPE, boardMap(), g, moves);
@@ -216,6 +227,50 @@ bool Solver::redWins(ChessGrid& g, int n, int ply) {
     return won;
 }
 
+// Has red a move after which black has no legal move or only its general? Every red move is
+// tried; the cost is the test for a black move, so the last black move found is tried first.
+bool Solver::winsAtOnce(ChessGrid& g, int ply) {
+    MoveList& moves = s_->moves[ply];
+    XQ::createMoves(Player::RED, BOARD_TYPE, boardMap(), g, moves);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const BoardCoordMove m = moves[i];
+        if (takesGeneral(g, m, Player::RED)) return true;
+        ++nodes_;
+        XQ::ScopedMove made(g, m);
+        if (XQ::Attacks(Player::BLACK, boardMap(), g, BOARD_TYPE)) continue;
+        if (!hasPieceBesidesGeneral(Player::BLACK, g) || !blackCanMove(g, ply + 1)) {
+            s_->killer[ply] = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Solver::blackCanMove(ChessGrid& g, int ply) {
+    BoardCoordMove& w = s_->killer[ply];
+    if (XQ::OnBoard(w.state_old) && XQ::OnBoard(w.state_new)) {
+        const XQ::ChessInfo& from = g[w.state_old.x][w.state_old.y];
+        const XQ::ChessInfo& to = g[w.state_new.x][w.state_new.y];
+        if (from.color == Player::BLACK && to.color != Player::BLACK &&
+            XQ::CheckStep(from, to, boardMap(), g, BOARD_TYPE, Player::BLACK)) {
+            if (takesGeneral(g, w, Player::BLACK)) return true;
+            XQ::ScopedMove made(g, w);
+            if (!XQ::Attacks(Player::RED, boardMap(), g, BOARD_TYPE)) return true;
+        }
+    }
+    MoveList& moves = s_->moves[ply];
+    XQ::createMoves(Player::BLACK, BOARD_TYPE, boardMap(), g, moves);
+    for (const BoardCoordMove& m : moves) {
+        if (takesGeneral(g, m, Player::BLACK)) return true;
+        XQ::ScopedMove made(g, m);
+        if (!XQ::Attacks(Player::RED, boardMap(), g, BOARD_TYPE)) {
+            w = m;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Black to move after a legal red move; red has n more moves. True when every black defence
 // loses (also when black has no legal move or only its general).
 bool Solver::blackLoses(ChessGrid& g, int n, int ply) {
@@ -229,6 +284,7 @@ bool Solver::blackLoses(ChessGrid& g, int n, int ply) {
     for (size_t i = 0; i < s_->moves[ply].size(); ++i) {
         const BoardCoordMove m = s_->moves[ply][i];
         if (takesGeneral(g, m, Player::BLACK)) return false;
+        ++nodes_;
         uint64_t d1 = moveDelta(0, g, m), d2 = moveDelta(1, g, m);
         bool refuted;
         {

@@ -56,6 +56,8 @@ private:
     struct Search;
     bool redWins(XQ::ChessGrid& g, int n, int ply);
     bool blackLoses(XQ::ChessGrid& g, int n, int ply);
+    bool winsAtOnce(XQ::ChessGrid& g, int ply);
+    bool blackCanMove(XQ::ChessGrid& g, int ply);
     Entry* probe(uint64_t k1, uint64_t k2);
     void begin();
 
