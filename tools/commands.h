@@ -21,6 +21,7 @@ struct Command {
 int perft(const Args& args);
 int moves(const Args& args);
 int tactics(const Args& args);
+int bestmove(const Args& args);
 int level(const Args& args);
 
 // Helpers shared by the commands.

@@ -30,23 +30,31 @@ TEST(ShippedLevels, KeepThePlacementRulesAndNeverRepeat) {
     }
 }
 
-// Every level is a forced win no longer than its group allows, and no shorter than the group
-// starts; the editor's test level is a win as well.
-TEST(ShippedLevels, AreForcedWinsWithinTheirGroup) {
-    int single = 0;
-    int previous[levels::GROUPS + 1] = {};
-    for (int n = 1; n <= LEVELS; ++n) {
-        int group = levels::GroupOfLevel(n);
-        levels::GroupBounds b = levels::BoundsOfGroup(group);
+// Every level of a group is a forced win no shorter than the group starts and no longer than it
+// allows, and the shortest wins do not fall within the group. One case per group, so they run
+// side by side.
+class ShippedGroup : public testing::TestWithParam<int> {};
+
+TEST_P(ShippedGroup, AreForcedWinsOfRisingLength) {
+    const int group = GetParam();
+    const levels::GroupBounds b = levels::BoundsOfGroup(group);
+    int previous = 0;
+    for (int n = (group - 1) * levels::LEVELS_PER_GROUP + 1; n <= group * levels::LEVELS_PER_GROUP; ++n) {
         levels::Solver solver;
         levels::Verdict v = solver.solve(load(n), b.hi);
         ASSERT_GE(v.winIn, b.lo) << "canju" << n;
         ASSERT_LE(v.winIn, b.hi) << "canju" << n;
-        EXPECT_GE(v.winIn, previous[group]) << "canju" << n << " is shorter than the level before";
-        previous[group] = v.winIn;
-        single += v.firstMoves.size() == 1;
+        EXPECT_GE(v.winIn, previous) << "canju" << n << " is shorter than the level before";
+        previous = v.winIn;
+        // Every group is made of levels with a single winning first move: more than the 80 of
+        // 100 that the set needs.
+        EXPECT_EQ(v.firstMoves.size(), 1u) << "canju" << n;
     }
-    EXPECT_GE(single, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ShippedGroup, testing::Values(1, 2, 3, 4));
+
+TEST(ShippedLevels, EditorsTestLevelIsAWin) {
     levels::Solver solver;
     EXPECT_TRUE(solver.winsWithin(load(0), 2));
 }
