@@ -84,7 +84,8 @@ int generate(Args args) {
     if (bad || !group || !count || !seed || !out || !args.empty()) return usageError(USAGE, "");
     auto g = parseInt(*group), c = parseInt(*count), s = parseInt(*seed);
     if (!g || *g < 1 || *g > levels::GROUPS) return usageError(USAGE, "--group must be 1..4");
-    if (!c || *c < 1 || *c > levels::LEVELS_PER_GROUP) return usageError(USAGE, "--count must be 1..25");
+    if (!c || *c < 1 || *c > levels::LEVELS_PER_GROUP)
+        return usageError(USAGE, "--count must be 1..25");
     if (!s || *s < 0) return usageError(USAGE, "--seed must be a number >= 0");
 
     levels::GenerateOptions o;

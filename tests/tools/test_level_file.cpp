@@ -20,8 +20,9 @@ TEST(LevelFile, ReadsPiecesAsTheTableDoes) {
         Player color;
         ChessName name;
     };
-    for (Want w : {Want{4, 9, Player::RED, ChessName::JIANG}, Want{4, 0, Player::BLACK, ChessName::JIANG},
-                   Want{0, 9, Player::BLACK, ChessName::CHE}, Want{8, 0, Player::BLACK, ChessName::PAO}}) {
+    for (Want w :
+         {Want{4, 9, Player::RED, ChessName::JIANG}, Want{4, 0, Player::BLACK, ChessName::JIANG},
+          Want{0, 9, Player::BLACK, ChessName::CHE}, Want{8, 0, Player::BLACK, ChessName::PAO}}) {
         EXPECT_EQ(p.cis[w.x][w.y].color, w.color) << w.x << w.y;
         EXPECT_EQ(p.cis[w.x][w.y].name, w.name) << w.x << w.y;
     }
@@ -34,13 +35,14 @@ TEST(LevelFile, NamesWhatIsWrong) {
         const char* text;
         const char* why;
     };
-    for (Case c : {Case{"{", "not JSON"}, Case{R"({"pieces":[]})", "no \"state\" array"},
-                   Case{R"({"state":[{"c":"r","n":"knight","pos":"49"}]})", "unknown piece"},
-                   Case{R"({"state":[{"c":"r","n":"che","pos":"4"}]})", "two digits"},
-                   Case{R"({"state":[{"c":"r","n":"che","pos":"94"}]})", "off the board"},
-                   Case{R"({"state":[{"c":"r","n":"che"}]})", "\"pos\" missing"},
-                   Case{R"({"state":[{"c":"r","n":"che","pos":"44"},{"c":"b","n":"ma","pos":"44"}]})",
-                        "listed twice"}}) {
+    for (Case c :
+         {Case{"{", "not JSON"}, Case{R"({"pieces":[]})", "no \"state\" array"},
+          Case{R"({"state":[{"c":"r","n":"knight","pos":"49"}]})", "unknown piece"},
+          Case{R"({"state":[{"c":"r","n":"che","pos":"4"}]})", "two digits"},
+          Case{R"({"state":[{"c":"r","n":"che","pos":"94"}]})", "off the board"},
+          Case{R"({"state":[{"c":"r","n":"che"}]})", "\"pos\" missing"},
+          Case{R"({"state":[{"c":"r","n":"che","pos":"44"},{"c":"b","n":"ma","pos":"44"}]})",
+               "listed twice"}}) {
         XQ::Position p;
         auto err = levels::ParseLevel(c.text, p);
         ASSERT_TRUE(err) << c.text;

@@ -47,7 +47,9 @@ TEST(LevelSolver, MainLineEndsInTheTablesWin) {
     // The last red move is a mate as the table judges it.
     XQ::BoardMap map = XQ::CreateBoardArray(2);
     const auto& last = line.back();
-    EXPECT_TRUE(XQ::GetTypes(XQ::Player::RED, p.cis, map, 2, p.cis[last.state_new.x][last.state_new.y].name).Kill);
+    EXPECT_TRUE(
+        XQ::GetTypes(XQ::Player::RED, p.cis, map, 2, p.cis[last.state_new.x][last.state_new.y].name)
+            .Kill);
 }
 
 // The solver's own test for the end of a game is the one the table makes with GetTypes.

@@ -26,7 +26,8 @@ TEST(ShippedLevels, KeepThePlacementRulesAndNeverRepeat) {
         auto fault = levels::PlacementFault(p);
         EXPECT_FALSE(fault) << "canju" << n << ": " << *fault;
         if (n == 0) continue;
-        EXPECT_TRUE(keys.insert(levels::CanonicalKey(p)).second) << "canju" << n << " repeats a level";
+        EXPECT_TRUE(keys.insert(levels::CanonicalKey(p)).second)
+            << "canju" << n << " repeats a level";
     }
 }
 
@@ -39,7 +40,8 @@ TEST_P(ShippedGroup, AreForcedWinsOfRisingLength) {
     const int group = GetParam();
     const levels::GroupBounds b = levels::BoundsOfGroup(group);
     int previous = 0;
-    for (int n = (group - 1) * levels::LEVELS_PER_GROUP + 1; n <= group * levels::LEVELS_PER_GROUP; ++n) {
+    for (int n = (group - 1) * levels::LEVELS_PER_GROUP + 1; n <= group * levels::LEVELS_PER_GROUP;
+         ++n) {
         levels::Solver solver;
         levels::Verdict v = solver.solve(load(n), b.hi);
         ASSERT_GE(v.winIn, b.lo) << "canju" << n;

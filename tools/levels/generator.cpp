@@ -17,7 +17,9 @@ GroupBounds BoundsOfGroup(int group) {
     return BOUNDS[std::clamp(group, 1, GROUPS) - 1];
 }
 
-int GroupOfLevel(int level) { return std::clamp((level - 1) / LEVELS_PER_GROUP + 1, 1, GROUPS); }
+int GroupOfLevel(int level) {
+    return std::clamp((level - 1) / LEVELS_PER_GROUP + 1, 1, GROUPS);
+}
 
 namespace {
 
@@ -153,7 +155,8 @@ std::vector<XQ::BoardCoord> origins(Player side, ChessName n, XQ::BoardCoord t) 
     std::vector<XQ::BoardCoord> out;
     if (n == ChessName::BING) {
         int back = -XQ::Forward(side, BOARD_TYPE);
-        for (XQ::BoardCoord d : {XQ::BoardCoord{0, back}, XQ::BoardCoord{1, 0}, XQ::BoardCoord{-1, 0}})
+        for (XQ::BoardCoord d :
+             {XQ::BoardCoord{0, back}, XQ::BoardCoord{1, 0}, XQ::BoardCoord{-1, 0}})
             out.push_back(t + d);
     } else {
         XQ::ChessInfo c;
@@ -162,7 +165,9 @@ std::vector<XQ::BoardCoord> origins(Player side, ChessName n, XQ::BoardCoord t) 
         c.coordinate = t;
         for (XQ::BoardCoord s : XQ::CreateCanMoveList(c)) out.push_back(s);
     }
-    std::erase_if(out, [&](XQ::BoardCoord s) { return !XQ::OnBoard(s) || !AllowedSquare(side, n, s.x, s.y); });
+    std::erase_if(out, [&](XQ::BoardCoord s) {
+        return !XQ::OnBoard(s) || !AllowedSquare(side, n, s.x, s.y);
+    });
     return out;
 }
 
@@ -201,7 +206,8 @@ std::optional<XQ::Position> retract(const XQ::Position& p, Sampler& rng) {
     XQ::BoardCoordMove redMove;
     if (rng.below(2) == 0) {
         // A sacrifice: red put a piece on t and black took it.
-        static const ChessName KINDS[] = {ChessName::CHE, ChessName::MA, ChessName::PAO, ChessName::BING};
+        static const ChessName KINDS[] = {ChessName::CHE, ChessName::MA, ChessName::PAO,
+                                          ChessName::BING};
         ChessName rn = KINDS[rng.below(4)];
         if (countOf(q, Player::RED, rn) >= (rn == ChessName::BING ? 5 : 2)) return std::nullopt;
         if (!AllowedSquare(Player::RED, rn, t.x, t.y)) return std::nullopt;
@@ -263,7 +269,8 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
         if (o.group == 1) {
             bool isShort = v.winIn == 1;
             if (isShort && shortOnes >= wantShort) continue;
-            if (!isShort && static_cast<int>(found.size()) - shortOnes >= o.count - wantShort) continue;
+            if (!isShort && static_cast<int>(found.size()) - shortOnes >= o.count - wantShort)
+                continue;
             shortOnes += isShort;
         } else {
             // Spread the group: no length takes more than its share.
@@ -276,9 +283,10 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
         found.push_back({p, v});
         if (o.onFound) o.onFound(found.back());
     }
-    std::stable_sort(found.begin(), found.end(), [](const GeneratedLevel& x, const GeneratedLevel& y) {
-        return x.verdict.winIn < y.verdict.winIn;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const GeneratedLevel& x, const GeneratedLevel& y) {
+                         return x.verdict.winIn < y.verdict.winIn;
+                     });
     return found;
 }
 
@@ -305,8 +313,10 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     // win is exactly K + 1; every kept one seeds further retractions.
     int byLength[8] = {};
     const int share = (o.count + (b.hi - b.lo)) / (b.hi - b.lo + 1);
-    for (uint64_t a = 0; a < o.attempts && static_cast<int>(found.size()) < o.count && !frontier.empty(); ++a) {
-        const GeneratedLevel& from = frontier[sampler.below(static_cast<uint32_t>(frontier.size()))];
+    for (uint64_t a = 0;
+         a < o.attempts && static_cast<int>(found.size()) < o.count && !frontier.empty(); ++a) {
+        const GeneratedLevel& from =
+            frontier[sampler.below(static_cast<uint32_t>(frontier.size()))];
         int want = from.verdict.winIn + 1;
         if (want > b.hi) continue;
         auto q = retract(from.position, sampler);
@@ -322,9 +332,10 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
         found.push_back({*q, *v});
         if (o.onFound) o.onFound(found.back());
     }
-    std::stable_sort(found.begin(), found.end(), [](const GeneratedLevel& x, const GeneratedLevel& y) {
-        return x.verdict.winIn < y.verdict.winIn;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const GeneratedLevel& x, const GeneratedLevel& y) {
+                         return x.verdict.winIn < y.verdict.winIn;
+                     });
     return found;
 }
 

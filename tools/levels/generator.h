@@ -33,10 +33,10 @@ struct GenerateOptions {
     int group = 1;
     int count = LEVELS_PER_GROUP;
     uint32_t seed = 1;
-    bool singleFirstMove = true;     // keep only positions with one winning first move
-    int mateInOne = 4;               // group 1: how many of the levels win in one move
-    uint64_t attempts = 2'000'000;   // gives up after this many sampled positions
-    std::set<std::string> taken;     // canonical keys of levels that exist already
+    bool singleFirstMove = true;    // keep only positions with one winning first move
+    int mateInOne = 4;              // group 1: how many of the levels win in one move
+    uint64_t attempts = 2'000'000;  // gives up after this many sampled positions
+    std::set<std::string> taken;    // canonical keys of levels that exist already
     std::function<void(const GeneratedLevel&)> onFound;
 };
 

@@ -10,7 +10,9 @@ namespace levels {
 
 namespace {
 
-std::optional<LevelError> fail(std::string why) { return LevelError{std::move(why)}; }
+std::optional<LevelError> fail(std::string why) {
+    return LevelError{std::move(why)};
+}
 
 const char* lowerName(XQ::ChessName n) {
     static const char* NAMES[] = {"bing", "pao", "che", "ma", "xiang", "shi", "jiang"};
@@ -44,7 +46,8 @@ std::optional<LevelError> ParseLevel(std::string_view text, XQ::Position& out) {
         if (pos.size() < 2 || pos[0] < '0' || pos[0] > '9' || pos[1] < '0' || pos[1] > '9')
             return fail(where + "\"pos\" must start with two digits");
         int x = pos[0] - '0', y = pos[1] - '0';
-        if (!XQ::OnBoard(x, y)) return fail(where + "square " + pos.substr(0, 2) + " is off the board");
+        if (!XQ::OnBoard(x, y))
+            return fail(where + "square " + pos.substr(0, 2) + " is off the board");
         XQ::ChessInfo& c = p.cis[x][y];
         if (!c.IsEmpty()) return fail(where + "square " + pos.substr(0, 2) + " is listed twice");
         c.name = static_cast<XQ::ChessName>(kind);

@@ -13,7 +13,9 @@ using XQ::Player;
 namespace {
 
 // Ranks counted from the side's own back rank (BoardType 2: red's back rank is 9).
-int ownRank(Player side, int y) { return side == Player::RED ? XQ::maxY - 1 - y : y; }
+int ownRank(Player side, int y) {
+    return side == Player::RED ? XQ::maxY - 1 - y : y;
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ std::optional<std::string> PlacementFault(const XQ::Position& p) {
                 return std::string(XQ::ToString(c.color)) + " " + XQ::ToString(c.name) +
                        " cannot stand on " + std::to_string(x) + std::to_string(y);
             if (++count[side][kind] > maxCount(c.name))
-                return std::string("too many ") + XQ::ToString(c.color) + " " + XQ::ToString(c.name);
+                return std::string("too many ") + XQ::ToString(c.color) + " " +
+                       XQ::ToString(c.name);
             if (c.name == ChessName::JIANG) general[side] = {x, y};
         }
     for (int side = 0; side < 2; ++side)
@@ -88,8 +91,9 @@ std::string CanonicalKey(const XQ::Position& p) {
     for (int x = 0; x < XQ::maxX; ++x)
         for (int y = 0; y < XQ::maxY; ++y) {
             auto code = [](const XQ::ChessInfo& c) {
-                return c.IsEmpty() ? '.' : static_cast<char>('a' + static_cast<int>(c.color) * 8 +
-                                                             static_cast<int>(c.name));
+                return c.IsEmpty() ? '.'
+                                   : static_cast<char>('a' + static_cast<int>(c.color) * 8 +
+                                                       static_cast<int>(c.name));
             };
             a += code(p.cis[x][y]);
             b += code(p.cis[XQ::maxX - 1 - x][y]);

@@ -43,7 +43,8 @@ const Zobrist ZOBRIST;
 
 uint64_t pieceKey(int table, const XQ::ChessInfo& c, int x, int y) {
     if (c.color == Player::NONE) return 0;
-    return ZOBRIST.key[table][static_cast<int>(c.color)][static_cast<int>(c.name)][x * XQ::maxY + y];
+    return ZOBRIST
+        .key[table][static_cast<int>(c.color)][static_cast<int>(c.name)][x * XQ::maxY + y];
 }
 
 uint64_t positionKey(int table, const ChessGrid& g) {
