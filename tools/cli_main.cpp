@@ -11,6 +11,7 @@ const cli::Command COMMANDS[] = {
     {"moves", "moves FEN red|black [--board-type 1|2]", cli::moves},
     {"tactics", "tactics FEN --mover red|black --piece KIND", cli::tactics},
     {"bestmove", "bestmove FEN [--level N] [--steps N] [--pause]", cli::bestmove},
+    {"level", "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out DIR", cli::level},
 };
 
 int usage() {

@@ -22,6 +22,7 @@ int perft(const Args& args);
 int moves(const Args& args);
 int tactics(const Args& args);
 int bestmove(const Args& args);
+int level(const Args& args);
 
 // Helpers shared by the commands.
 int usageError(const char* usage, const std::string& why);

@@ -1,0 +1,141 @@
+// level verify / solve / generate: the endgame levels proven and made from the command line.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "tools/commands.h"
+#include "tools/levels/generator.h"
+#include "tools/levels/level_file.h"
+#include "tools/levels/placement.h"
+#include "tools/levels/solver.h"
+
+namespace cli {
+
+namespace {
+
+const char* USAGE =
+    "level verify FILE [--max-moves N] | level solve FILE [--max-moves N] | "
+    "level generate --group G --count C --seed S --out DIR";
+
+constexpr int DEFAULT_MAX_MOVES = 6;
+
+// Reads the level or says why not; a position without both generals cannot be played.
+std::optional<XQ::Position> readLevel(const std::string& path) {
+    XQ::Position p;
+    if (auto err = levels::LoadLevel(path, p)) {
+        std::cerr << "xiangqi-cli: " << err->message << "\n";
+        return std::nullopt;
+    }
+    if (auto fault = levels::PlacementFault(p)) {
+        if (fault->find("no general") != std::string::npos) {
+            std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
+            return std::nullopt;
+        }
+        std::cerr << "xiangqi-cli: warning: " << path << ": " << *fault << "\n";
+    }
+    return p;
+}
+
+std::optional<int> takeMaxMoves(Args& args, bool& bad) {
+    auto v = takeOption(args, "--max-moves", bad);
+    if (!v) return bad ? std::nullopt : std::optional<int>(DEFAULT_MAX_MOVES);
+    auto n = parseInt(*v);
+    if (!n || *n < 1 || *n > 12) {
+        bad = true;
+        return std::nullopt;
+    }
+    return n;
+}
+
+int verify(Args args, bool line) {
+    bool bad = false;
+    auto maxMoves = takeMaxMoves(args, bad);
+    if (bad || args.size() != 1) return usageError(USAGE, bad ? "--max-moves must be 1..12" : "");
+    auto p = readLevel(args[0]);
+    if (!p) return 2;
+    levels::Solver solver;
+    if (!line) {
+        levels::Verdict v = solver.solve(*p, *maxMoves);
+        if (!v.winIn) {
+            std::cout << "no forced win within " << *maxMoves << "\n";
+            return 1;
+        }
+        std::cout << "win in " << v.winIn << "\n";
+        for (const auto& m : v.firstMoves) std::cout << m.ToString() << "\n";
+        return 0;
+    }
+    auto moves = solver.mainLine(*p, *maxMoves);
+    if (moves.empty()) {
+        std::cout << "no forced win within " << *maxMoves << "\n";
+        return 1;
+    }
+    for (size_t i = 0; i < moves.size(); ++i)
+        std::cout << (i % 2 == 0 ? "red   " : "black ") << moves[i].ToString() << "\n";
+    std::cout << "red wins in " << (moves.size() + 1) / 2 << "\n";
+    return 0;
+}
+
+int generate(Args args) {
+    bool bad = false;
+    auto group = takeOption(args, "--group", bad);
+    auto count = takeOption(args, "--count", bad);
+    auto seed = takeOption(args, "--seed", bad);
+    auto out = takeOption(args, "--out", bad);
+    if (bad || !group || !count || !seed || !out || !args.empty()) return usageError(USAGE, "");
+    auto g = parseInt(*group), c = parseInt(*count), s = parseInt(*seed);
+    if (!g || *g < 1 || *g > levels::GROUPS) return usageError(USAGE, "--group must be 1..4");
+    if (!c || *c < 1 || *c > levels::LEVELS_PER_GROUP)
+        return usageError(USAGE, "--count must be 1..25");
+    if (!s || *s < 0) return usageError(USAGE, "--seed must be a number >= 0");
+
+    levels::GenerateOptions o;
+    o.group = *g;
+    o.count = *c;
+    o.seed = static_cast<uint32_t>(*s);
+    const int first = (*g - 1) * levels::LEVELS_PER_GROUP + 1;
+    std::error_code ec;
+    std::filesystem::create_directories(*out, ec);
+    // Levels of the other groups already in DIR must not be repeated.
+    for (int n = 1; n <= levels::GROUPS * levels::LEVELS_PER_GROUP; ++n) {
+        if (n >= first && n < first + levels::LEVELS_PER_GROUP) continue;
+        XQ::Position p;
+        auto path = std::filesystem::path(*out) / ("canju" + std::to_string(n) + ".json");
+        if (std::filesystem::exists(path) && !levels::LoadLevel(path.string(), p))
+            o.taken.insert(levels::CanonicalKey(p));
+    }
+    o.onFound = [](const levels::GeneratedLevel& l) {
+        std::cerr << "found: win in " << l.verdict.winIn << ", " << levels::PieceCount(l.position)
+                  << " pieces\n";
+    };
+    auto found = levels::Generate(o);
+    for (size_t i = 0; i < found.size(); ++i) {
+        auto path = std::filesystem::path(*out) / ("canju" + std::to_string(first + i) + ".json");
+        std::ofstream f(path, std::ios::binary);
+        f << levels::WriteLevel(found[i].position);
+        if (!f) {
+            std::cerr << "xiangqi-cli: cannot write " << path.string() << "\n";
+            return 2;
+        }
+        std::cout << path.filename().string() << ": win in " << found[i].verdict.winIn << ", "
+                  << found[i].verdict.firstMoves.size() << " first move(s), "
+                  << levels::PieceCount(found[i].position) << " pieces\n";
+    }
+    if (static_cast<int>(found.size()) < *c) {
+        std::cerr << "xiangqi-cli: only " << found.size() << " of " << *c << " levels found\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int level(const Args& in) {
+    if (in.empty()) return usageError(USAGE, "");
+    Args rest(in.begin() + 1, in.end());
+    if (in[0] == "verify") return verify(rest, false);
+    if (in[0] == "solve") return verify(rest, true);
+    if (in[0] == "generate") return generate(rest);
+    return usageError(USAGE, "unknown level command '" + in[0] + "'");
+}
+
+}  // namespace cli

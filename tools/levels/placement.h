@@ -1,0 +1,26 @@
+// The rules every shipped level keeps: a legal-looking position that red, to move, has to win.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "rules/fen.h"
+
+namespace levels {
+
+// Why p breaks a placement rule (generals in their palaces, advisors, elephants and soldiers
+// on their own points, at most the usual number of each kind, no capture of black's general on
+// the first move, no facing generals, black not down to its bare general); nullopt when it
+// keeps them all.
+std::optional<std::string> PlacementFault(const XQ::Position& p);
+
+// May a piece of this kind and side stand on (x, y) in a level (palace and river points)?
+bool AllowedSquare(XQ::Player side, XQ::ChessName n, int x, int y);
+
+// The same text for a position and its left-right mirror image, and for no other position.
+std::string CanonicalKey(const XQ::Position& p);
+
+// How many pieces stand on the board.
+int PieceCount(const XQ::Position& p);
+
+}  // namespace levels
