@@ -51,6 +51,7 @@ public:
         auto it = scenes_.find(scene);
         return it == scenes_.end() ? nullptr : &it->second;
     }
+    const std::map<std::string, Entry>& all() const { return scenes_; }
 
 private:
     std::map<std::string, Entry> scenes_;
