@@ -66,7 +66,7 @@ def main():
         "name": "dialog", "layer": "ui", "pos": [0, 0, -4],
         "children": [
             {"name": "mask", "layer": "ui", "sprite": {"name": "mask", "mode": "sliced"},
-             "size": [1080, 1920], "screenWide": True, "blocks": True},
+             "size": [1080, 1920], "colour": "#00000088", "screenWide": True, "blocks": True},
             {"name": "Content", "layer": "ui", "pos": [0, 0.4, 0], "children": [
                 {"name": "bg", "layer": "ui", "sprite": {"name": "panel", "mode": "sliced"},
                  "size": [880, 600]},
