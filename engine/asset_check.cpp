@@ -16,7 +16,8 @@ namespace {
 
 bool named(const std::string& key, const char* lower, const char* upper) {
     std::string u(upper);
-    return key == lower || (key.size() > u.size() && key.compare(key.size() - u.size(), u.size(), u) == 0);
+    return key == lower ||
+           (key.size() > u.size() && key.compare(key.size() - u.size(), u.size(), u) == 0);
 }
 
 void behaviourNames(const json& b, AssetNames& out) {

@@ -111,7 +111,9 @@ public:
     SceneRegistry& scenes() { return scenes_; }
     TextMetrics& textMetrics() { return textMetrics_; }
     Audio& audio() { return *audio_; }
-    void setAudio(std::unique_ptr<Audio> a) { audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>(); }
+    void setAudio(std::unique_ptr<Audio> a) {
+        audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>();
+    }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
     const LayerOrder& layers() const { return layers_; }

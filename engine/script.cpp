@@ -60,10 +60,11 @@ int runScript(Driver& d, std::istream& in, const std::string& name, std::ostream
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);
-        if (cmd == "back" && arg.empty()) {
+        if (cmd == "back") {
+            if (!arg.empty()) return fail(line, "back takes nothing");
             d.back();
         } else if (arg.empty()) {
-            return fail(line, cmd == "back" ? "back takes nothing" : "unknown or incomplete step");
+            return fail(line, "unknown or incomplete step");
         } else if (cmd == "scene") {
             if (!d.loadScene(arg)) return fail(line, "no scene named \"" + arg + "\"");
         } else if (cmd == "tap") {

@@ -55,7 +55,7 @@ struct SdlRenderer::Impl {
     bool videoInit = false, ttfInit = false;
     bool background = false;
     SpriteBook book;
-    std::map<std::string, Texture> sprites;  // by sprite name; tex null: unusable
+    std::map<std::string, Texture> sprites;       // by sprite name; tex null: unusable
     std::map<std::string, SDL_Surface*> sources;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced;
     std::map<TextKey, Texture> texts;
@@ -335,7 +335,8 @@ struct SdlRenderer::Impl {
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(win, &ww, &wh);
         outputSize(ow, oh);
-        float fx = ww > 0 ? static_cast<float>(ow) / ww : 1, fy = wh > 0 ? static_cast<float>(oh) / wh : 1;
+        float fx = ww > 0 ? static_cast<float>(ow) / ww : 1,
+              fy = wh > 0 ? static_cast<float>(oh) / wh : 1;
         return engine.screen().toWorld({x * fx, y * fy});
     }
 
@@ -395,6 +396,20 @@ SdlRenderer::~SdlRenderer() {
     if (m.win) SDL_DestroyWindow(m.win);
     if (m.ttfInit) TTF_Quit();
     if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* height) {
+    Impl& m = *impl_;
+    m.drawFrame(engine);
+    int w = 0, h = 0;
+    m.outputSize(w, h);
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    if (SDL_RenderReadPixels(m.ren, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+        px.clear();
+    if (m.window) SDL_RenderPresent(m.ren);
+    if (width) *width = w;
+    if (height) *height = h;
+    return px;
 }
 
 bool SdlRenderer::windowed() const {

@@ -4,10 +4,12 @@
 // SDL_ttf with Noto CJK (sans for the UI, serif for piece characters).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/renderer.h"
 
@@ -41,6 +43,9 @@ public:
     void render(Engine& engine) override;
     // Draws the tree as it stands now and writes it as PNG (folders are created).
     bool screenshot(Engine& engine, const std::filesystem::path& file) override;
+
+    // Draws the tree and reads the frame back as 0xAARRGGBB pixels, row by row.
+    std::vector<uint32_t> capture(Engine& engine, int* width, int* height);
 
     bool windowed() const;
     // Sprite names drawn as the magenta placeholder so far (each logged once).

@@ -68,8 +68,8 @@ struct PendingBehaviour {
 
 void configureNode(Node* n, const json& j, const std::string& file, const std::string& path) {
     static const std::set<std::string> known{
-        "name", "pos",    "scale",      "rot",    "colour",     "alpha",   "sprite",
-        "size", "text",   "layer",      "order",  "tag",        "active",  "persistent",
+        "name", "pos",    "scale",      "rot",    "colour",     "alpha",    "sprite",
+        "size", "text",   "layer",      "order",  "tag",        "active",   "persistent",
         "tap",  "blocks", "screenWide", "anchor", "behaviours", "children", "clip"};
     for (auto& [key, value] : j.items())
         if (!known.count(key)) failAt(file, path, "unknown field \"" + key + "\"");

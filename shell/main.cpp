@@ -20,15 +20,17 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-// Assets: $XIANGQI_ASSETS_DIR, else next to the executable or one folder up (build/xiangqi),
-// else ./assets.
+// Assets: $XIANGQI_ASSETS_DIR, else next to the executable or up to three folders up
+// (build/xiangqi, build/test-asan/xiangqi), else ./assets.
 fs::path findAssets() {
     if (const char* env = std::getenv("XIANGQI_ASSETS_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (fs::path dir : {exe.parent_path(), exe.parent_path().parent_path()})
-            if (fs::is_regular_file(dir / "assets/sprites/book.json", ec)) return dir / "assets";
+    fs::path dir = ec ? fs::path() : exe.parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+        std::error_code missing;
+        if (fs::is_regular_file(dir / "assets/sprites/book.json", missing)) return dir / "assets";
+    }
     return "assets";
 }
 
@@ -84,7 +86,8 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
     if (options.headless) {
         std::signal(SIGINT, [](int) { gStop = 1; });
         std::signal(SIGTERM, [](int) { gStop = 1; });
-        engine.setRenderer(std::make_unique<HeadlessRenderer>(std::make_unique<SdlRenderer>(engine)));
+        engine.setRenderer(
+            std::make_unique<HeadlessRenderer>(std::make_unique<SdlRenderer>(engine)));
     } else {
         SdlRendererOptions r;
         r.window = true;
