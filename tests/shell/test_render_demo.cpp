@@ -1,6 +1,7 @@
 // The demo scene drawn offscreen: real templates, real sprite book, real fonts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <set>
 
@@ -100,6 +101,37 @@ TEST_F(RenderDemo, TextsAreDrawnInTheirColourAndFollowTheirValue) {
     d->find("demo/status")->setTextValue("");
     auto blank = capture().mean(at, 20);
     EXPECT_GT(distance(before, blank), 20) << "the status text leaves a mark";
+}
+
+}  // namespace
+}  // namespace xq
+
+namespace xq {
+namespace {
+
+// Needs a display (run under xvfb-run); skipped in the headless test run.
+TEST(RenderDemoWindow, WindowRendererShowsTheSceneAndTakesAScreenshot) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    DriverOptions o;
+    o.config.assetsDir = XQ_ASSETS_DIR;
+    o.setup = [](Engine& e) {
+        SdlRendererOptions w;
+        w.window = true;
+        w.width = 540, w.height = 960;
+        e.setRenderer(std::make_unique<SdlRenderer>(e, w));
+        RegisterScenes(e, AppOptions{});
+    };
+    o.scene = "demo";
+    Driver d(std::move(o));
+    EXPECT_EQ(d.engine().screen().width, 540);
+    d.advance(0.5);
+    fs::path f = fs::path(XQ_BUILD_DIR) / "screenshots" / "window_demo.png";
+    ASSERT_TRUE(d.screenshot(f));
+    auto& r = static_cast<SdlRenderer&>(d.engine().renderer());
+    int w = 0, h = 0;
+    auto px = r.capture(d.engine(), &w, &h);
+    std::set<uint32_t> colours(px.begin(), px.end());
+    EXPECT_GT(colours.size(), 1000u);
 }
 
 }  // namespace
