@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -23,7 +24,26 @@ namespace {
 struct Texture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    bool opaque = false;
+    std::optional<uint32_t> solid;  // every pixel this ARGB colour: drawn as a filled rectangle
 };
+
+// Opaque and single-colour sprites take the fast paths of the software blitter.
+void inspect(SDL_Surface* s, Texture& t) {
+    if (SDL_MUSTLOCK(s)) return;
+    const auto* px = static_cast<const uint8_t*>(s->pixels);
+    uint32_t first = *reinterpret_cast<const uint32_t*>(px);
+    bool opaque = true, solid = true;
+    for (int y = 0; y < s->h && (opaque || solid); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            opaque = opaque && (row[x] >> 24) == 0xff;
+            solid = solid && row[x] == first;
+        }
+    }
+    t.opaque = opaque;
+    if (solid) t.solid = first;
+}
 
 using TextKey = std::tuple<std::string, int, uint32_t, TextFace>;
 
@@ -59,6 +79,8 @@ struct SdlRenderer::Impl {
     std::map<std::string, SDL_Surface*> sources;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced;
     std::map<TextKey, Texture> texts;
+    // Software renderer: textures pre-scaled to their drawn size, so frames blit 1:1.
+    std::map<std::tuple<SDL_Texture*, int, int>, SDL_Texture*> scaled;
     std::map<std::pair<TextFace, int>, TTF_Font*> fonts;
     std::string sansFile, serifFile;
     int sansIndex = 0, serifIndex = 0;
@@ -71,7 +93,8 @@ struct SdlRenderer::Impl {
             if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : sliced) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
-        sprites.clear(), sliced.clear(), texts.clear();
+        for (auto& [k, t] : scaled) SDL_DestroyTexture(t);
+        sprites.clear(), sliced.clear(), texts.clear(), scaled.clear();
     }
 
     void warnOnce(const std::string& key, const std::string& line) {
@@ -131,10 +154,17 @@ struct SdlRenderer::Impl {
         const SpriteEntry* e = book.find(name);
         if (!e) {
             warnOnce(name, "renderer: sprite \"" + name + "\" is not in the sprite book");
-        } else if (SDL_Surface* s = IMG_Load(e->file.c_str())) {
-            t = {SDL_CreateTextureFromSurface(ren, s), s->w, s->h};
-            SDL_FreeSurface(s);
-            if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        } else if (SDL_Surface* raw = IMG_Load(e->file.c_str())) {
+            // The target's own format, so blits never convert pixels.
+            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+            if (s) {
+                t = {SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, std::nullopt};
+                inspect(s, t);
+                SDL_FreeSurface(s);
+            }
+            if (t.tex)
+                SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         } else {
             warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e->file.string() +
                                ": " + IMG_GetError());
@@ -170,7 +200,7 @@ struct SdlRenderer::Impl {
                 if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
                 SDL_BlitScaled(src, &s, dst, &d);
             }
-        Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h};
+        Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h, false, std::nullopt};
         SDL_FreeSurface(dst);
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -182,17 +212,48 @@ struct SdlRenderer::Impl {
         if (auto it = texts.find(key); it != texts.end()) return &it->second;
         // Animated sizes make new entries every frame; start over rather than grow forever.
         if (texts.size() > 1024) {
+            dropScaled();
             for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
             texts.clear();
         }
         SDL_Color c{byte(tx.colour.r), byte(tx.colour.g), byte(tx.colour.b), 255};
         SDL_Surface* s = TTF_RenderUTF8_Blended(font(tx.face, px), tx.value.c_str(), c);
         if (!s) return nullptr;
-        Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h};
+        Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, std::nullopt};
         SDL_FreeSurface(s);
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
         return &(texts[key] = t);
+    }
+
+    void dropScaled() {
+        for (auto& [k, t] : scaled) SDL_DestroyTexture(t);
+        scaled.clear();
+    }
+
+    // The texture resampled once to w x h (linear), or null when that is not possible.
+    SDL_Texture* scaledTexture(const Texture& t, int w, int h) {
+        auto key = std::make_tuple(t.tex, w, h);
+        if (auto it = scaled.find(key); it != scaled.end()) return it->second;
+        if (scaled.size() > 2048) dropScaled();  // tweened sizes must not grow it forever
+        SDL_Texture* out =
+            SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!out) return nullptr;
+        SDL_Texture* before = SDL_GetRenderTarget(ren);
+        SDL_Rect clip;
+        bool clipped = SDL_RenderIsClipEnabled(ren);
+        SDL_RenderGetClipRect(ren, &clip);
+        SDL_SetRenderTarget(ren, out);
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.tex, 255);
+        SDL_RenderCopy(ren, t.tex, nullptr, nullptr);
+        SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(ren, before);
+        SDL_RenderSetClipRect(ren, clipped ? &clip : nullptr);
+        SDL_SetTextureBlendMode(out, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        scaled[key] = out;
+        return out;
     }
 
     // Clip rectangle in screen pixels from the clipping ancestors; false when nothing shows.
@@ -227,10 +288,43 @@ struct SdlRenderer::Impl {
         Vec2 c = screen.toPixels({m.tx, m.ty});
         SDL_FRect dst{c.x - dw * pivotX, c.y - dh / 2, dw, dh};
         SDL_FPoint pivot{dw * pivotX, dh / 2};
-        SDL_SetTextureColorMod(t.tex, byte(tint.r), byte(tint.g), byte(tint.b));
-        SDL_SetTextureAlphaMod(t.tex, byte(tint.a));
-        SDL_RenderCopyExF(ren, t.tex, nullptr, &dst, -degrees, &pivot,
-                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_Texture* tex = t.tex;
+        bool upright = std::abs(degrees) < 0.01f && !mirrored;
+        if (t.solid && upright) {
+            uint32_t c = *t.solid;
+            auto mul = [](uint32_t v, float f) {
+                return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f)));
+            };
+            SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(ren, mul(c >> 16 & 0xff, tint.r), mul(c >> 8 & 0xff, tint.g),
+                                   mul(c & 0xff, tint.b), mul(c >> 24, tint.a));
+            SDL_RenderFillRectF(ren, &dst);
+            return;
+        }
+        if (!window && upright) {
+            // Software blits are fast only 1:1 and without the rotation path.
+            SDL_Rect r{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                       static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh))};
+            if (r.w <= 0 || r.h <= 0) return;
+            if (r.w != t.w || r.h != t.h)
+                if (SDL_Texture* s = scaledTexture(t, r.w, r.h)) tex = s;
+            SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
+            SDL_SetTextureAlphaMod(tex, byte(tint.a));
+            if (t.opaque)
+                SDL_SetTextureBlendMode(tex,
+                                        tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(ren, tex, nullptr, &r);
+            return;
+        }
+        SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
+        SDL_SetTextureAlphaMod(tex, byte(tint.a));
+        if (t.opaque)
+            SDL_SetTextureBlendMode(tex, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (upright)
+            SDL_RenderCopyF(ren, tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(ren, tex, nullptr, &dst, -degrees, &pivot,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 
     void placeholder(const Node* n, const Screen& screen) {
