@@ -365,9 +365,13 @@ void PanelGame::onShowPlayer() {
 }
 
 void PanelGame::leaveTable() {
+    // The level map and the rooms may not be registered yet; home always is in the game.
     Engine* e = engine();
-    if (e->loadScene(Exchange::CanJuNum > 0 ? "select3" : "select")) return;
-    if (e->loadScene("home")) return;
+    for (const char* scene : {Exchange::CanJuNum > 0 ? "select3" : "select", "home"})
+        if (e->scenes().find(scene)) {
+            e->loadScene(scene);
+            return;
+        }
     logWarning("the table has no screen to return to");
 }
 
