@@ -60,6 +60,7 @@ protected:
             keyMonitor::getInstance().CurrentReceiver(nullptr);
         };
         o.scene = "game";
+        d.reset();
         d = std::make_unique<Driver>(std::move(o));
         d->frames(2);
         game = d->find("game")->getBehaviour<PanelGame>();
