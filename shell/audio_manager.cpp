@@ -1,7 +1,7 @@
 #include "shell/audio_manager.h"
 
 #include "engine/log.h"
-#include "shell/app.h"
+#include "shell/app_services.h"
 #include "shell/panel_base.h"
 
 namespace xq {

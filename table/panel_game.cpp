@@ -12,7 +12,7 @@
 #include "rules/check.h"
 #include "rules/movegen.h"
 #include "rules/tactics.h"
-#include "shell/app.h"
+#include "shell/app_services.h"
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/layout.h"

@@ -15,7 +15,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/app.h"
+#include "shell/app_services.h"
 #include "shell/exchange.h"
 #include "shell/key_monitor.h"
 #include "shell/layout.h"

@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "shell/app_services.h"
 
 #include "engine/engine.h"
 #include "engine/log.h"
