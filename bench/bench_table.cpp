@@ -52,7 +52,8 @@ void BM_MoveFeedback(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
 
-// One searched reply per iteration, room 4 (the deepest search), the pause left out.
+// One searched reply (the second of the game) per iteration, room 4 (the deepest search), the pause
+// left out.
 void BM_LongestFrameDuringSearch(benchmark::State& state) {
     AI::sleeper = [](std::chrono::milliseconds) {};
     double longest = 0, search = 0;
@@ -60,17 +61,21 @@ void BM_LongestFrameDuringSearch(benchmark::State& state) {
         state.PauseTiming();
         auto d = openMatch(4);
         auto* game = d->find("game")->getBehaviour<PanelGame>();
+        // The first reply comes from the opening list; the second is searched.
         d->tap("game/content/board/7 7");
         d->tap("game/content/board/4 7");
+        d->runUntil([&] { return game->stepRecords.size() == 2 && !game->isPlaying; }, 30);
+        d->tap("game/content/board/7 9");
+        d->tap("game/content/board/6 7");
         state.ResumeTiming();
         Engine& e = d->engine();
         auto begin = std::chrono::steady_clock::now();
-        while (game->stepRecords.size() < 2) {
+        while (game->stepRecords.size() < 4 && !game->isDone) {
             auto t0 = std::chrono::steady_clock::now();
             e.step();
-            longest = std::max(
-                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                             .count());
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - t0)
+                                            .count());
         }
         search = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                      .count();

@@ -44,7 +44,8 @@ TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
     c->info.coordinate = {0, 7};  // 2 × 1.12 units at 15 units a second
     game->ChessArray[0][9] = NodeRef();
     int calls = 0;
-    game->setPos(c, [&](Chess*) { ++calls; }, true, false);
+    game->setPos(
+        c, [&](Chess*) { ++calls; }, true, false);
     EXPECT_EQ(c->node()->layer(), "l1");
     d->advance(2 * 1.12 / 15 - 0.03);
     EXPECT_EQ(calls, 0);
@@ -56,12 +57,14 @@ TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
 
     // An undo movement takes 0.3 s whatever the distance; an immediate one never calls back.
     c->info.coordinate = {0, 9};
-    game->setPos(c, [&](Chess*) { ++calls; }, true, true);
+    game->setPos(
+        c, [&](Chess*) { ++calls; }, true, true);
     d->advance(0.28);
     EXPECT_EQ(calls, 1);
     d->advance(0.04);
     EXPECT_EQ(calls, 2);
-    game->setPos(c, [&](Chess*) { ++calls; }, false, false);
+    game->setPos(
+        c, [&](Chess*) { ++calls; }, false, false);
     d->advance(0.1);
     EXPECT_EQ(calls, 2);
 }

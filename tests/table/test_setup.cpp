@@ -88,9 +88,12 @@ TEST_F(Setup, BrokenOrMissingLevelLeavesAnEmptyFrozenTableWithAToast) {
     struct Case {
         int level;
         const char* why;
-    } cases[] = {{120, "not valid JSON"},         {121, "unknown piece \"king\""},
-                 {122, "does not start with two digits"}, {123, "off the board"},
-                 {124, "twice"},                  {125, "no \"state\""},
+    } cases[] = {{120, "not valid JSON"},
+                 {121, "unknown piece \"king\""},
+                 {122, "does not start with two digits"},
+                 {123, "off the board"},
+                 {124, "twice"},
+                 {125, "no \"state\""},
                  {150, "no such resource"}};
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -104,7 +107,8 @@ TEST_F(Setup, BrokenOrMissingLevelLeavesAnEmptyFrozenTableWithAToast) {
         EXPECT_TRUE(game->isDone);
         EXPECT_EQ(toastText(), "关卡数据损坏");
         ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-        EXPECT_NE(errors[0].find("canju" + std::to_string(c.level)), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("canju" + std::to_string(c.level)), std::string::npos)
+            << errors[0];
         EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
         setLogSink({});
     }
