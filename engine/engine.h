@@ -51,6 +51,7 @@ public:
         auto it = scenes_.find(scene);
         return it == scenes_.end() ? nullptr : &it->second;
     }
+    const std::map<std::string, Entry>& all() const { return scenes_; }
 
 private:
     std::map<std::string, Entry> scenes_;
@@ -110,7 +111,9 @@ public:
     SceneRegistry& scenes() { return scenes_; }
     TextMetrics& textMetrics() { return textMetrics_; }
     Audio& audio() { return *audio_; }
-    void setAudio(std::unique_ptr<Audio> a) { audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>(); }
+    void setAudio(std::unique_ptr<Audio> a) {
+        audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>();
+    }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
     const LayerOrder& layers() const { return layers_; }

@@ -104,6 +104,8 @@ struct Sprite {
 };
 
 enum class TextAlign { Left, Center, Right };
+// Sans for the UI, serif for the calligraphic piece characters.
+enum class TextFace { Sans, Serif };
 
 // A line of text. size is the font's pixel height at 100 px per unit.
 struct Text {
@@ -111,6 +113,7 @@ struct Text {
     float size = 40;
     TextAlign align = TextAlign::Center;
     Colour colour{};
+    TextFace face = TextFace::Sans;
 };
 
 // Pins a node to a screen edge with an offset in design pixels (1920 high, y up).
@@ -221,6 +224,9 @@ public:
     void setScreenWide(bool b) { screenWide_ = b; }
     // World rectangle of the tap area (size in px around the world position, rotation ignored).
     Rect hitRect() const;
+    // Descendants draw only inside hitRect() (a scroll area's viewport).
+    bool clipsChildren() const { return clip_; }
+    void setClipsChildren(bool c) { clip_ = c; }
 
     // --- behaviours
     Behaviour* addBehaviour(std::unique_ptr<Behaviour> b);
@@ -264,7 +270,7 @@ private:
     std::optional<Anchor> anchor_;
     TapHandler tap_;
     std::string tapName_;
-    bool blocks_ = false, screenWide_ = false;
+    bool blocks_ = false, screenWide_ = false, clip_ = false;
 
     friend class NodeRef;
 };

@@ -68,9 +68,9 @@ struct PendingBehaviour {
 
 void configureNode(Node* n, const json& j, const std::string& file, const std::string& path) {
     static const std::set<std::string> known{
-        "name", "pos",    "scale",      "rot",    "colour",     "alpha",   "sprite",
-        "size", "text",   "layer",      "order",  "tag",        "active",  "persistent",
-        "tap",  "blocks", "screenWide", "anchor", "behaviours", "children"};
+        "name", "pos",    "scale",      "rot",    "colour",     "alpha",    "sprite",
+        "size", "text",   "layer",      "order",  "tag",        "active",   "persistent",
+        "tap",  "blocks", "screenWide", "anchor", "behaviours", "children", "clip"};
     for (auto& [key, value] : j.items())
         if (!known.count(key)) failAt(file, path, "unknown field \"" + key + "\"");
     if (j.contains("pos")) {
@@ -122,6 +122,11 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
                        : align == "right" ? TextAlign::Right
                                           : TextAlign::Center;
             if (t.contains("colour")) tx.colour = parseColour(t["colour"], file, path);
+            std::string face = t.value("face", "sans");
+            if (face == "serif")
+                tx.face = TextFace::Serif;
+            else if (face != "sans")
+                failAt(file, path, "text face \"" + face + "\" is not sans or serif");
         } else {
             failAt(file, path, "\"text\" must be a string or an object");
         }
@@ -133,6 +138,7 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
     if (j.contains("tap")) n->setTapName(j["tap"].get<std::string>());
     if (j.contains("blocks")) n->setBlocksInput(j["blocks"].get<bool>());
     if (j.contains("screenWide")) n->setScreenWide(j["screenWide"].get<bool>());
+    if (j.contains("clip")) n->setClipsChildren(j["clip"].get<bool>());
     if (j.contains("anchor")) {
         const json& a = j["anchor"];
         if (!a.is_object() || !a.contains("edge") || !a["edge"].is_string())

@@ -2,9 +2,10 @@
 // often as needed. A node is an object:
 //   {"name": "btn", "pos": [0, 1, -4], "scale": 1, "rot": 0, "colour": "#ffffffff",
 //    "sprite": "button" | {"name": "mask", "mode": "sliced"}, "size": [400, 120],
-//    "text": "OK" | {"value": "OK", "size": 48, "align": "center", "colour": [0, 0, 0, 1]},
+//    "text": "OK" | {"value": "OK", "size": 48, "align": "center", "colour": [0, 0, 0, 1],
+//             "face": "sans" | "serif"},
 //    "layer": "ui", "order": 2, "tag": "locker", "active": true, "persistent": false,
-//    "tap": "onButtonDown", "blocks": true, "screenWide": false,
+//    "tap": "onButtonDown", "blocks": true, "screenWide": false, "clip": false,
 //    "anchor": {"edge": "top", "offset": [0, -120]},
 //    "behaviours": [{"type": "PopAnim", "Content": "Content"}], "children": [ ... ]}
 // "tap" names a handler that a behaviour on the node or one of its ancestors offers

@@ -11,12 +11,12 @@
 
 namespace xq {
 
-std::string findCjkFont(int* faceIndex) {
+std::string findCjkFont(int* faceIndex, bool serif) {
     std::string out;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return out;
-    FcPattern* pat =
-        FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK SC:style=Regular"));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(
+        serif ? "Noto Serif CJK SC:style=Regular" : "Noto Sans CJK SC:style=Regular"));
     FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;

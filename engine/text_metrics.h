@@ -35,7 +35,8 @@ private:
     std::map<int, void*> fonts_;
 };
 
-// Finds a Noto CJK font file through fontconfig; empty when none is installed.
-std::string findCjkFont(int* faceIndex);
+// Finds a Noto CJK font file (Sans, or Serif for the piece characters) through fontconfig;
+// empty when none is installed.
+std::string findCjkFont(int* faceIndex, bool serif = false);
 
 }  // namespace xq

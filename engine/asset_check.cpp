@@ -1,0 +1,79 @@
+#include "engine/asset_check.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/sdl_audio.h"
+#include "engine/sprite_book.h"
+
+namespace xq {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+bool named(const std::string& key, const char* lower, const char* upper) {
+    std::string u(upper);
+    return key == lower ||
+           (key.size() > u.size() && key.compare(key.size() - u.size(), u.size(), u) == 0);
+}
+
+void behaviourNames(const json& b, AssetNames& out) {
+    if (!b.is_object()) return;
+    for (auto& [key, v] : b.items()) {
+        if (!v.is_string()) continue;
+        std::string s = v.get<std::string>();
+        if (s.empty()) continue;
+        if (named(key, "sound", "Sound") || named(key, "clip", "Clip")) out.sounds.insert(s);
+        if (named(key, "template", "Template")) out.templates.insert(s);
+    }
+}
+
+void nodeNames(const json& n, AssetNames& out) {
+    if (!n.is_object()) return;
+    if (auto it = n.find("sprite"); it != n.end()) {
+        if (it->is_string())
+            out.sprites.insert(it->get<std::string>());
+        else if (it->is_object() && it->contains("name") && (*it)["name"].is_string())
+            out.sprites.insert((*it)["name"].get<std::string>());
+    }
+    if (auto it = n.find("behaviours"); it != n.end() && it->is_array())
+        for (auto& b : *it) behaviourNames(b, out);
+    if (auto it = n.find("children"); it != n.end() && it->is_array())
+        for (auto& c : *it) nodeNames(c, out);
+}
+
+}  // namespace
+
+AssetNames namesInTemplates(const fs::path& dir) {
+    AssetNames out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".json") continue;
+        std::ifstream in(e.path());
+        json j = json::parse(in, nullptr, false);
+        if (j.is_discarded()) throw std::runtime_error(e.path().string() + ": not valid JSON");
+        nodeNames(j, out);
+    }
+    return out;
+}
+
+AssetNames missingAssets(const fs::path& assetsDir, const AssetNames& used) {
+    AssetNames missing;
+    SpriteBook book = SpriteBook::load(assetsDir / "sprites");
+    for (auto& s : used.sprites)
+        if (!book.find(s)) missing.sprites.insert(s);
+    auto sounds = readSoundList(assetsDir / "sounds");
+    for (auto& s : used.sounds)
+        if (!sounds.count(s)) missing.sounds.insert(s);
+    std::error_code ec;
+    for (auto& t : used.templates)
+        if (!fs::is_regular_file(assetsDir / "templates" / (t + ".json"), ec))
+            missing.templates.insert(t);
+    return missing;
+}
+
+}  // namespace xq

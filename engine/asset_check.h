@@ -1,0 +1,29 @@
+// Finds asset names that are used but not provided: sprites missing from the sprite book,
+// sounds missing from sounds.json, templates missing from assets/templates.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace xq {
+
+struct AssetNames {
+    std::set<std::string> sprites, sounds, templates;
+    void merge(const AssetNames& o) {
+        sprites.insert(o.sprites.begin(), o.sprites.end());
+        sounds.insert(o.sounds.begin(), o.sounds.end());
+        templates.insert(o.templates.begin(), o.templates.end());
+    }
+    bool empty() const { return sprites.empty() && sounds.empty() && templates.empty(); }
+};
+
+// Names used by the templates in dir: node sprites, and behaviour fields named "sound",
+// "clip" or "template" (or ending in "Sound", "Clip", "Template"). Throws std::runtime_error
+// naming a template that is not valid JSON.
+AssetNames namesInTemplates(const std::filesystem::path& templatesDir);
+
+// The names of used that assetsDir does not provide.
+AssetNames missingAssets(const std::filesystem::path& assetsDir, const AssetNames& used);
+
+}  // namespace xq

@@ -1,0 +1,20 @@
+// Scripted runs through Driver, one step a line:
+//   scene NAME | tap PATH | back | advance SECONDS | screenshot FILE
+//   wait-until PATH visible|hidden|text=...      (up to 10 s of engine time)
+//   expect PATH text=...|sprite=...|visible|hidden
+// "#" starts a comment line. Each step is printed before it runs; the first failing step
+// stops the run with its line number and reason on the error stream.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "engine/driver.h"
+
+namespace xq {
+
+// 0 when every step passed, 1 on the first failure (a bad line counts as a failure).
+int runScript(Driver& driver, std::istream& script, const std::string& name, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace xq

@@ -1,0 +1,125 @@
+// The game executable: parses the command line, then checks the assets, runs a script
+// headless, or opens the window (or the offscreen renderer) and runs the frame loop.
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+
+#include "engine/driver.h"
+#include "engine/log.h"
+#include "engine/script.h"
+#include "engine/sdl_audio.h"
+#include "engine/sdl_renderer.h"
+#include "shell/app.h"
+
+namespace fs = std::filesystem;
+using namespace xq;
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+// Assets: $XIANGQI_ASSETS_DIR, else next to the executable or up to three folders up
+// (build/xiangqi, build/test-asan/xiangqi), else ./assets.
+fs::path findAssets() {
+    if (const char* env = std::getenv("XIANGQI_ASSETS_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path dir = ec ? fs::path() : exe.parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+        std::error_code missing;
+        if (fs::is_regular_file(dir / "assets/sprites/book.json", missing)) return dir / "assets";
+    }
+    return "assets";
+}
+
+// The headless loop has no window to close: SIGINT / SIGTERM end it.
+class HeadlessRenderer : public Renderer {
+public:
+    explicit HeadlessRenderer(std::unique_ptr<SdlRenderer> inner) : inner_(std::move(inner)) {}
+    void pollEvents(Engine& e) override {
+        if (gStop && !e.quitRequested()) e.input().appEvent(AppEvent::Quit);
+    }
+    void render(Engine& e) override { inner_->render(e); }
+    bool screenshot(Engine& e, const fs::path& f) override { return inner_->screenshot(e, f); }
+
+private:
+    std::unique_ptr<SdlRenderer> inner_;
+};
+
+int checkAssets(const EngineConfig& config, const AppOptions& options) {
+    AssetNames used = namesInTemplates(config.assetsDir / "templates");
+    used.merge(RegisteredAssetNames());
+    Engine engine(config);
+    RegisterScenes(engine, options);
+    for (auto& [scene, entry] : engine.scenes().all()) used.templates.insert(entry.templateName);
+    AssetNames missing = missingAssets(config.assetsDir, used);
+    for (auto& s : missing.sprites) std::cout << "missing sprite: " << s << "\n";
+    for (auto& s : missing.sounds) std::cout << "missing sound: " << s << "\n";
+    for (auto& s : missing.templates) std::cout << "missing template: " << s << "\n";
+    if (!missing.empty()) return 1;
+    std::cout << "assets: " << used.sprites.size() << " sprites, " << used.sounds.size()
+              << " sounds, " << used.templates.size() << " templates used, all present\n";
+    return 0;
+}
+
+int runScriptFile(const EngineConfig& config, const AppOptions& options) {
+    std::ifstream in(options.script);
+    if (!in) {
+        std::cerr << "xiangqi: cannot read script " << options.script << "\n";
+        return 2;
+    }
+    DriverOptions d;
+    d.config = config;
+    d.setup = [&](Engine& e) {
+        e.setRenderer(std::make_unique<SdlRenderer>(e));
+        RegisterScenes(e, options);
+    };
+    d.scene = options.scene;
+    Driver driver(std::move(d));
+    return runScript(driver, in, options.script, std::cout, std::cerr);
+}
+
+int runGame(const EngineConfig& config, const AppOptions& options) {
+    Engine engine(config);
+    if (options.headless) {
+        std::signal(SIGINT, [](int) { gStop = 1; });
+        std::signal(SIGTERM, [](int) { gStop = 1; });
+        engine.setRenderer(
+            std::make_unique<HeadlessRenderer>(std::make_unique<SdlRenderer>(engine)));
+    } else {
+        SdlRendererOptions r;
+        r.window = true;
+        r.width = 540, r.height = 960;
+        engine.setRenderer(std::make_unique<SdlRenderer>(engine, r));
+        engine.setAudio(makeAudio(config.assetsDir / "sounds"));
+    }
+    RegisterScenes(engine, options);
+    std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
+    if (!engine.loadScene(scene)) return 1;
+    engine.run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    try {
+        options = parseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << "xiangqi: " << e.what() << "\n" << appUsage();
+        return 2;
+    }
+    EngineConfig config;
+    config.assetsDir = findAssets();
+    try {
+        if (options.checkAssets) return checkAssets(config, options);
+        if (!options.script.empty()) return runScriptFile(config, options);
+        return runGame(config, options);
+    } catch (const std::exception& e) {
+        std::cerr << "xiangqi: " << e.what() << "\n";
+        return 1;
+    }
+}

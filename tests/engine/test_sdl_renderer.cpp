@@ -1,0 +1,122 @@
+// The offscreen renderer on trees built in code: placement, tint, alpha, slicing, clipping,
+// the placeholder for unknown sprites, and screenshots without a display.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/sdl_renderer.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineConfig c;
+        c.assetsDir = XQ_ASSETS_DIR;
+        c.userDataDir = fs::temp_directory_path() / "xq-sdl-renderer";
+        c.screen.setSize(540, 960);
+        engine = std::make_unique<Engine>(c);
+        auto r = std::make_unique<SdlRenderer>(*engine);
+        renderer = r.get();
+        engine->setRenderer(std::move(r));
+    }
+    uint32_t pixel(int x, int y) {
+        int w = 0, h = 0;
+        auto px = renderer->capture(*engine, &w, &h);
+        return px.at(static_cast<size_t>(y) * w + x) & 0xffffff;
+    }
+    // A white sliced square of px pixels at world (x, y).
+    Node* square(Node* parent, float x, float y, float px, Colour c = {}) {
+        Node* n = parent->addChild("sq");
+        n->setSprite(Sprite{"white", SpriteMode::Sliced});
+        n->setSize({px, px});
+        n->setPosition({x, y, 0});
+        n->setColour(c);
+        return n;
+    }
+    std::unique_ptr<Engine> engine;
+    SdlRenderer* renderer = nullptr;
+};
+
+TEST_F(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
+    // 540 px for 10.8 units: the world origin is pixel (270, 480), 50 px a unit.
+    struct Case {
+        Colour colour;
+        uint32_t want;
+    } cases[] = {{{1, 1, 1, 1}, 0xffffff}, {{0, 0, 1, 1}, 0x0000ff}, {{1, 0, 0, 0.5f}, 0x800000}};
+    for (auto& c : cases) {
+        Node* n = square(engine->root(), 1, 1, 100, c.colour);
+        EXPECT_EQ(pixel(320, 430), c.want);
+        EXPECT_EQ(pixel(320 + 30, 430), 0u) << "100 px at scale 1 is 1 unit = 50 screen px";
+        n->destroy();
+        engine->step();
+    }
+}
+
+TEST_F(SdlRendererTest, RotationAndScaleTurnTheSprite) {
+    Node* n = square(engine->root(), 0, 0, 100);
+    n->setSize({200, 40});
+    n->setScale(0.5f);
+    EXPECT_EQ(pixel(270 + 20, 480), 0xffffffu);
+    EXPECT_EQ(pixel(270, 480 + 20), 0u);
+    n->setRotation(90);
+    EXPECT_EQ(pixel(270 + 20, 480), 0u);
+    EXPECT_EQ(pixel(270, 480 + 20), 0xffffffu);
+}
+
+TEST_F(SdlRendererTest, ClipRectangleCutsTheDescendants) {
+    Node* area = engine->root()->addChild("scroll");
+    area->setSize({100, 100});
+    area->setClipsChildren(true);
+    square(area, 0, 0, 400);
+    EXPECT_EQ(pixel(270 + 20, 480), 0xffffffu);
+    EXPECT_EQ(pixel(270 + 40, 480), 0u) << "outside the 100 px (50 screen px) viewport";
+    area->setClipsChildren(false);
+    EXPECT_EQ(pixel(270 + 40, 480), 0xffffffu);
+}
+
+TEST_F(SdlRendererTest, SlicedSpriteKeepsItsCornersAtAnySize) {
+    Node* n = engine->root()->addChild("button");
+    n->setSprite(Sprite{"button_green", SpriteMode::Sliced});
+    n->setSize({800, 100});
+    uint32_t middle = pixel(270, 480);
+    EXPECT_NE(middle, 0u);
+    // The stretched centre is the same colour along the whole width.
+    EXPECT_EQ(pixel(270 + 100, 480), middle);
+    EXPECT_EQ(pixel(270 + 210, 480), 0u) << "800 px is 400 screen px wide";
+}
+
+TEST_F(SdlRendererTest, UnknownSpriteDrawsAMagentaPlaceholder) {
+    Node* n = engine->root()->addChild("odd");
+    n->setSprite(Sprite{"no_such_sprite"});
+    n->setSize({100, 100});
+    EXPECT_EQ(pixel(270, 480) & 0x00ff00, 0u);
+    EXPECT_GT(pixel(270, 480) >> 16 & 0xff, 0x80u);
+    EXPECT_EQ(renderer->placeholderCount(), 1u);
+}
+
+TEST_F(SdlRendererTest, ScreenshotWritesAPngWithoutADisplay) {
+    square(engine->root(), 0, 0, 100);
+    fs::path f = fs::path(XQ_BUILD_DIR) / "screenshots" / "renderer_square.png";
+    fs::remove(f);
+    ASSERT_TRUE(renderer->screenshot(*engine, f));
+    EXPECT_GT(fs::file_size(f), 100u);
+    EXPECT_FALSE(renderer->screenshot(*engine, "/proc/no/such/dir/x.png"));
+}
+
+TEST_F(SdlRendererTest, SerifAndSansFacesDrawDifferently) {
+    Node* n = engine->root()->addChild("t");
+    n->setText(Text{"車馬炮", 80, TextAlign::Center, {1, 1, 1, 1}, TextFace::Sans});
+    int w = 0, h = 0;
+    auto sans = renderer->capture(*engine, &w, &h);
+    n->setText(Text{"車馬炮", 80, TextAlign::Center, {1, 1, 1, 1}, TextFace::Serif});
+    auto serif = renderer->capture(*engine, &w, &h);
+    EXPECT_NE(sans, serif);
+    n->setText(Text{"車馬炮", 80, TextAlign::Left, {1, 1, 1, 1}, TextFace::Serif});
+    EXPECT_EQ(pixel(270 - 10, 480), 0u) << "left-aligned text starts at the node";
+}
+
+}  // namespace
+}  // namespace xq

@@ -1,0 +1,97 @@
+// The game's command line and the built binary: scripted runs and the asset check.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "shell/app.h"
+
+namespace xq {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AppOptions, ParsesFlagsAndKeepsOtherPairsForScenes) {
+    AppOptions o = parseAppOptions(
+        {"--scene", "table", "--headless", "--platform", "ios", "--level", "12", "--match", "3"});
+    EXPECT_EQ(o.scene, "table");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.platform, "ios");
+    EXPECT_EQ(o.option("level"), "12");
+    EXPECT_EQ(o.option("match"), "3");
+    EXPECT_EQ(o.option("missing", "x"), "x");
+    EXPECT_EQ(parseAppOptions({}).platform, "android");
+}
+
+TEST(AppOptions, BadUseIsAUsageError) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--scene"}, {"--script", "--headless"}, {"--platform", "pc"}, {"stray"}, {"--level"}})
+        EXPECT_THROW(parseAppOptions(args), UsageError) << args[0];
+}
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+// Runs build/xiangqi with args from the build folder, stderr folded into the output.
+Result xiangqi(const std::string& args) {
+    std::string cmd = "cd '" + std::string(XQ_BUILD_DIR) + "' && SDL_AUDIODRIVER=dummy ./xiangqi " +
+                      args + " 2>&1";
+    Result r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(XiangqiBinary, DemoScriptPassesHeadless) {
+    fs::path shots = fs::path(XQ_BUILD_DIR) / "screenshots";
+    fs::remove(shots / "script_demo_board.png");
+    Result r = xiangqi("--script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("tap demo/dialog/Content/sure"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(shots / "script_demo_board.png"));
+}
+
+TEST(XiangqiBinary, FailingScriptExitsNonZeroNamingTheStep) {
+    fs::path f = fs::temp_directory_path() / "xq-failing-script.txt";
+    std::ofstream(f) << "scene demo\nexpect demo/dialog hidden\nback\n";
+    Result r = xiangqi("--script '" + f.string() + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find(":2: expect demo/dialog hidden: \"demo/dialog\" is visible"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(xiangqi("--script /no/such/file").code, 2);
+    EXPECT_EQ(xiangqi("--bogus").code, 2);
+}
+
+TEST(XiangqiBinary, CheckAssetsFindsEveryNameInTheShippedBook) {
+    Result r = xiangqi("--check-assets");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("all present"), std::string::npos) << r.out;
+}
+
+TEST(AssetCheck, ReportsNamesTheBookLacks) {
+    fs::path dir = fs::temp_directory_path() / "xq-asset-check";
+    fs::create_directories(dir);
+    std::ofstream(dir / "t.json") << R"({"name": "t", "sprite": "board",
+        "behaviours": [{"type": "X", "sound": "button", "openSound": "nope_sound",
+                        "template": "nope_template"}],
+        "children": [{"name": "c", "sprite": {"name": "nope_sprite", "mode": "sliced"}}]})";
+    AssetNames used = namesInTemplates(dir);
+    AssetNames missing = missingAssets(XQ_ASSETS_DIR, used);
+    EXPECT_EQ(used.sprites, (std::set<std::string>{"board", "nope_sprite"}));
+    EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_sprite"}));
+    EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
+    EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace xq
