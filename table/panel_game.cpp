@@ -709,6 +709,8 @@ void PanelGame::finish(const std::string& t, bool isWin) {
             if (Node* text = r->find("text")) text->setTextValue(t);
             r->setActive(true);
         }
+        // The tools mean nothing any more; the way out takes their place.
+        if (Node* b = node()->find("content/buttons")) b->setActive(false);
         if (Node* q = node()->find("quit")) q->setActive(true);
     });
 }
