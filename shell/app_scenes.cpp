@@ -62,6 +62,8 @@ AssetNames RegisteredAssetNames() {
         for (const char* colour : {"red", "black"})
             names.sprites.insert(std::string("chess_") + kind + "_" + colour);
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
+    names.templates = {"chess", "blank", "dot",       "step",          "num",
+                       "toast", "audio", "noDestroy", "PanelAnimation"};
     return names;
 }
 
