@@ -56,7 +56,14 @@ int runScript(Driver& d, std::istream& in, const std::string& name, std::ostream
         out << name << ":" << lineNo << ": " << line << "\n" << std::flush;
         std::istringstream words(line);
         std::string cmd, arg;
-        words >> cmd >> arg;
+        words >> cmd >> std::ws;
+        // A path with spaces (the board's "4 9") is written in double quotes.
+        if (words.peek() == '"') {
+            words.get();
+            std::getline(words, arg, '"');
+        } else {
+            words >> arg;
+        }
         std::string rest;
         std::getline(words, rest);
         rest = trim(rest);

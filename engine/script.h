@@ -2,6 +2,7 @@
 //   scene NAME | tap PATH | back | advance SECONDS | screenshot FILE
 //   wait-until PATH visible|hidden|text=...      (up to 10 s of engine time)
 //   expect PATH text=...|sprite=...|visible|hidden
+// A PATH holding spaces is written in double quotes: tap "game/content/board/4 9".
 // "#" starts a comment line. Each step is printed before it runs; the first failing step
 // stops the run with its line number and reason on the error stream.
 #pragma once

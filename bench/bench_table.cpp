@@ -1,0 +1,88 @@
+// The game table's main-thread work: the feedback of one move (threat scan, rings, step
+// markers, move dots) on the full opening board, and the longest frame while the computer
+// searches on its worker thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "ai/ai.h"
+#include "engine/driver.h"
+#include "shell/exchange.h"
+#include "shell/key_monitor.h"
+#include "shell/layout.h"
+#include "table/panel_game.h"
+
+namespace {
+
+using namespace xq;
+
+std::unique_ptr<Driver> openMatch(int room) {
+    Exchange::CanJuNum = 0;
+    Exchange::Level = room;
+    DriverOptions o;
+    o.config.assetsDir = XQ_BENCH_DIR "/../assets";
+    o.setup = [](Engine& e) {
+        registerShellBehaviours(e.behaviours());
+        registerTable(e);
+        e.templates().instantiate("audio");
+        keyMonitor::getInstance().CurrentReceiver(nullptr);
+    };
+    o.scene = "game";
+    auto d = std::make_unique<Driver>(std::move(o));
+    d->frames(2);
+    return d;
+}
+
+void BM_MoveFeedback(benchmark::State& state) {
+    auto d = openMatch(1);
+    auto* game = d->find("game")->getBehaviour<PanelGame>();
+    Chess* cannon = game->chessAt(7, 7);
+    Chess* target = game->chessAt(4, 7);
+    for (auto _ : state) {
+        game->clearStepPic(XQ::Player::RED);
+        game->clearStepPic(XQ::Player::BLACK);
+        game->onCreateStepPic(cannon, target, XQ::Player::RED);
+        game->clearCanMoveDot();
+        game->onShowCanMoveDot(cannon);
+        game->clearCanDead();
+        game->onShowCanDead();
+        benchmark::DoNotOptimize(game->AIwinMove);
+    }
+}
+BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
+
+// One searched reply (the second of the game) per iteration, room 4 (the deepest search), the pause
+// left out.
+void BM_LongestFrameDuringSearch(benchmark::State& state) {
+    AI::sleeper = [](std::chrono::milliseconds) {};
+    double longest = 0, search = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = openMatch(4);
+        auto* game = d->find("game")->getBehaviour<PanelGame>();
+        // The first reply comes from the opening list; the second is searched.
+        d->tap("game/content/board/7 7");
+        d->tap("game/content/board/4 7");
+        d->runUntil([&] { return game->stepRecords.size() == 2 && !game->isPlaying; }, 30);
+        d->tap("game/content/board/7 9");
+        d->tap("game/content/board/6 7");
+        state.ResumeTiming();
+        Engine& e = d->engine();
+        auto begin = std::chrono::steady_clock::now();
+        while (game->stepRecords.size() < 4 && !game->isDone) {
+            auto t0 = std::chrono::steady_clock::now();
+            e.step();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - t0)
+                                            .count());
+        }
+        search = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                     .count();
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["move_to_reply_ms"] = search;
+}
+BENCHMARK(BM_LongestFrameDuringSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

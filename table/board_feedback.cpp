@@ -1,0 +1,149 @@
+// Board feedback of the table: move dots, step markers, threat rings with the computer's
+// immediate win, and the captured-piece trays. Main thread only; nothing here changes the game
+// except AIwinMove.
+#include "rules/movegen.h"
+#include "table/panel_game.h"
+
+namespace xq {
+
+using XQ::ChessName;
+using XQ::Player;
+
+namespace {
+constexpr float kTraySlot = 0.45f;
+constexpr float kTrayScale = 0.8f;
+
+void destroyChildren(Node* n) {
+    if (!n) return;
+    for (size_t i = n->childCount(); i-- > 0;) n->child(i)->destroy();
+}
+}  // namespace
+
+void PanelGame::clearCanMoveDot() {
+    destroyChildren(BoardObject ? BoardObject->find("hint/dots") : nullptr);
+}
+
+void PanelGame::onShowCanMoveDot(Chess* current) {
+    onCreateCanMoveDot(current, XQ::CreateCanMoveList(current->info));
+}
+
+void PanelGame::onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot) {
+    Node* dots = BoardObject ? BoardObject->find("hint/dots") : nullptr;
+    if (!dots) return;
+    XQ::ChessGrid copy = copyBoard();
+    for (const XQ::BoardCoord& c : list_dot) {
+        if (!XQ::OnBoard(c)) continue;
+        Chess* on = chessAt(c.x, c.y);
+        if (!on || on->info.color == current->info.color) continue;
+        if (!XQ::CheckStep(current->info, on->info, BoardArray, copy, BoardType, current_player))
+            continue;
+        Node* dot = engine()->templates().instantiate(DotInstantiate, dots);
+        dot->setPosition(squarePosition(c));
+    }
+}
+
+void PanelGame::clearStepPic(Player player) {
+    destroyChildren(BoardObject ? BoardObject->find("hint/steps_" + lowerName(player)) : nullptr);
+}
+
+void PanelGame::onCreateStepPic(const XQ::ChessInfo& current, const XQ::ChessInfo& target,
+                                Player player) {
+    Node* steps = BoardObject ? BoardObject->find("hint/steps_" + lowerName(player)) : nullptr;
+    if (!steps) return;
+    for (const XQ::ChessInfo* at : {&current, &target}) {
+        Node* marker = engine()->templates().instantiate(StepInstantiate, steps);
+        marker->setPosition(squarePosition(at->coordinate));
+        marker->setScale({1, 1, 1});
+    }
+}
+
+void PanelGame::onCreateStepPic(Chess* current, Chess* target, Player player) {
+    onCreateStepPic(current->info, target->info, player);
+}
+
+void PanelGame::clearCanDead() {
+    for (int x = 0; x < XQ::maxX; ++x)
+        for (int y = 0; y < XQ::maxY; ++y)
+            if (Chess* c = chessAt(x, y); c && !c->isBlank()) c->HightLight(false, 0);
+}
+
+void PanelGame::onShowCanDead() {
+    // Step 1–2.
+    AIwinMove.reset();
+    XQ::ChessGrid copy = copyBoard();
+    // Step 3.
+    for (int x = 0; x < XQ::maxX; ++x)
+        for (int y = 0; y < XQ::maxY; ++y) {
+            Chess* c = chessAt(x, y);
+            if (!c || c->isBlank()) continue;
+            Player side =
+                c->info.color == current_player ? current_player : XQ::Counter(current_player);
+            onCreateCanDead(c, XQ::CreateCanMoveList(c->info), side, copy);
+        }
+}
+
+void PanelGame::onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, Player player,
+                                const XQ::ChessGrid& cis) {
+    for (const XQ::BoardCoord& c : list_dot) {
+        if (!XQ::OnBoard(c)) continue;
+        Chess* target = chessAt(c.x, c.y);
+        if (!target || target->isBlank() || target->info.color == current->info.color) continue;
+        if (!XQ::CheckStep(current->info, target->info, BoardArray, cis, BoardType, player))
+            continue;
+        target->HightLight(true, player == current_player ? 1 : 2);
+        if (target->info.name == ChessName::JIANG && player != current_player)
+            AIwinMove = XQ::BoardCoordMove(current->info.coordinate, c);
+    }
+}
+
+void PanelGame::refleshDead(Player color) {
+    // Step 1.
+    Node* N = node()->find("content/dead/" + lowerName(color) + "_nums");
+    Node* T = node()->find("content/dead/" + lowerName(color));
+    if (N)
+        for (size_t i = N->childCount(); i-- > 0;) N->child(i)->destroy();
+    // Step 2–3.
+    if (!T || T->childCount() == 0) return;
+    float d = T->position().x > 0 ? -1.0f : 1.0f;
+    // Step 4.
+    int s = 0;
+    for (int k = 0; k <= static_cast<int>(ChessName::NONE); ++k) {
+        int i = 0;
+        for (size_t ci = 0; ci < T->childCount(); ++ci) {
+            Node* child = T->child(ci);
+            Chess* c = child->getBehaviour<Chess>();
+            child->setScale({kTrayScale, kTrayScale, 1});
+            if (c) c->HightLight(false, 0);
+            if (!c || static_cast<int>(c->info.name) != k) continue;
+            ++i;
+            Vec3 at{d * kTraySlot * (k - s), 0, 0};
+            child->setPosition(at);
+            if (i > 1 && N) {
+                // Destroyed badges still sit in the tree this frame: look for a live one.
+                Node* badge = nullptr;
+                for (size_t bi = 0; bi < N->childCount() && !badge; ++bi)
+                    if (!N->child(bi)->destroyed() && N->child(bi)->name() == std::to_string(k))
+                        badge = N->child(bi);
+                if (!badge) {
+                    badge = engine()->templates().instantiate(NumInstantiate, N);
+                    badge->setPosition(at);
+                    badge->setName(std::to_string(k));
+                }
+                if (Node* num = badge->find("num")) num->setTextValue(std::to_string(i));
+            }
+        }
+        if (i == 0) ++s;
+    }
+}
+
+void PanelGame::clearDead(Player color) {
+    Node* N = node()->find("content/dead/" + lowerName(color) + "_nums");
+    Node* T = node()->find("content/dead/" + lowerName(color));
+    NodeRef n = N, t = T;
+    engine()->atEndOfFrame(node(), [n, t] {
+        destroyChildren(n.get());
+        destroyChildren(t.get());
+    });
+}
+
+}  // namespace xq

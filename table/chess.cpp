@@ -1,0 +1,84 @@
+#include "table/chess.h"
+
+#include <cctype>
+#include <random>
+
+namespace xq {
+
+namespace {
+std::string lower(const char* s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+std::mt19937& rng() {
+    static std::mt19937 g{std::random_device{}()};
+    return g;
+}
+}  // namespace
+
+std::string lowerName(XQ::Player p) {
+    return lower(XQ::ToString(p));
+}
+std::string lowerName(XQ::ChessName n) {
+    return lower(XQ::ToString(n));
+}
+
+void Chess::Init(const XQ::ChessInfo& i) {
+    info = i;
+    Node* n = node();
+    if (isBlank()) {
+        std::uniform_int_distribution<int> d(0, 240);
+        n->setColour({d(rng()) / 255.0f, d(rng()) / 255.0f, d(rng()) / 255.0f, 0.3f});
+        return;
+    }
+    n->setSpriteName("chess_bg_" + lowerName(info.color));
+    if (Node* w = n->find("word"))
+        w->setSpriteName("chess_" + lowerName(info.name) + "_" + lowerName(info.color));
+}
+
+void Chess::setLayers(const char* layer) {
+    node()->setLayer(layer);
+    for (const char* child : {"word", "shadow"})
+        if (Node* c = node()->find(child)) c->setLayer(layer);
+}
+
+void Chess::Hold(bool isHold) {
+    if (isBlank()) return;
+    Node* n = node();
+    Node* word = n->find("word");
+    Node* shadow = n->find("shadow");
+    n->setSpriteName((isHold ? "chess_hold_" : "chess_bg_") + lowerName(info.color));
+    if (word) {
+        word->setPosition(isHold ? Vec3{-0.013f, 0.053f, 0} : Vec3{0, 0.006f, 0});
+        float s = isHold ? 0.73f : 0.68f;
+        word->setScale({s, s, 1});
+    }
+    if (shadow) {
+        shadow->setPosition(isHold ? Vec3{-0.093f, -0.103f, 0} : Vec3{-0.092f, -0.012f, 0});
+        shadow->setSpriteName(isHold ? "shadwo2" : "shadow");
+    }
+    setLayers(isHold ? "l1" : "default");
+}
+
+void Chess::Higher(bool isHighter) {
+    setLayers(isHighter ? "l1" : "default");
+}
+
+void Chess::HightLight(bool isLight, int lightColor) {
+    Node* light = node()->find("light");
+    if (!light) return;
+    light->setActive(isLight);
+    if (isLight) light->setSpriteName(lightColor == 1 ? "chess_step_green" : "chess_step_red");
+}
+
+void Chess::Shake(float board_x, float board_y, float board_space) {
+    Node* n = node();
+    engine()->tweens().kill(n);
+    n->setPosition(
+        {board_x + board_space * info.coordinate.x, board_y + board_space * info.coordinate.y, 0});
+    // Elasticity 1: the punch swings fully through its rest position each vibration.
+    tween::punchPosition(n, {0, 0.1f, 0}, 0.3, 10);
+}
+
+}  // namespace xq
