@@ -77,9 +77,10 @@ TEST_F(Setup, EndgameBannersShowTheMasterAndTheLevelTitle) {
 
 TEST_F(Setup, EditorFlagLoadsTheTestLevelForEveryEndgame) {
     PanelGame::IsEditor = true;
-    open(7);
-    EXPECT_EQ(pieces(), 3);
-    EXPECT_EQ(at(0, 5)->info.name, ChessName::CHE);
+    open(7);  // the shipped canju0: two chariots and a soldier against a bare general
+    EXPECT_EQ(pieces(), 5);
+    EXPECT_EQ(at(0, 1)->info.name, ChessName::CHE);
+    EXPECT_EQ(at(1, 9)->info.name, ChessName::BING);
     open(0);  // a match ignores the flag
     EXPECT_EQ(pieces(), 32);
 }
