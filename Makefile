@@ -33,11 +33,10 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/xiangqi-bench
 
+# The game with a local game server on loopback; extra flags through ARGS, e.g.
+# make run ARGS="--level 12"
 run: build
-	@echo "build/xiangqi-cli is ready:"
-	@echo "  build/xiangqi-cli perft FEN DEPTH [--divide] [--board-type 1|2]"
-	@echo "  build/xiangqi-cli moves FEN red|black [--board-type 1|2]"
-	@echo "  build/xiangqi-cli tactics FEN --mover red|black --piece KIND"
+	bash scripts/run-local $(ARGS)
 
 format:
 	find rules ai engine host account shell table menus server tools tests bench \

@@ -24,8 +24,11 @@ void chooseGame(const AppOptions& options) {
         Exchange::CanJuNum = n > 0 ? n : 1;
         Exchange::CanJuMap = (Exchange::CanJuNum - 1) / 25 + 1;
         Exchange::Level = 5;
-    } else if (std::string room = options.option("match"); !room.empty()) {
-        int r = std::atoi(room.c_str());
+    } else {
+        // A match in room 1 unless another room is asked for: the table is the whole game until
+        // the menus arrive.
+        std::string room = options.option("match");
+        int r = room.empty() ? 1 : std::atoi(room.c_str());
         Exchange::CanJuNum = 0;
         Exchange::Level = r >= 1 && r <= 4 ? r : 1;
         Exchange::Num = stakeOf(Exchange::Level);
@@ -47,7 +50,7 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
 }
 
 const char* DefaultScene() {
-    return "demo";
+    return "game";
 }
 
 AssetNames RegisteredAssetNames() {
