@@ -12,7 +12,7 @@ deps:
 	@bash scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Tests build with AddressSanitizer and UBSan in their own folder, so the Release binaries in
@@ -29,7 +29,7 @@ test-tsan: deps
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/xiangqi-bench
 

@@ -25,6 +25,9 @@ struct Texture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;
+    // Every pixel further than this from each edge is opaque (0: none known): such a sprite is
+    // blitted as an opaque interior plus blended borders, which the software blitter does fast.
+    int opaqueInset = 0;
     std::optional<uint32_t> solid;  // every pixel this ARGB colour: drawn as a filled rectangle
 };
 
@@ -43,6 +46,15 @@ void inspect(SDL_Surface* s, Texture& t) {
     }
     t.opaque = opaque;
     if (solid) t.solid = first;
+    if (opaque || solid) return;
+    int inset = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff)
+                inset = std::max(inset, std::min({x, s->w - 1 - x, y, s->h - 1 - y}) + 1);
+    }
+    if (inset * 4 <= std::min(s->w, s->h)) t.opaqueInset = inset;
 }
 
 using TextKey = std::tuple<std::string, int, uint32_t, TextFace>;
@@ -159,7 +171,7 @@ struct SdlRenderer::Impl {
             SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(raw);
             if (s) {
-                t = {SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, std::nullopt};
+                t = {SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, 0, std::nullopt};
                 inspect(s, t);
                 SDL_FreeSurface(s);
             }
@@ -200,7 +212,7 @@ struct SdlRenderer::Impl {
                 if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
                 SDL_BlitScaled(src, &s, dst, &d);
             }
-        Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h, false, std::nullopt};
+        Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h, false, 0, std::nullopt};
         SDL_FreeSurface(dst);
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -219,7 +231,7 @@ struct SdlRenderer::Impl {
         SDL_Color c{byte(tx.colour.r), byte(tx.colour.g), byte(tx.colour.b), 255};
         SDL_Surface* s = TTF_RenderUTF8_Blended(font(tx.face, px), tx.value.c_str(), c);
         if (!s) return nullptr;
-        Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, std::nullopt};
+        Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, 0, std::nullopt};
         SDL_FreeSurface(s);
         if (!t.tex) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -313,6 +325,7 @@ struct SdlRenderer::Impl {
             if (t.opaque)
                 SDL_SetTextureBlendMode(tex,
                                         tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r)) return;
             SDL_RenderCopy(ren, tex, nullptr, &r);
             return;
         }
@@ -325,6 +338,26 @@ struct SdlRenderer::Impl {
         else
             SDL_RenderCopyExF(ren, tex, nullptr, &dst, -degrees, &pivot,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    // Copies tex (already r's size) as an opaque interior and four blended border strips; false
+    // when the borders would meet.
+    bool copyMostlyOpaque(const Texture& t, SDL_Texture* tex, const SDL_Rect& r) {
+        // Resampling spreads the translucent edge by a pixel.
+        int m = static_cast<int>(std::ceil(t.opaqueInset * std::max(float(r.w) / t.w, float(r.h) / t.h))) + 1;
+        if (2 * m >= r.w || 2 * m >= r.h) return false;
+        const SDL_Rect parts[5] = {{m, m, r.w - 2 * m, r.h - 2 * m},
+                                   {0, 0, r.w, m},
+                                   {0, r.h - m, r.w, m},
+                                   {0, m, m, r.h - 2 * m},
+                                   {r.w - m, m, m, r.h - 2 * m}};
+        for (int i = 0; i < 5; ++i) {
+            SDL_SetTextureBlendMode(tex, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{r.x + parts[i].x, r.y + parts[i].y, parts[i].w, parts[i].h};
+            SDL_RenderCopy(ren, tex, &parts[i], &dst);
+        }
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        return true;
     }
 
     void placeholder(const Node* n, const Screen& screen) {
