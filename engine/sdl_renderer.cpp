@@ -219,8 +219,13 @@ struct SdlRenderer::Impl {
         return &(sliced[key] = t);
     }
 
+    static const char* alignTag(TextAlign a) {
+        return a == TextAlign::Left ? "\x01L" : a == TextAlign::Right ? "\x01R" : "\x01C";
+    }
+
     const Texture* text(const Text& tx, int px) {
-        TextKey key{tx.value, px, rgba(tx.colour), tx.face};
+        TextKey key{tx.value + (tx.value.find('\n') == std::string::npos ? "" : alignTag(tx.align)), px,
+                    rgba(tx.colour), tx.face};
         if (auto it = texts.find(key); it != texts.end()) return &it->second;
         // Animated sizes make new entries every frame; start over rather than grow forever.
         if (texts.size() > 1024) {
@@ -229,7 +234,17 @@ struct SdlRenderer::Impl {
             texts.clear();
         }
         SDL_Color c{byte(tx.colour.r), byte(tx.colour.g), byte(tx.colour.b), 255};
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font(tx.face, px), tx.value.c_str(), c);
+        TTF_Font* f = font(tx.face, px);
+        SDL_Surface* s = nullptr;
+        if (tx.value.find('\n') == std::string::npos) {
+            s = TTF_RenderUTF8_Blended(f, tx.value.c_str(), c);
+        } else {
+            // Lines break only at "\n" (wrap length 0), aligned like the text.
+            TTF_SetFontWrappedAlign(f, tx.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : tx.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_CENTER);
+            s = TTF_RenderUTF8_Blended_Wrapped(f, tx.value.c_str(), c, 0);
+        }
         if (!s) return nullptr;
         Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, 0, std::nullopt};
         SDL_FreeSurface(s);
