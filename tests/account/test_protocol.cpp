@@ -10,6 +10,7 @@
 
 #include "engine/http.h"
 #include "tests/account/account_fixture.h"
+#include "tests/support/loopback_server.h"
 
 namespace xq::test {
 namespace {
@@ -62,33 +63,27 @@ public:
         std::string method, path, params;
     };
 
-    Peer() {
-        auto serve = [this](const httplib::Request& req, httplib::Response& res) {
-            Reply r;
-            {
-                std::lock_guard<std::mutex> l(mutex_);
-                std::string query;
-                if (auto q = req.target.find('?'); q != std::string::npos)
-                    query = req.target.substr(q + 1);
-                seen_.push_back(
-                    {req.method, req.path, decodedPairs(req.method == "POST" ? req.body : query)});
-                if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
-            }
-            std::this_thread::sleep_for(r.delay);
-            res.status = r.status;
-            res.set_content(r.body, "application/json");
-        };
-        server_.Get(".*", serve);
-        server_.Post(".*", serve);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~Peer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    Peer()
+        : server_([this](httplib::Server& s) {
+              auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+                  Reply r;
+                  {
+                      std::lock_guard<std::mutex> l(mutex_);
+                      std::string query;
+                      if (auto q = req.target.find('?'); q != std::string::npos)
+                          query = req.target.substr(q + 1);
+                      seen_.push_back({req.method, req.path,
+                                       decodedPairs(req.method == "POST" ? req.body : query)});
+                      if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
+                  }
+                  std::this_thread::sleep_for(r.delay);
+                  res.status = r.status;
+                  res.set_content(r.body, "application/json");
+              };
+              s.Get(".*", serve);
+              s.Post(".*", serve);
+          }) {}
+    std::string url() const { return server_.url(); }
     void reply(const std::string& path, Reply r) {
         std::lock_guard<std::mutex> l(mutex_);
         replies_[path] = std::move(r);
@@ -99,12 +94,11 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::vector<Seen> seen_;
+    // Last, so that it starts after and stops before what its handlers use.
+    testing_support::LoopbackServer server_;
 };
 
 UserInfo::Config configFor(Platform platform) {

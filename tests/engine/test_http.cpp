@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/http.h"
+#include "tests/support/loopback_server.h"
 
 using namespace std::chrono_literals;
 using xq::HttpService;
@@ -14,35 +15,26 @@ namespace {
 // A scripted peer on a free loopback port, stopped when the test ends.
 class Peer {
 public:
-    Peer() {
-        server_.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            std::string out;
-            for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
-            res.set_content(out, "text/plain");
+    std::string url(const std::string& path) const { return server_.url(path); }
+
+private:
+    static std::string pairs(const httplib::Request& req) {
+        std::string out;
+        for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
+        return out;
+    }
+    testing_support::LoopbackServer server_{[](httplib::Server& s) {
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(pairs(req), "text/plain");
         });
-        server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
-            std::string out;
-            for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
-            res.set_content(out, "text/plain");
+        s.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(pairs(req), "text/plain");
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(1200ms);
             res.set_content("late", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-    }
-    ~Peer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    }};
 };
 
 // The main-thread queue of a test: posted functions run when the test drains it.
