@@ -322,9 +322,11 @@ struct SdlRenderer::Impl {
             auto mul = [](uint32_t v, float f) {
                 return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f)));
             };
+            const uint8_t alpha = mul(c >> 24, tint.a);
+            if (alpha == 0) return;  // a clear sprite (an empty point) shows nothing
             SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ren, mul(c >> 16 & 0xff, tint.r), mul(c >> 8 & 0xff, tint.g),
-                                   mul(c & 0xff, tint.b), mul(c >> 24, tint.a));
+                                   mul(c & 0xff, tint.b), alpha);
             SDL_RenderFillRectF(ren, &dst);
             return;
         }
