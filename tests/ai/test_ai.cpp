@@ -86,6 +86,30 @@ TEST_F(AITest, EvaluateCountsOwnMinusOther) {
     EXPECT_EQ(AI::Evaluate(Player::RED, 2, Pos("3k5/4P4/9/9/9/9/9/9/9/4K4 w", 2).cis), 44);
 }
 
+TEST_F(AITest, EvaluateReadsEachSidesOwnRowsInBothBoardTypes) {
+    // The same position in either orientation: red reads the table row of its FEN row, black
+    // the row counted from its own back rank. Values summed by hand from the printed tables.
+    struct Case {
+        const char* fen;
+        int red;  // Evaluate for RED; BLACK gets the negation
+    };
+    for (const Case& c : {
+             // Red soldier one step from the black back rank: bing row 1, x 4.
+             Case{"3k5/4P4/9/9/9/9/9/9/9/4K4 w", 44},
+             // Red: cannon pao[2][1] 97, horse ma[7][2] 94, advisor shi[8][4] 23.
+             // Black: elephant xiang[7][4] 23, soldier bing[5][2] 13, chariot che[0][0] 206.
+             Case{"4k4/9/1C2b4/9/2p6/9/9/2N6/4A4/r3K4 w", 97 + 94 + 23 - 23 - 13 - 206},
+             // Black horse on red's back rank corner ma[0][0] 90 and black cannon on its own
+             // back rank pao[9][0] 96 against a red chariot on black's back rank che[0][8] 206.
+             Case{"c3k3R/9/9/9/9/9/9/9/9/n3K4 w", 206 - 90 - 96},
+         })
+        for (int bt : {1, 2}) {
+            const XQ::ChessGrid cis = Pos(c.fen, bt).cis;
+            EXPECT_EQ(AI::Evaluate(Player::RED, bt, cis), c.red) << c.fen << " bt " << bt;
+            EXPECT_EQ(AI::Evaluate(Player::BLACK, bt, cis), -c.red) << c.fen << " bt " << bt;
+        }
+}
+
 TEST_F(AITest, GetValueChoosesTheBaseOrReversedTable) {
     const AI::Table& red2 = *AI::GetValue(Player::RED, 2, ChessName::CHE);
     EXPECT_EQ(red2[9], AI::che[0]);
@@ -134,6 +158,77 @@ TEST_F(AITest, TablesHoldThePrintedValues) {
         EXPECT_EQ(c.t[c.row][c.x], c.value) << c.row << "," << c.x;
 }
 
+TEST_F(AITest, TablesHoldEveryPrintedNumber) {
+    // The dense tables as printed, row 0 (the far end) first.
+    const AI::Table che = {{
+        {206, 208, 207, 213, 214, 213, 207, 208, 206},
+        {206, 212, 209, 216, 233, 216, 209, 212, 206},
+        {206, 208, 207, 214, 216, 214, 207, 208, 206},
+        {206, 213, 213, 216, 216, 216, 213, 213, 206},
+        {208, 211, 211, 214, 215, 214, 211, 211, 208},
+        {208, 212, 212, 214, 215, 214, 212, 212, 208},
+        {204, 209, 204, 212, 214, 212, 204, 209, 204},
+        {198, 208, 204, 212, 212, 212, 204, 208, 198},
+        {200, 208, 206, 212, 200, 212, 206, 208, 200},
+        {194, 206, 204, 212, 200, 212, 204, 206, 194},
+    }};
+    const AI::Table ma = {{
+        {90, 40, 90, 96, 90, 96, 90, 40, 90},
+        {90, 96, 103, 97, 94, 97, 103, 96, 90},
+        {92, 98, 99, 103, 99, 103, 99, 98, 92},
+        {93, 108, 100, 107, 100, 107, 100, 108, 93},
+        {90, 100, 99, 103, 104, 103, 99, 100, 90},
+        {90, 98, 101, 102, 103, 102, 101, 98, 90},
+        {92, 94, 98, 95, 98, 95, 98, 94, 92},
+        {93, 92, 94, 95, 92, 95, 94, 92, 93},
+        {85, 90, 92, 93, 78, 93, 92, 90, 85},
+        {88, 90, 90, 88, 90, 88, 90, 90, 88},
+    }};
+    const AI::Table pao = {{
+        {100, 100, 96, 91, 90, 91, 96, 100, 100},
+        {98, 98, 96, 92, 89, 92, 96, 98, 98},
+        {97, 97, 96, 91, 92, 91, 96, 97, 97},
+        {96, 99, 99, 98, 100, 98, 99, 99, 96},
+        {96, 96, 96, 96, 100, 96, 96, 96, 96},
+        {95, 96, 99, 96, 100, 96, 99, 96, 95},
+        {96, 96, 96, 96, 96, 96, 96, 96, 96},
+        {97, 96, 100, 99, 101, 99, 100, 96, 97},
+        {96, 97, 98, 98, 98, 98, 98, 97, 96},
+        {96, 96, 97, 99, 99, 99, 97, 96, 96},
+    }};
+    const AI::Table bing = {{
+        {9, 9, 9, 11, 13, 11, 9, 9, 9},
+        {19, 24, 34, 42, 44, 42, 34, 24, 19},
+        {19, 24, 32, 37, 37, 37, 32, 24, 19},
+        {19, 23, 27, 29, 30, 29, 27, 23, 19},
+        {14, 18, 20, 27, 29, 27, 20, 18, 14},
+        {7, 0, 13, 0, 16, 0, 13, 0, 7},
+        {7, 0, 7, 0, 15, 0, 7, 0, 7},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    }};
+    // The sparse tables from their descriptions.
+    AI::Table xiang{}, shi{}, jiang{};
+    for (int row : {0, 4, 5, 9}) xiang[row][2] = xiang[row][6] = 20;
+    xiang[2][4] = 23;
+    xiang[7][0] = xiang[7][8] = 18;
+    xiang[7][4] = 23;
+    for (int row : {0, 2, 7, 9}) shi[row][3] = shi[row][5] = 20;
+    shi[1][4] = shi[8][4] = 23;
+    for (int row : {0, 1, 2, 7, 8, 9}) jiang[row][3] = jiang[row][4] = jiang[row][5] = 8888;
+    struct Case {
+        const char* name;
+        const AI::Table& got;
+        const AI::Table& want;
+    };
+    for (const Case& c : {Case{"che", AI::che, che}, {"ma", AI::ma, ma}, {"pao", AI::pao, pao},
+                          {"bing", AI::bing, bing}, {"xiang", AI::xiang, xiang},
+                          {"shi", AI::shi, shi}, {"jiang", AI::jiang, jiang}})
+        for (int row = 0; row < XQ::maxY; ++row)
+            EXPECT_EQ(c.got[row], c.want[row]) << c.name << " row " << row;
+}
+
 TEST_F(AITest, OpeningListForEachHalf) {
     const std::vector<std::string> red = {"1 7 -> 4 7", "7 7 -> 4 7", "2 9 -> 4 7",
                                           "6 9 -> 4 7", "3 9 -> 4 8", "5 9 -> 4 8"};
@@ -144,6 +239,61 @@ TEST_F(AITest, OpeningListForEachHalf) {
         EXPECT_EQ(texts(step(START_BLACK, stepCount).moves), black);
         EXPECT_EQ(AI::StepSum, "起始数：44 排除后：44");
         EXPECT_GT(AI::NUM, 0) << "the search runs before its result is discarded";
+    }
+}
+
+TEST_F(AITest, OpeningListFollowsTheGeneralsHalfInBothBoardTypes) {
+    // With BoardType 1 red stands at y 0..4, so red gets the list of the low half.
+    const std::vector<std::string> low = {"1 2 -> 4 2", "7 2 -> 4 2", "2 0 -> 4 2",
+                                          "6 0 -> 4 2", "3 0 -> 4 1", "5 0 -> 4 1"};
+    const std::vector<std::string> high = {"1 7 -> 4 7", "7 7 -> 4 7", "2 9 -> 4 7",
+                                           "6 9 -> 4 7", "3 9 -> 4 8", "5 9 -> 4 8"};
+    struct Case {
+        const std::string& fen;
+        int bt;
+        const std::vector<std::string>& want;
+    };
+    for (const Case& c : {Case{START, 1, low}, Case{START_BLACK, 1, high}, Case{START, 2, high},
+                          Case{START_BLACK, 2, low}})
+        EXPECT_EQ(texts(step(c.fen, 1, 5, true, c.bt).moves), c.want) << c.fen << " bt " << c.bt;
+}
+
+TEST_F(AITest, TimeOutOnlyActsOnAMaxNodeWithTwoPliesLeft) {
+    XQ::Position p = Pos("rCbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/7C1/9/RNBAKABNR b");
+    const XQ::BoardMap map = XQ::CreateBoardArray(2);
+    const Player ai = p.side, man = XQ::Counter(ai);
+    auto search = [&](int plies, bool ot, AI::Clock::duration elapsed) {
+        AI::depth = plies;
+        AI::OT = ot;
+        AI::NUM = 0;
+        AI::BCM.reset();
+        AI::TimeOut = 25;
+        AI::start_time = AI::Clock::now() - elapsed;
+        return AI::Max(plies, -9999999, 9999999, ai, man, 2, map, p.cis);
+    };
+    for (int plies : {1, 2, 3}) {
+        const int value = search(plies, false, {});
+        const auto bcm = AI::BCM;
+        const int leaves = AI::NUM;
+        ASSERT_TRUE(bcm.has_value());
+        ASSERT_FALSE(AI::OT);
+        // The budget is spent: at two plies left OT is set and the node still searches.
+        EXPECT_EQ(search(plies, false, std::chrono::seconds(30)), value) << plies;
+        EXPECT_EQ(AI::OT, plies == 2) << plies;
+        EXPECT_EQ(AI::BCM, bcm) << plies;
+        EXPECT_EQ(AI::NUM, leaves) << plies;
+        // OT already set: the node with two plies left returns the evaluation at once and
+        // counts no leaf; other depths search as usual.
+        const int flagged = search(plies, true, {});
+        if (plies == 2) {
+            EXPECT_EQ(flagged, AI::Evaluate(ai, 2, p.cis));
+            EXPECT_EQ(AI::NUM, 0);
+            EXPECT_FALSE(AI::BCM.has_value());
+        } else {
+            EXPECT_EQ(flagged, value) << plies;
+            EXPECT_EQ(AI::NUM, leaves) << plies;
+            EXPECT_EQ(AI::BCM, bcm) << plies;
+        }
     }
 }
 
