@@ -38,6 +38,12 @@ std::mt19937& rng() {
     return g;
 }
 
+}  // namespace
+
+void PanelGame::SeedReplies(uint32_t seed) { rng().seed(seed); }
+
+namespace {
+
 std::optional<ChessName> kindOf(const std::string& n) {
     std::string up;
     for (char c : n) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

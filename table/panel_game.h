@@ -31,6 +31,9 @@ public:
 
     // Set by the level editor when it saves; every endgame then loads "canju0".
     static inline bool IsEditor = false;
+    // The computer picks one of several equal replies (the opening list) at random; tests seed
+    // the pick to make a game reproducible.
+    static void SeedReplies(uint32_t seed);
 
     // --- board fields (set by the scene template)
     float board_space = -1.12f;

@@ -48,6 +48,7 @@ protected:
 
     // Opens the table for endgame level n, or a match in room 1 when n is 0.
     void open(int level) {
+        PanelGame::SeedReplies(1);  // the same opening reply in every run
         Exchange::CanJuNum = level;
         Exchange::Level = level > 0 ? 5 : 1;
         DriverOptions o;
