@@ -83,5 +83,34 @@ TEST_F(Turn, RefusalsKeepTheSelection) {
     }
 }
 
+// The red chariot shields its general from the black chariot; leaving the file to take the
+// black general is still played: taking the general is never refused as self-check.
+TEST_F(Turn, TakingTheGeneralIsNeverRefusedAsSelfCheck) {
+    open(111);
+    move(5, 2, 4, 2);
+    EXPECT_EQ(toastText(), "");
+    ASSERT_EQ(game->stepRecords.size(), 1u);
+    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_EQ(dots(), 0u);
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(game->resultText(), "红方胜");
+    EXPECT_TRUE(overlays.empty());
+    EXPECT_EQ(count("danger"), 0);
+}
+
+// A captured piece in a tray takes the tap but is ignored: no sound, no selection.
+TEST_F(Turn, TapsOnTrayPiecesAreIgnored) {
+    open(103);
+    move(0, 5, 0, 2);
+    ASSERT_TRUE(playUntil([&] { return playerToMove(); }));
+    Node* tray = d->find("game/content/dead/black");
+    ASSERT_EQ(tray->childCount(), 1u);
+    size_t sounds = audio().played.size();
+    ASSERT_TRUE(d->tap(tray->child(0)->path()));
+    EXPECT_EQ(audio().played.size(), sounds);
+    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_EQ(dots(), 0u);
+}
+
 }  // namespace
 }  // namespace xq::test
