@@ -119,7 +119,8 @@ void PanelGame::refleshDead(Player color) {
             Vec3 at{d * kTraySlot * (k - s), 0, 0};
             child->setPosition(at);
             if (i > 1 && N) {
-                // Destroyed badges still sit in the tree this frame: look for a live one.
+                // Step 1 detached the old badges, so only one made in this pass for the
+                // same kind can be found here.
                 Node* badge = nullptr;
                 for (size_t bi = 0; bi < N->childCount() && !badge; ++bi)
                     if (!N->child(bi)->destroyed() && N->child(bi)->name() == std::to_string(k))

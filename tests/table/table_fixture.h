@@ -3,7 +3,8 @@
 //   canju101 mate in one (two chariots), canju102 mate in two, canju103 a capture, canju104
 //   the black general en prise, canju105 red in check with one legal move, canju106 a
 //   double-cannon finish, canju107 black's chariot attacking red's general, canju108/110
-//   letter cases, canju109 black without a move, canju120.. broken files.
+//   letter cases, canju109 black without a move, canju111 red takes the general with its
+//   general's only shield, canju120.. broken files.
 #pragma once
 
 #include <gtest/gtest.h>

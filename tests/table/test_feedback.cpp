@@ -43,6 +43,21 @@ TEST_F(Feedback, ThreatRingsGreenForRedsCapturesRedForBlacks) {
               lit.end());
 }
 
+// The check on red's general lights it red and names black's capture; the scan after red's
+// escape clears both.
+TEST_F(Feedback, AIwinMoveLastsOnlyWhileBlackCanTakeTheGeneral) {
+    open(105);
+    game->onShowCanDead();
+    ASSERT_TRUE(game->AIwinMove.has_value());
+    EXPECT_EQ(game->AIwinMove->state_new, (XQ::BoardCoord{3, 9}));
+    EXPECT_TRUE(at(3, 9)->node()->find("light")->activeSelf());
+    EXPECT_EQ(at(3, 9)->node()->find("light")->sprite()->name, "chess_step_red");
+    Chess* general = at(3, 9);
+    move(3, 9, 4, 9);
+    EXPECT_FALSE(game->AIwinMove.has_value());
+    EXPECT_FALSE(general->node()->find("light")->activeSelf());
+}
+
 TEST_F(Feedback, StepMarkersMarkTheLastMoveOnly) {
     open(103);
     move(0, 5, 0, 2);
