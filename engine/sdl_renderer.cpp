@@ -213,9 +213,10 @@ struct SdlRenderer::Impl {
                 SDL_BlitScaled(src, &s, dst, &d);
             }
         Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h, false, 0, std::nullopt};
+        inspect(dst, t);  // a stretched plain sprite (a mask) takes the solid-fill path
         SDL_FreeSurface(dst);
         if (!t.tex) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         return &(sliced[key] = t);
     }
 
@@ -324,9 +325,14 @@ struct SdlRenderer::Impl {
             };
             const uint8_t alpha = mul(c >> 24, tint.a);
             if (alpha == 0) return;  // a clear sprite (an empty point) shows nothing
+            const uint8_t r = mul(c >> 16 & 0xff, tint.r), g = mul(c >> 8 & 0xff, tint.g),
+                          b = mul(c & 0xff, tint.b);
+            if (!window && SDL_GetRenderTarget(ren) == nullptr) {
+                blendFill(dst, r, g, b, alpha);
+                return;
+            }
             SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(ren, mul(c >> 16 & 0xff, tint.r), mul(c >> 8 & 0xff, tint.g),
-                                   mul(c & 0xff, tint.b), alpha);
+            SDL_SetRenderDrawColor(ren, r, g, b, alpha);
             SDL_RenderFillRectF(ren, &dst);
             return;
         }
@@ -355,6 +361,35 @@ struct SdlRenderer::Impl {
         else
             SDL_RenderCopyExF(ren, tex, nullptr, &dst, -degrees, &pivot,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
+    // surface: SDL's software blended fill is generic and costs several milliseconds a screen.
+    void blendFill(const SDL_FRect& f, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        SDL_Rect area{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
+                      static_cast<int>(std::lround(f.w)), static_cast<int>(std::lround(f.h))};
+        SDL_Rect bounds{0, 0, surface->w, surface->h}, clip;
+        if (SDL_RenderIsClipEnabled(ren)) {
+            SDL_RenderGetClipRect(ren, &clip);
+            SDL_IntersectRect(&bounds, &clip, &bounds);
+        }
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        SDL_RenderFlush(ren);  // queued draws land first
+        const uint32_t inv = 255 - a;
+        const uint32_t pr = r * a, pg = g * a, pb = b * a;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(y) * surface->pitch);
+            // (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, without a division.
+            auto div255 = [](uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; };
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                const uint32_t d = row[x];
+                const uint32_t nr = div255(pr + (d >> 16 & 0xff) * inv);
+                const uint32_t ng = div255(pg + (d >> 8 & 0xff) * inv);
+                const uint32_t nb = div255(pb + (d & 0xff) * inv);
+                row[x] = 0xff000000u | nr << 16 | ng << 8 | nb;
+            }
+        }
     }
 
     // Copies tex (already r's size) as an opaque interior and four blended border strips; false
