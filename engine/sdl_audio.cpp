@@ -10,18 +10,15 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/manifest.h"
 
 namespace xq {
 
 std::map<std::string, std::filesystem::path> readSoundList(const std::filesystem::path& dir) {
     std::filesystem::path file = dir / "sounds.json";
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file.string() + ": cannot read the sound list");
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.contains("sounds") || !j["sounds"].is_object())
-        throw std::runtime_error(file.string() + ": not a sound list ({\"sounds\": {...}})");
+    const nlohmann::json sounds = readManifest(file, "sounds", "sound list");
     std::map<std::string, std::filesystem::path> out;
-    for (auto& [name, v] : j["sounds"].items()) {
+    for (auto& [name, v] : sounds.items()) {
         if (!v.is_object() || !v.contains("file") || !v["file"].is_string())
             throw std::runtime_error(file.string() + ": sound \"" + name + "\" needs a \"file\"");
         out[name] = dir / v["file"].get<std::string>();

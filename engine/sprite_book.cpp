@@ -1,5 +1,7 @@
 #include "engine/sprite_book.h"
 
+#include "engine/manifest.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -7,13 +9,9 @@ namespace xq {
 
 SpriteBook SpriteBook::load(const std::filesystem::path& dir) {
     std::filesystem::path file = dir / "book.json";
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file.string() + ": cannot read the sprite book");
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.contains("sprites") || !j["sprites"].is_object())
-        throw std::runtime_error(file.string() + ": not a sprite book ({\"sprites\": {...}})");
+    const nlohmann::json sprites = readManifest(file, "sprites", "sprite book");
     SpriteBook book;
-    for (auto& [name, v] : j["sprites"].items()) {
+    for (auto& [name, v] : sprites.items()) {
         auto bad = [&](const std::string& what) {
             throw std::runtime_error(file.string() + ": sprite \"" + name + "\": " + what);
         };
