@@ -4,7 +4,7 @@ TEST_BUILD ?= build/test-asan
 TSAN_BUILD ?= build/test-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-tsan bench run deps format clean
+.PHONY: all build test test-tsan bench run deps format format-check clean
 
 all: build
 
@@ -38,9 +38,14 @@ bench: deps
 run: build
 	bash scripts/run-local $(ARGS)
 
+FORMAT_DIRS := rules ai engine host account shell table menus app server tools tests bench
+
 format:
-	find rules ai engine host account shell table menus server tools tests bench \
-		-name '*.h' -o -name '*.cpp' 2>/dev/null | xargs -r clang-format -i
+	find $(FORMAT_DIRS) \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | xargs -r clang-format -i
+
+# Fails on the first file that differs from .clang-format, naming the file and line.
+format-check:
+	find $(FORMAT_DIRS) \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | xargs -r clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD)

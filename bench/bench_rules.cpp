@@ -18,7 +18,8 @@ void BM_PerftStart(benchmark::State& state) {
     uint64_t nodes = 0;
     for (auto _ : state) nodes = XQ::Perft(p, depth, 2);
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PerftStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 

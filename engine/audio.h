@@ -31,7 +31,7 @@ public:
     bool isLooping(const std::string& source) const override { return loops.count(source) > 0; }
     void setMasterVolume(float v) override { volume = v; }
 
-    std::vector<std::string> played;          // one-shots in order
+    std::vector<std::string> played;           // one-shots in order
     std::map<std::string, std::string> loops;  // source -> clip while playing
     float volume = 1;
 };

@@ -63,7 +63,8 @@ std::string HttpService::encode(const Params& params) {
     return out;
 }
 
-uint64_t HttpService::get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb) {
+uint64_t HttpService::get(const std::string& url, const Params& query, double timeoutSeconds,
+                          Callbacks cb) {
     std::string full = url;
     if (!query.empty()) full += (url.find('?') == std::string::npos ? "?" : "&") + encode(query);
     return start(full, "", false, timeoutSeconds, std::move(cb));
@@ -80,8 +81,8 @@ uint64_t HttpService::start(std::string url, std::string body, bool isPost, doub
     ++pending_;
     auto alive = alive_;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([this, alive, done, url = std::move(url), body = std::move(body), isPost, timeoutSeconds,
-                        cb = std::move(cb)]() mutable {
+    std::thread worker([this, alive, done, url = std::move(url), body = std::move(body), isPost,
+                        timeoutSeconds, cb = std::move(cb)]() mutable {
         std::string answer;
         std::string why;
         Outcome outcome = Outcome::ERROR;
@@ -116,7 +117,8 @@ uint64_t HttpService::start(std::string url, std::string body, bool isPost, doub
             why = "cannot start a transfer";
         }
         if (alive->load()) {
-            post_([alive, outcome, answer = std::move(answer), why = std::move(why), cb = std::move(cb)] {
+            post_([alive, outcome, answer = std::move(answer), why = std::move(why),
+                   cb = std::move(cb)] {
                 if (!alive->load()) return;
                 switch (outcome) {
                     case Outcome::SUCCESS:

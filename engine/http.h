@@ -24,7 +24,7 @@ public:
 
     struct Callbacks {
         std::function<void(const std::string& body)> success;  // HTTP 2xx
-        std::function<void(const std::string& why)> error;      // no answer, or not 2xx
+        std::function<void(const std::string& why)> error;     // no answer, or not 2xx
         std::function<void()> timeout;
     };
 
@@ -35,7 +35,8 @@ public:
     HttpService& operator=(const HttpService&) = delete;
 
     uint64_t get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb);
-    uint64_t postForm(const std::string& url, const Params& form, double timeoutSeconds, Callbacks cb);
+    uint64_t postForm(const std::string& url, const Params& form, double timeoutSeconds,
+                      Callbacks cb);
 
     // "a=1&b=x%20y": keys and values percent-encoded (RFC 3986 unreserved characters kept).
     static std::string encode(const Params& params);
@@ -45,7 +46,8 @@ public:
     int pending() const { return pending_.load(); }
 
 private:
-    uint64_t start(std::string url, std::string body, bool isPost, double timeoutSeconds, Callbacks cb);
+    uint64_t start(std::string url, std::string body, bool isPost, double timeoutSeconds,
+                   Callbacks cb);
 
     Post post_;
     std::shared_ptr<std::atomic<bool>> alive_;

@@ -225,8 +225,8 @@ struct SdlRenderer::Impl {
     }
 
     const Texture* text(const Text& tx, int px) {
-        TextKey key{tx.value + (tx.value.find('\n') == std::string::npos ? "" : alignTag(tx.align)), px,
-                    rgba(tx.colour), tx.face};
+        TextKey key{tx.value + (tx.value.find('\n') == std::string::npos ? "" : alignTag(tx.align)),
+                    px, rgba(tx.colour), tx.face};
         if (auto it = texts.find(key); it != texts.end()) return &it->second;
         // Animated sizes make new entries every frame; start over rather than grow forever.
         if (texts.size() > 1024) {
@@ -348,7 +348,8 @@ struct SdlRenderer::Impl {
             if (t.opaque)
                 SDL_SetTextureBlendMode(tex,
                                         tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r)) return;
+            if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r))
+                return;
             SDL_RenderCopy(ren, tex, nullptr, &r);
             return;
         }
@@ -396,7 +397,9 @@ struct SdlRenderer::Impl {
     // when the borders would meet.
     bool copyMostlyOpaque(const Texture& t, SDL_Texture* tex, const SDL_Rect& r) {
         // Resampling spreads the translucent edge by a pixel.
-        int m = static_cast<int>(std::ceil(t.opaqueInset * std::max(float(r.w) / t.w, float(r.h) / t.h))) + 1;
+        int m = static_cast<int>(
+                    std::ceil(t.opaqueInset * std::max(float(r.w) / t.w, float(r.h) / t.h))) +
+                1;
         if (2 * m >= r.w || 2 * m >= r.h) return false;
         const SDL_Rect parts[5] = {{m, m, r.w - 2 * m, r.h - 2 * m},
                                    {0, 0, r.w, m},

@@ -1,9 +1,9 @@
 #include "engine/sprite_book.h"
 
-#include "engine/manifest.h"
-
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/manifest.h"
 
 namespace xq {
 

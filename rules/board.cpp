@@ -4,31 +4,45 @@ namespace XQ {
 
 const char* ToString(Player p) {
     switch (p) {
-        case Player::RED: return "RED";
-        case Player::BLACK: return "BLACK";
-        case Player::NONE: return "NONE";
+        case Player::RED:
+            return "RED";
+        case Player::BLACK:
+            return "BLACK";
+        case Player::NONE:
+            return "NONE";
     }
     return "NONE";
 }
 
 const char* ToString(ChessName n) {
     switch (n) {
-        case ChessName::BING: return "BING";
-        case ChessName::PAO: return "PAO";
-        case ChessName::CHE: return "CHE";
-        case ChessName::MA: return "MA";
-        case ChessName::XIANG: return "XIANG";
-        case ChessName::SHI: return "SHI";
-        case ChessName::JIANG: return "JIANG";
-        case ChessName::NONE: return "NONE";
+        case ChessName::BING:
+            return "BING";
+        case ChessName::PAO:
+            return "PAO";
+        case ChessName::CHE:
+            return "CHE";
+        case ChessName::MA:
+            return "MA";
+        case ChessName::XIANG:
+            return "XIANG";
+        case ChessName::SHI:
+            return "SHI";
+        case ChessName::JIANG:
+            return "JIANG";
+        case ChessName::NONE:
+            return "NONE";
     }
     return "NONE";
 }
 
-std::string BoardCoord::ToString() const { return std::to_string(x) + " " + std::to_string(y); }
+std::string BoardCoord::ToString() const {
+    return std::to_string(x) + " " + std::to_string(y);
+}
 
 std::string ChessInfo::ToString() const {
-    return std::string(XQ::ToString(color)) + " " + XQ::ToString(name) + " " + coordinate.ToString();
+    return std::string(XQ::ToString(color)) + " " + XQ::ToString(name) + " " +
+           coordinate.ToString();
 }
 
 std::string BoardCoordMove::ToString() const {

@@ -18,10 +18,16 @@ using ChessViewGrid = std::array<std::array<const IChessView*, maxY>, maxX>;
 constexpr Player Counter(Player c) {
     return c == Player::RED ? Player::BLACK : c == Player::BLACK ? Player::RED : Player::NONE;
 }
-constexpr int Abs(int a) { return a < 0 ? -a : a; }
+constexpr int Abs(int a) {
+    return a < 0 ? -a : a;
+}
 
-constexpr bool OnBoard(int x, int y) { return x >= 0 && x < maxX && y >= 0 && y < maxY; }
-constexpr bool OnBoard(BoardCoord c) { return OnBoard(c.x, c.y); }
+constexpr bool OnBoard(int x, int y) {
+    return x >= 0 && x < maxX && y >= 0 && y < maxY;
+}
+constexpr bool OnBoard(BoardCoord c) {
+    return OnBoard(c.x, c.y);
+}
 
 // An empty square's record: no side, no piece.
 ChessInfo EmptyChess(BoardCoord at);

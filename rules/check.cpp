@@ -25,7 +25,8 @@ bool stepAttack(Player player, ChessName kind, const BoardCoord* steps, int n, c
         BoardCoord from = g.coordinate - steps[i];
         if (!OnBoard(from)) continue;
         const ChessInfo& p = cis[from.x][from.y];
-        if (p.color == player && p.name == kind && CheckStep(p, g, BoardArray, cis, BoardType, player))
+        if (p.color == player && p.name == kind &&
+            CheckStep(p, g, BoardArray, cis, BoardType, player))
             return true;
     }
     return false;
@@ -33,8 +34,8 @@ bool stepAttack(Player player, ChessName kind, const BoardCoord* steps, int n, c
 
 }  // namespace
 
-bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray, const ChessGrid& cis,
-                    int BoardType) {
+bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray,
+                    const ChessGrid& cis, int BoardType) {
     const BoardCoord at = g.coordinate;
     // Lines: a chariot or general as the first piece, a cannon as the second.
     for (BoardCoord d : LINES) {
@@ -59,7 +60,8 @@ bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArra
         for (int sy = -1; sy <= 1; sy += 2) {
             BoardCoord leg{at.x - sx, at.y - sy};
             if (!OnBoard(leg) || cis[leg.x][leg.y].color != Player::NONE) continue;
-            for (BoardCoord from : {BoardCoord{at.x - 2 * sx, at.y - sy}, BoardCoord{at.x - sx, at.y - 2 * sy}}) {
+            for (BoardCoord from :
+                 {BoardCoord{at.x - 2 * sx, at.y - sy}, BoardCoord{at.x - sx, at.y - 2 * sy}}) {
                 if (!OnBoard(from)) continue;
                 const ChessInfo& p = cis[from.x][from.y];
                 if (p.color == player && p.name == ChessName::MA) return true;
@@ -79,8 +81,10 @@ bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArra
         }
     // Elephants and advisors never leave their own half, so they reach a general only there.
     if (BoardArray[at.x][at.y] == player) {
-        if (stepAttack(player, ChessName::XIANG, XIANG_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
-        if (stepAttack(player, ChessName::SHI, SHI_STEPS, 4, g, BoardArray, cis, BoardType)) return true;
+        if (stepAttack(player, ChessName::XIANG, XIANG_STEPS, 4, g, BoardArray, cis, BoardType))
+            return true;
+        if (stepAttack(player, ChessName::SHI, SHI_STEPS, 4, g, BoardArray, cis, BoardType))
+            return true;
     }
     return false;
 }
@@ -92,8 +96,9 @@ bool isTargetGeneral(const ChessInfo& c, Player attacker) {
 }
 
 // The candidate walk of one attacker: its first candidate that takes an opposing general.
-std::optional<BoardCoordMove> firstAttack(Player player, const ChessInfo& p, const BoardMap& BoardArray,
-                                          const ChessGrid& cis, int BoardType) {
+std::optional<BoardCoordMove> firstAttack(Player player, const ChessInfo& p,
+                                          const BoardMap& BoardArray, const ChessGrid& cis,
+                                          int BoardType) {
     for (BoardCoord c : CreateCanMoveList(p)) {
         if (!OnBoard(c)) continue;
         const ChessInfo& t = cis[c.x][c.y];
@@ -108,13 +113,14 @@ std::optional<BoardCoordMove> firstAttack(Player player, const ChessInfo& p, con
 bool Attacks(Player player, const BoardMap& BoardArray, const ChessGrid& cis, int BoardType) {
     for (int x = 0; x < maxX; ++x)
         for (int y = 0; y < maxY; ++y)
-            if (isTargetGeneral(cis[x][y], player) && AttacksGeneral(player, cis[x][y], BoardArray, cis, BoardType))
+            if (isTargetGeneral(cis[x][y], player) &&
+                AttacksGeneral(player, cis[x][y], BoardArray, cis, BoardType))
                 return true;
     return false;
 }
 
-std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArray, const ChessGrid& cis,
-                                         int BoardType) {
+std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArray,
+                                         const ChessGrid& cis, int BoardType) {
     if (!Attacks(player, BoardArray, cis, BoardType)) return std::nullopt;
     for (int x = 0; x < maxX; ++x)
         for (int y = 0; y < maxY; ++y) {
@@ -125,16 +131,17 @@ std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArr
     return std::nullopt;
 }
 
-bool CheckJiangSingle(Player player, const BoardMap& BoardArray, const ChessGrid& cis, int BoardType,
-                      BoardCoord bc) {
+bool CheckJiangSingle(Player player, const BoardMap& BoardArray, const ChessGrid& cis,
+                      int BoardType, BoardCoord bc) {
     if (GetChessName(player, ChessName::JIANG, cis, 1).empty()) return false;
     const ChessInfo* p = GetChess(cis, bc);
     if (p == nullptr || p->color != player) return false;
     return firstAttack(player, *p, BoardArray, cis, BoardType).has_value();
 }
 
-std::optional<BoardCoordMove> CheckBeenJiang(Player player, const BoardMap& BoardArray, ChessGrid& cis,
-                                             int BoardType, const BoardCoordMove& bcm) {
+std::optional<BoardCoordMove> CheckBeenJiang(Player player, const BoardMap& BoardArray,
+                                             ChessGrid& cis, int BoardType,
+                                             const BoardCoordMove& bcm) {
     MoveTemp(bcm.state_old, bcm.state_new, cis);
     return CheckJiang(Counter(player), BoardArray, cis, BoardType);
 }

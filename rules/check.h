@@ -15,8 +15,8 @@ bool Attacks(Player player, const BoardMap& BoardArray, const ChessGrid& cis, in
 
 // Does a piece of player reach the general g (a record of the grid)? The per-general half of
 // Attacks, for callers that track where the generals stand.
-bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray, const ChessGrid& cis,
-                    int BoardType);
+bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray,
+                    const ChessGrid& cis, int BoardType);
 
 // The first attack of player on an opposing general: attackers in scan order, each one's
 // candidates in CreateCanMoveList order. None when player attacks no general.
@@ -25,13 +25,14 @@ std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArr
 
 // Does the single piece on bc attack the opponent's general? False when player has no general
 // or the piece is not player's.
-bool CheckJiangSingle(Player player, const BoardMap& BoardArray, const ChessGrid& cis, int BoardType,
-                      BoardCoord bc);
+bool CheckJiangSingle(Player player, const BoardMap& BoardArray, const ChessGrid& cis,
+                      int BoardType, BoardCoord bc);
 
 // Makes bcm on cis (and leaves it made) and answers whether the opponent then attacks player's
 // general. Callers pass a throw-away grid.
-std::optional<BoardCoordMove> CheckBeenJiang(Player player, const BoardMap& BoardArray, ChessGrid& cis,
-                                             int BoardType, const BoardCoordMove& bcm);
+std::optional<BoardCoordMove> CheckBeenJiang(Player player, const BoardMap& BoardArray,
+                                             ChessGrid& cis, int BoardType,
+                                             const BoardCoordMove& bcm);
 
 // Has the opponent no move after which player's attack is over? True when it has no moves at
 // all. The grid is used for make/unmake and left as it was.

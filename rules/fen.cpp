@@ -10,34 +10,52 @@ namespace {
 
 std::optional<ChessName> kindOfLetter(char c) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
-        case 'k': return ChessName::JIANG;
-        case 'a': return ChessName::SHI;
+        case 'k':
+            return ChessName::JIANG;
+        case 'a':
+            return ChessName::SHI;
         case 'b':
-        case 'e': return ChessName::XIANG;
+        case 'e':
+            return ChessName::XIANG;
         case 'n':
-        case 'h': return ChessName::MA;
-        case 'r': return ChessName::CHE;
-        case 'c': return ChessName::PAO;
-        case 'p': return ChessName::BING;
-        default: return std::nullopt;
+        case 'h':
+            return ChessName::MA;
+        case 'r':
+            return ChessName::CHE;
+        case 'c':
+            return ChessName::PAO;
+        case 'p':
+            return ChessName::BING;
+        default:
+            return std::nullopt;
     }
 }
 
 char letterOf(ChessName n) {
     switch (n) {
-        case ChessName::JIANG: return 'k';
-        case ChessName::SHI: return 'a';
-        case ChessName::XIANG: return 'b';
-        case ChessName::MA: return 'n';
-        case ChessName::CHE: return 'r';
-        case ChessName::PAO: return 'c';
-        case ChessName::BING: return 'p';
-        case ChessName::NONE: break;
+        case ChessName::JIANG:
+            return 'k';
+        case ChessName::SHI:
+            return 'a';
+        case ChessName::XIANG:
+            return 'b';
+        case ChessName::MA:
+            return 'n';
+        case ChessName::CHE:
+            return 'r';
+        case ChessName::PAO:
+            return 'c';
+        case ChessName::BING:
+            return 'p';
+        case ChessName::NONE:
+            break;
     }
     return '?';
 }
 
-int rankOfRow(int row, int BoardType) { return BoardType == 1 ? maxY - 1 - row : row; }
+int rankOfRow(int row, int BoardType) {
+    return BoardType == 1 ? maxY - 1 - row : row;
+}
 
 }  // namespace
 
@@ -121,8 +139,9 @@ std::optional<Player> ParsePlayer(std::string_view t) {
 std::optional<ChessName> ParseChessName(std::string_view t) {
     std::string u;
     for (char c : t) u += char(std::toupper(static_cast<unsigned char>(c)));
-    static constexpr ChessName ALL[] = {ChessName::BING, ChessName::PAO, ChessName::CHE, ChessName::MA,
-                                        ChessName::XIANG, ChessName::SHI, ChessName::JIANG};
+    static constexpr ChessName ALL[] = {ChessName::BING, ChessName::PAO,   ChessName::CHE,
+                                        ChessName::MA,   ChessName::XIANG, ChessName::SHI,
+                                        ChessName::JIANG};
     for (ChessName n : ALL)
         if (u == ToString(n)) return n;
     if (u.size() == 1) return kindOfLetter(u[0]);

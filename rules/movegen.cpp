@@ -4,7 +4,8 @@ namespace XQ {
 
 namespace {
 
-constexpr BoardCoord MA_STEPS[8] = {{-2, 1}, {-2, -1}, {2, 1}, {2, -1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+constexpr BoardCoord MA_STEPS[8] = {{-2, 1}, {-2, -1}, {2, 1},  {2, -1},
+                                    {1, 2},  {-1, 2},  {1, -2}, {-1, -2}};
 constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
 constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 constexpr BoardCoord BING_STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -49,7 +50,9 @@ CoordList candidates2(const ChessInfo& c) {
     return out;
 }
 
-bool empty(const ChessGrid& cis, int x, int y) { return cis[x][y].color == Player::NONE; }
+bool empty(const ChessGrid& cis, int x, int y) {
+    return cis[x][y].color == Player::NONE;
+}
 
 // Pieces strictly between two squares of one rank or file.
 int piecesBetween(const ChessGrid& cis, BoardCoord a, BoardCoord b) {
@@ -66,10 +69,18 @@ CoordList CreateCanMoveList(const ChessInfo& c) {
     CoordList out;
     BoardCoord at = c.coordinate;
     switch (c.name) {
-        case ChessName::BING: addSteps(at, BING_STEPS, 4, out); break;
-        case ChessName::MA: addSteps(at, MA_STEPS, 8, out); break;
-        case ChessName::XIANG: addSteps(at, XIANG_STEPS, 4, out); break;
-        case ChessName::SHI: addSteps(at, SHI_STEPS, 4, out); break;
+        case ChessName::BING:
+            addSteps(at, BING_STEPS, 4, out);
+            break;
+        case ChessName::MA:
+            addSteps(at, MA_STEPS, 8, out);
+            break;
+        case ChessName::XIANG:
+            addSteps(at, XIANG_STEPS, 4, out);
+            break;
+        case ChessName::SHI:
+            addSteps(at, SHI_STEPS, 4, out);
+            break;
         case ChessName::JIANG:
             out.push_back(at + BoardCoord{1, 0});
             out.push_back(at + BoardCoord{-1, 0});
@@ -80,13 +91,18 @@ CoordList CreateCanMoveList(const ChessInfo& c) {
             addFarSquares(c, out);
             break;
         case ChessName::CHE:
-        case ChessName::PAO: addLines(at, out); break;
-        case ChessName::NONE: break;
+        case ChessName::PAO:
+            addLines(at, out);
+            break;
+        case ChessName::NONE:
+            break;
     }
     return out;
 }
 
-CoordList CreateCanMoveList(const IChessView& current) { return CreateCanMoveList(current.Info()); }
+CoordList CreateCanMoveList(const IChessView& current) {
+    return CreateCanMoveList(current.Info());
+}
 
 bool CheckStep(const ChessInfo& cur, const ChessInfo& target, const BoardMap& BoardArray,
                const ChessGrid& cis, int BoardType, Player current_player) {
@@ -129,7 +145,8 @@ bool CheckStep(const ChessInfo& cur, const ChessInfo& target, const BoardMap& Bo
             }
             return true;
         }
-        case ChessName::NONE: return false;
+        case ChessName::NONE:
+            return false;
     }
     return false;
 }
@@ -214,7 +231,8 @@ void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const
         }
 }
 
-MoveList createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis) {
+MoveList createMoves(Player player, int BoardType, const BoardMap& BoardArray,
+                     const ChessGrid& cis) {
     MoveList out;
     createMoves(player, BoardType, BoardArray, cis, out);
     return out;

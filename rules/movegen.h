@@ -8,7 +8,9 @@
 namespace XQ {
 
 // Palace: files 3..5 on ranks 0..2 or 7..9.
-constexpr bool InPalace(int x, int y) { return x >= 3 && x <= 5 && (y <= 2 || y >= 7); }
+constexpr bool InPalace(int x, int y) {
+    return x >= 3 && x <= 5 && (y <= 2 || y >= 7);
+}
 
 // Direction a soldier of `player` advances in the orientation; 0 for NONE.
 constexpr int Forward(Player player, int BoardType) {
@@ -23,8 +25,9 @@ CoordList CreateCanMoveList(const IChessView& current);
 
 // Does the movement rule let the piece on current_info go to target_info's square?
 // Assumes both squares are on the board and the target holds no piece of the mover's side.
-bool CheckStep(const ChessInfo& current_info, const ChessInfo& target_info, const BoardMap& BoardArray,
-               const ChessGrid& ChessArray, int BoardType, Player current_player);
+bool CheckStep(const ChessInfo& current_info, const ChessInfo& target_info,
+               const BoardMap& BoardArray, const ChessGrid& ChessArray, int BoardType,
+               Player current_player);
 
 // CheckStep with the bounds and own-piece tests the callers of CheckStep owe it.
 bool checkDot(const ChessInfo& current_info, BoardCoord dot, const BoardMap& BoardArray,
@@ -36,7 +39,8 @@ MoveList CreateCanMoveList2(const ChessInfo& current_info, const BoardMap& Board
 
 // Every move of every piece of player: pieces in scan order (x, then y), each piece's moves in
 // the order of CreateCanMoveList2.
-MoveList createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis);
+MoveList createMoves(Player player, int BoardType, const BoardMap& BoardArray,
+                     const ChessGrid& cis);
 // The same list appended to `out` after clearing it, so a caller can reuse its buffer.
 void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis,
                  MoveList& out);

@@ -39,7 +39,8 @@ public:
         const BoardCoord g = general_[s];
         // Not in check, a move that touches neither the general's lines nor a horse leg beside
         // it cannot expose the general: skip the test for those.
-        const bool checked = !tracked || AttacksGeneral(Counter(side), cis_[g.x][g.y], map_, cis_, boardType_);
+        const bool checked =
+            !tracked || AttacksGeneral(Counter(side), cis_[g.x][g.y], map_, cis_, boardType_);
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
             const bool quiet = !checked && !(m.state_old == g) && !sharesLine(m.state_old, g) &&
@@ -59,14 +60,18 @@ public:
     // Make/unmake that also moves the tracked general.
     struct Made {
         Made(PerftWalker& w, const BoardCoordMove& m)
-            : w_(w), c1_(w.cis_[m.state_old.x][m.state_old.y]), c2_(w.cis_[m.state_new.x][m.state_new.y]) {
-            if (c1_.name == ChessName::JIANG) w_.general_[static_cast<int>(c1_.color)] = m.state_new;
+            : w_(w),
+              c1_(w.cis_[m.state_old.x][m.state_old.y]),
+              c2_(w.cis_[m.state_new.x][m.state_new.y]) {
+            if (c1_.name == ChessName::JIANG)
+                w_.general_[static_cast<int>(c1_.color)] = m.state_new;
             if (c2_.name == ChessName::JIANG) --w_.generals_[static_cast<int>(c2_.color)];
             MoveTemp(m.state_old, m.state_new, w_.cis_);
         }
         ~Made() {
             MoveBack(c1_, c2_, w_.cis_);
-            if (c1_.name == ChessName::JIANG) w_.general_[static_cast<int>(c1_.color)] = c1_.coordinate;
+            if (c1_.name == ChessName::JIANG)
+                w_.general_[static_cast<int>(c1_.color)] = c1_.coordinate;
             if (c2_.name == ChessName::JIANG) ++w_.generals_[static_cast<int>(c2_.color)];
         }
         PerftWalker& w_;
@@ -89,7 +94,8 @@ uint64_t Perft(const Position& root, int depth, int BoardType) {
     return w.run(root.side, depth);
 }
 
-std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth, int BoardType) {
+std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth,
+                                                             int BoardType) {
     std::vector<std::pair<BoardCoordMove, uint64_t>> out;
     if (depth < 1) return out;
     if (depth > MAX_DEPTH) depth = MAX_DEPTH;

@@ -13,7 +13,8 @@ namespace XQ {
 uint64_t Perft(const Position& root, int depth, int BoardType);
 
 // Each legal root move with its own count, in createMoves order.
-std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth, int BoardType);
+std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth,
+                                                             int BoardType);
 
 // The legal moves of the side to move: createMoves filtered by the self-check test.
 MoveList LegalMoves(Player side, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType);

@@ -4,7 +4,9 @@ namespace XQ {
 
 namespace {
 
-bool onLine(BoardCoord a, BoardCoord b) { return a.x == b.x || a.y == b.y; }
+bool onLine(BoardCoord a, BoardCoord b) {
+    return a.x == b.x || a.y == b.y;
+}
 
 // Visits the squares from `from` towards `to` on one line, `to` included.
 template <class Visit>
@@ -110,13 +112,14 @@ bool GetModeLow(Player player, const ChessGrid& cis, const BoardMap&, int, std::
     return false;
 }
 
-EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& BoardArray, int BoardType,
-                    ChessName cn) {
+EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& BoardArray,
+                    int BoardType, ChessName cn) {
     ChessGrid cis = position;  // CheckKill makes and unmakes on its own copy
     const Player opp = Counter(player);
     EffectInfo e;
     // Step 1.
-    if (!Attacks(opp, BoardArray, cis, BoardType)) e.Kill = CheckKill(player, BoardArray, cis, BoardType);
+    if (!Attacks(opp, BoardArray, cis, BoardType))
+        e.Kill = CheckKill(player, BoardArray, cis, BoardType);
     // Step 2.
     const bool only = CheckOnly(opp, cis);
     // Step 3.

@@ -16,7 +16,16 @@ inline constexpr int maxY = 10;
 // Numeric values are stored in level files and used in arithmetic: never renumber.
 enum class Player : int32_t { RED = 0, BLACK = 1, NONE = 2 };
 
-enum class ChessName : int32_t { BING = 0, PAO = 1, CHE = 2, MA = 3, XIANG = 4, SHI = 5, JIANG = 6, NONE = 7 };
+enum class ChessName : int32_t {
+    BING = 0,
+    PAO = 1,
+    CHE = 2,
+    MA = 3,
+    XIANG = 4,
+    SHI = 5,
+    JIANG = 6,
+    NONE = 7
+};
 
 // Member names as text ("RED", "JIANG"); level files and sprite names use them.
 const char* ToString(Player p);

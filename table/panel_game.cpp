@@ -40,7 +40,9 @@ std::mt19937& rng() {
 
 }  // namespace
 
-void PanelGame::SeedReplies(uint32_t seed) { rng().seed(seed); }
+void PanelGame::SeedReplies(uint32_t seed) {
+    rng().seed(seed);
+}
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "tools/commands.h"
 
-namespace cli {
+namespace xqcli {
 
 int usageError(const char* usage, const std::string& why) {
     if (!why.empty()) std::cerr << "xiangqi-cli: " << why << "\n";
@@ -50,4 +50,4 @@ std::optional<XQ::Position> readFen(const std::string& fen, int boardType) {
     return p;
 }
 
-}  // namespace cli
+}  // namespace xqcli

@@ -6,12 +6,15 @@
 
 namespace {
 
-const cli::Command COMMANDS[] = {
-    {"perft", "perft FEN DEPTH [--divide] [--board-type 1|2]", cli::perft},
-    {"moves", "moves FEN red|black [--board-type 1|2]", cli::moves},
-    {"tactics", "tactics FEN --mover red|black --piece KIND", cli::tactics},
-    {"bestmove", "bestmove FEN [--level N] [--steps N] [--pause]", cli::bestmove},
-    {"level", "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out DIR", cli::level},
+const xqcli::Command COMMANDS[] = {
+    {"perft", "perft FEN DEPTH [--divide] [--board-type 1|2]", xqcli::perft},
+    {"moves", "moves FEN red|black [--board-type 1|2]", xqcli::moves},
+    {"tactics", "tactics FEN --mover red|black --piece KIND", xqcli::tactics},
+    {"bestmove", "bestmove FEN [--level N] [--steps N] [--pause]", xqcli::bestmove},
+    {"level",
+     "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out "
+     "DIR",
+     xqcli::level},
 };
 
 int usage() {
@@ -25,7 +28,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     for (const auto& c : COMMANDS)
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(cli::Args(argv + 2, argv + argc));
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(xqcli::Args(argv + 2, argv + argc));
     std::cerr << "xiangqi-cli: unknown command '" << argv[1] << "'\n";
     return usage();
 }

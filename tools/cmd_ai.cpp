@@ -5,7 +5,7 @@
 #include "ai/ai.h"
 #include "tools/commands.h"
 
-namespace cli {
+namespace xqcli {
 
 int bestmove(const Args& in) {
     const char* usage = "bestmove FEN [--level N] [--steps N] [--pause]";
@@ -49,4 +49,4 @@ int bestmove(const Args& in) {
     return 0;
 }
 
-}  // namespace cli
+}  // namespace xqcli

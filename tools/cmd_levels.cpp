@@ -9,7 +9,7 @@
 #include "tools/levels/placement.h"
 #include "tools/levels/solver.h"
 
-namespace cli {
+namespace xqcli {
 
 namespace {
 
@@ -22,11 +22,11 @@ constexpr int DEFAULT_MAX_MOVES = 6;
 // Reads the level or says why not; a position without both generals cannot be played.
 std::optional<XQ::Position> readLevel(const std::string& path) {
     XQ::Position p;
-    if (auto err = levels::LoadLevel(path, p)) {
+    if (auto err = xqcli::LoadLevel(path, p)) {
         std::cerr << "xiangqi-cli: " << err->message << "\n";
         return std::nullopt;
     }
-    if (auto fault = levels::PlacementFault(p)) {
+    if (auto fault = xqcli::PlacementFault(p)) {
         if (fault->find("no general") != std::string::npos) {
             std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
             return std::nullopt;
@@ -53,9 +53,9 @@ int verify(Args args, bool line) {
     if (bad || args.size() != 1) return usageError(USAGE, bad ? "--max-moves must be 1..12" : "");
     auto p = readLevel(args[0]);
     if (!p) return 2;
-    levels::Solver solver;
+    xqcli::Solver solver;
     if (!line) {
-        levels::Verdict v = solver.solve(*p, *maxMoves);
+        xqcli::Verdict v = solver.solve(*p, *maxMoves);
         if (!v.winIn) {
             std::cout << "no forced win within " << *maxMoves << "\n";
             return 1;
@@ -83,42 +83,42 @@ int generate(Args args) {
     auto out = takeOption(args, "--out", bad);
     if (bad || !group || !count || !seed || !out || !args.empty()) return usageError(USAGE, "");
     auto g = parseInt(*group), c = parseInt(*count), s = parseInt(*seed);
-    if (!g || *g < 1 || *g > levels::GROUPS) return usageError(USAGE, "--group must be 1..4");
-    if (!c || *c < 1 || *c > levels::LEVELS_PER_GROUP)
+    if (!g || *g < 1 || *g > xqcli::GROUPS) return usageError(USAGE, "--group must be 1..4");
+    if (!c || *c < 1 || *c > xqcli::LEVELS_PER_GROUP)
         return usageError(USAGE, "--count must be 1..25");
     if (!s || *s < 0) return usageError(USAGE, "--seed must be a number >= 0");
 
-    levels::GenerateOptions o;
+    xqcli::GenerateOptions o;
     o.group = *g;
     o.count = *c;
     o.seed = static_cast<uint32_t>(*s);
-    const int first = (*g - 1) * levels::LEVELS_PER_GROUP + 1;
+    const int first = (*g - 1) * xqcli::LEVELS_PER_GROUP + 1;
     std::error_code ec;
     std::filesystem::create_directories(*out, ec);
     // Levels of the other groups already in DIR must not be repeated.
-    for (int n = 1; n <= levels::GROUPS * levels::LEVELS_PER_GROUP; ++n) {
-        if (n >= first && n < first + levels::LEVELS_PER_GROUP) continue;
+    for (int n = 1; n <= xqcli::GROUPS * xqcli::LEVELS_PER_GROUP; ++n) {
+        if (n >= first && n < first + xqcli::LEVELS_PER_GROUP) continue;
         XQ::Position p;
         auto path = std::filesystem::path(*out) / ("canju" + std::to_string(n) + ".json");
-        if (std::filesystem::exists(path) && !levels::LoadLevel(path.string(), p))
-            o.taken.insert(levels::CanonicalKey(p));
+        if (std::filesystem::exists(path) && !xqcli::LoadLevel(path.string(), p))
+            o.taken.insert(xqcli::CanonicalKey(p));
     }
-    o.onFound = [](const levels::GeneratedLevel& l) {
-        std::cerr << "found: win in " << l.verdict.winIn << ", " << levels::PieceCount(l.position)
+    o.onFound = [](const xqcli::GeneratedLevel& l) {
+        std::cerr << "found: win in " << l.verdict.winIn << ", " << xqcli::PieceCount(l.position)
                   << " pieces\n";
     };
-    auto found = levels::Generate(o);
+    auto found = xqcli::Generate(o);
     for (size_t i = 0; i < found.size(); ++i) {
         auto path = std::filesystem::path(*out) / ("canju" + std::to_string(first + i) + ".json");
         std::ofstream f(path, std::ios::binary);
-        f << levels::WriteLevel(found[i].position);
+        f << xqcli::WriteLevel(found[i].position);
         if (!f) {
             std::cerr << "xiangqi-cli: cannot write " << path.string() << "\n";
             return 2;
         }
         std::cout << path.filename().string() << ": win in " << found[i].verdict.winIn << ", "
                   << found[i].verdict.firstMoves.size() << " first move(s), "
-                  << levels::PieceCount(found[i].position) << " pieces\n";
+                  << xqcli::PieceCount(found[i].position) << " pieces\n";
     }
     if (static_cast<int>(found.size()) < *c) {
         std::cerr << "xiangqi-cli: only " << found.size() << " of " << *c << " levels found\n";
@@ -138,4 +138,4 @@ int level(const Args& in) {
     return usageError(USAGE, "unknown level command '" + in[0] + "'");
 }
 
-}  // namespace cli
+}  // namespace xqcli

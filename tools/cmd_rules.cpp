@@ -6,7 +6,7 @@
 #include "rules/tactics.h"
 #include "tools/commands.h"
 
-namespace cli {
+namespace xqcli {
 
 namespace {
 
@@ -59,7 +59,8 @@ int moves(const Args& in) {
     auto pos = readFen(args[0], *boardType);
     if (!pos) return 2;
     XQ::BoardMap map = XQ::CreateBoardArray(*boardType);
-    for (const auto& m : XQ::createMoves(*side, *boardType, map, pos->cis)) std::cout << m.ToString() << "\n";
+    for (const auto& m : XQ::createMoves(*side, *boardType, map, pos->cis))
+        std::cout << m.ToString() << "\n";
     return 0;
 }
 
@@ -83,4 +84,4 @@ int tactics(const Args& in) {
     return 0;
 }
 
-}  // namespace cli
+}  // namespace xqcli

@@ -8,7 +8,7 @@
 
 #include "rules/fen.h"
 
-namespace cli {
+namespace xqcli {
 
 using Args = std::vector<std::string>;
 
@@ -33,4 +33,4 @@ std::optional<int> parseInt(const std::string& s);
 // Reads a FEN or prints why not; BoardType 1 or 2.
 std::optional<XQ::Position> readFen(const std::string& fen, int boardType);
 
-}  // namespace cli
+}  // namespace xqcli

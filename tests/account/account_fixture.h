@@ -12,7 +12,8 @@
 #include "account/user_info.h"
 #include "engine/driver.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 
 // A host whose answers the test chooses.
 struct ScriptedHost : HostPort {
@@ -71,4 +72,4 @@ protected:
     UserInfo* user_ = nullptr;
 };
 
-}  // namespace xq::test
+}  // namespace xqtest

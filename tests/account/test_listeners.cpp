@@ -2,7 +2,8 @@
 
 #include "tests/account/account_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using Listeners = AccountTest;
@@ -96,4 +97,4 @@ TEST_F(Listeners, ABehaviourOwnsThroughItsNode) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

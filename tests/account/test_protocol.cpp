@@ -12,7 +12,8 @@
 #include "tests/account/account_fixture.h"
 #include "tests/support/loopback_server.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using namespace std::chrono_literals;
@@ -98,7 +99,7 @@ private:
     std::map<std::string, Reply> replies_;
     std::vector<Seen> seen_;
     // Last, so that it starts after and stops before what its handlers use.
-    testing_support::LoopbackServer server_;
+    xqtest::LoopbackServer server_;
 };
 
 UserInfo::Config configFor(Platform platform) {
@@ -410,4 +411,4 @@ TEST_F(Protocol, LogoutForgetsTheAccount) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

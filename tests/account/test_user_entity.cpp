@@ -2,7 +2,8 @@
 
 #include "account/user_entity.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 const char* FULL = R"({"result":"ok",
@@ -84,4 +85,4 @@ TEST(UserEntity, LoginAnswersReadTheirContent) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -3,7 +3,8 @@
 #include "account/local_time.h"
 #include "tests/account/account_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using std::chrono::seconds;
@@ -181,4 +182,4 @@ TEST_F(Local, LocalTimeTextsRoundTrip) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

@@ -10,10 +10,10 @@
 #include "rules/tactics.h"
 #include "tests/support/positions.h"
 
-using testing_support::Pos;
 using XQ::BoardCoordMove;
 using XQ::ChessName;
 using XQ::Player;
+using xqtest::Pos;
 
 namespace {
 
@@ -222,9 +222,13 @@ TEST_F(AITest, TablesHoldEveryPrintedNumber) {
         const AI::Table& got;
         const AI::Table& want;
     };
-    for (const Case& c : {Case{"che", AI::che, che}, {"ma", AI::ma, ma}, {"pao", AI::pao, pao},
-                          {"bing", AI::bing, bing}, {"xiang", AI::xiang, xiang},
-                          {"shi", AI::shi, shi}, {"jiang", AI::jiang, jiang}})
+    for (const Case& c : {Case{"che", AI::che, che},
+                          {"ma", AI::ma, ma},
+                          {"pao", AI::pao, pao},
+                          {"bing", AI::bing, bing},
+                          {"xiang", AI::xiang, xiang},
+                          {"shi", AI::shi, shi},
+                          {"jiang", AI::jiang, jiang}})
         for (int row = 0; row < XQ::maxY; ++row)
             EXPECT_EQ(c.got[row], c.want[row]) << c.name << " row " << row;
 }
@@ -338,7 +342,7 @@ TEST_F(AITest, EqualRootValuesKeepTheEarlierMoveOnGeneratedPositions) {
     // The chosen move is the first screened root move whose exact value is the best.
     XQ::BoardMap map = XQ::CreateBoardArray(2);
     int ties = 0;
-    for (XQ::Position p : testing_support::RandomPositions(60, 7)) {
+    for (XQ::Position p : xqtest::RandomPositions(60, 7)) {
         const Player ai = p.side, man = XQ::Counter(ai);
         XQ::MoveList chosen = step(XQ::ToFen(p, 2), 10, 3).moves;
         XQ::MoveList root = XQ::createMoves(ai, 2, map, p.cis);

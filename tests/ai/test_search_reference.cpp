@@ -107,7 +107,7 @@ TEST_P(SearchReference, SameMoveLeavesAndScreening) {
     AI::sleeper = [](std::chrono::milliseconds) {};
     const XQ::BoardMap map = XQ::CreateBoardArray(c.BoardType);
     int sides[2] = {0, 0};
-    for (XQ::Position p : testing_support::RandomPositions(c.count, c.seed, c.BoardType)) {
+    for (XQ::Position p : xqtest::RandomPositions(c.count, c.seed, c.BoardType)) {
         ++sides[static_cast<int>(p.side)];
         Reference ref(p.side, c.BoardType, map, c.lv == 1 ? 2 : 3);
         ChessGrid refGrid = p.cis;

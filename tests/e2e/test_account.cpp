@@ -5,7 +5,8 @@
 #include "tests/account/account_fixture.h"
 #include "tests/server/server_process.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using namespace std::chrono_literals;
@@ -78,4 +79,4 @@ TEST_F(AccountAgainstServer, RegisterSignInClaimOfflineAndWinAnEndgame) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

@@ -5,7 +5,8 @@
 
 #include "engine/driver.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 
 inline EngineConfig testConfig() {
     EngineConfig c;
@@ -30,4 +31,4 @@ inline DriverOptions testOptions(std::function<void(Engine&)> more = {}) {
     return o;
 }
 
-}  // namespace xq::test
+}  // namespace xqtest

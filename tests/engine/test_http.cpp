@@ -23,7 +23,7 @@ private:
         for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
         return out;
     }
-    testing_support::LoopbackServer server_{[](httplib::Server& s) {
+    xqtest::LoopbackServer server_{[](httplib::Server& s) {
         s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(pairs(req), "text/plain");
         });
@@ -86,7 +86,8 @@ TEST(Http, ValuesArePercentEncodedAndDecodedByThePeer) {
     EXPECT_TRUE(got.seen.empty()) << "nothing is delivered off the main thread";
     q.drain();
     std::sort(got.seen.begin(), got.seen.end());
-    EXPECT_EQ(got.seen, (std::vector<std::string>{"success nickname=棋友 1;", "success uid=a&b=c;"}));
+    EXPECT_EQ(got.seen,
+              (std::vector<std::string>{"success nickname=棋友 1;", "success uid=a&b=c;"}));
 }
 
 TEST(Http, ErrorsAndTimeOutsAreDeliveredOnce) {

@@ -3,12 +3,13 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 class InputTest : public ::testing::Test {
 protected:
-    Driver d{test::testOptions()};
+    Driver d{xqtest::testOptions()};
     std::vector<std::string> hits;
     Node* button(const std::string& name, Vec3 pos, std::string layer = "default") {
         Node* n = d.engine().root()->addChild(name);
@@ -83,4 +84,4 @@ TEST_F(InputTest, KeysAreDownForOneFrameAndAppEventsReachBehaviours) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -3,7 +3,8 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 struct Lifecycle : Behaviour {
@@ -34,7 +35,7 @@ TEST(Node, FindWalksNamesLevelByLevel) {
 }
 
 TEST(Node, DestroyKillsSubtreeHandlesTweensAndTimers) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Engine& e = d.engine();
     Node* panel = e.root()->addChild("panel");
     Node* child = panel->addChild("child");
@@ -57,7 +58,7 @@ TEST(Node, DestroyKillsSubtreeHandlesTweensAndTimers) {
 
 TEST(Node, LifecycleOrderAndActiveFlags) {
     std::vector<std::string> log;  // outlives the driver, whose teardown still logs
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* parent = d.engine().root()->addChild("parent");
     Node* n = parent->addChild("n");
     n->addBehaviour<Lifecycle>(&log);
@@ -76,7 +77,7 @@ TEST(Node, LifecycleOrderAndActiveFlags) {
 
 TEST(Node, StartWaitsUntilTheNodeIsActive) {
     std::vector<std::string> log;  // outlives the driver, whose teardown still logs
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* n = d.engine().root()->addChild("n");
     n->setActive(false);
     n->addBehaviour<Lifecycle>(&log);
@@ -108,7 +109,7 @@ TEST(Node, WorldTransformComposesParents) {
 }
 
 TEST(Node, PersistentNodesSurviveSceneLoads) {
-    Driver d(test::testOptions([](Engine& e) {
+    Driver d(xqtest::testOptions([](Engine& e) {
         e.scenes().add("a", "engine_scene_a");
         e.scenes().add("b", "engine_scene_b");
     }));
@@ -127,7 +128,7 @@ TEST(Node, PersistentNodesSurviveSceneLoads) {
 }
 
 TEST(Node, SceneLoadIsAppliedAtTheStartOfTheNextFrame) {
-    Driver d(test::testOptions([](Engine& e) {
+    Driver d(xqtest::testOptions([](Engine& e) {
         e.scenes().add("a", "engine_scene_a");
         e.scenes().add("b", "engine_scene_b");
     }));
@@ -159,4 +160,4 @@ TEST(Node, DrawOrderByLayerOrderZAndTree) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -5,7 +5,8 @@
 
 #include "engine/resources.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,4 +40,4 @@ TEST(Resources, UserDataOverridesShippedFile) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -5,7 +5,8 @@
 #include "engine/script.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 struct ScriptRun {
@@ -14,7 +15,7 @@ struct ScriptRun {
 };
 
 ScriptRun run(const std::string& script) {
-    Driver d(test::testOptions([](Engine& e) {
+    Driver d(xqtest::testOptions([](Engine& e) {
         e.scenes().add("board", "engine_board");
         e.scenes().add("a", "engine_scene_a");
     }));
@@ -69,4 +70,4 @@ TEST(Script, FirstFailingStepStopsTheRunAndNamesItsLine) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -4,7 +4,8 @@
 
 #include "engine/sdl_audio.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 const std::filesystem::path kSounds = std::filesystem::path(XQ_ASSETS_DIR) / "sounds";
@@ -47,4 +48,4 @@ TEST(SdlAudio, EveryListedSoundFileExists) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -5,7 +5,8 @@
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,4 +120,4 @@ TEST_F(SdlRendererTest, SerifAndSansFacesDrawDifferently) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

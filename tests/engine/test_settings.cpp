@@ -6,7 +6,8 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +77,4 @@ TEST_F(SettingsFile, TheFileLivesInTheUserConfigFolder) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

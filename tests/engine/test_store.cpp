@@ -6,7 +6,8 @@
 #include "engine/log.h"
 #include "engine/store.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +89,4 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

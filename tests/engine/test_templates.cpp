@@ -3,11 +3,12 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(Templates, InstantiatedTwiceGivesTwoIndependentTrees) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Templates& t = d.engine().templates();
     Node* a = t.instantiate("engine_board");
     Node* b = t.instantiate("engine_board");
@@ -25,9 +26,9 @@ TEST(Templates, InstantiatedTwiceGivesTwoIndependentTrees) {
 }
 
 TEST(Templates, TapReachesTheOwningBehavioursHandler) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* board = d.engine().templates().instantiate("engine_board");
-    auto* clicker = board->getBehaviour<test::Clicker>();
+    auto* clicker = board->getBehaviour<xqtest::Clicker>();
     ASSERT_NE(clicker, nullptr);
     EXPECT_TRUE(d.tap("board/content/players/red"));
     EXPECT_FALSE(d.tap("board/content/players/black"));  // inactive
@@ -35,7 +36,7 @@ TEST(Templates, TapReachesTheOwningBehavioursHandler) {
 }
 
 TEST(Templates, ErrorsNameTheFileAndTheNode) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     struct Case {
         const char* name;
         const char* file;
@@ -70,7 +71,7 @@ TEST(Templates, ErrorsNameTheFileAndTheNode) {
 }
 
 TEST(Templates, AnchorsPlaceNodesAtScreenEdges) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* board = d.engine().templates().instantiate("engine_board");
     Node* top = board->find("top");
     // 1080 × 1920: 19.2 units high, so the top edge is at 9.6; 96 design px are 0.96 units.
@@ -82,4 +83,4 @@ TEST(Templates, AnchorsPlaceNodesAtScreenEdges) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

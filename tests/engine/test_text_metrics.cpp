@@ -2,7 +2,8 @@
 
 #include "engine/text_metrics.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(TextMetrics, WidthInWorldUnitsGrowsWithTextAndSize) {
@@ -26,4 +27,4 @@ TEST(TextMetrics, MissingFontNamesThePackage) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -3,11 +3,12 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(Timers, AfterFiresOnceAtItsTime) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* n = d.engine().root()->addChild("n");
     int fired = 0;
     d.engine().timers().after(n, 0.5, [&] { ++fired; });
@@ -20,7 +21,7 @@ TEST(Timers, AfterFiresOnceAtItsTime) {
 }
 
 TEST(Timers, NeverFireForADestroyedOwner) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* owner = d.engine().root()->addChild("owner");
     Node* child = owner->addChild("child");
     int fired = 0;
@@ -33,7 +34,7 @@ TEST(Timers, NeverFireForADestroyedOwner) {
 }
 
 TEST(Timers, RepeatingTimerMayCancelItself) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* n = d.engine().root()->addChild("n");
     int fired = 0;
     TimerHandle h;
@@ -46,7 +47,7 @@ TEST(Timers, RepeatingTimerMayCancelItself) {
 }
 
 TEST(Timers, LongFrameFiresEveryIntervalInOrder) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* n = d.engine().root()->addChild("n");
     std::vector<int> order;
     d.engine().timers().every(
@@ -57,4 +58,4 @@ TEST(Timers, LongFrameFiresEveryIntervalInOrder) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

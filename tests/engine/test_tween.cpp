@@ -3,12 +3,13 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 class TweenTest : public ::testing::Test {
 protected:
-    Driver d{test::testOptions()};
+    Driver d{xqtest::testOptions()};
     Node* n = d.engine().root()->addChild("n");
 };
 
@@ -130,4 +131,4 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -3,11 +3,12 @@
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(Workers, ResultIsAppliedOnTheMainThreadInTheNextFrame) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* owner = d.engine().root()->addChild("owner");
     auto mainThread = std::this_thread::get_id();
     int result = 0;
@@ -25,7 +26,7 @@ TEST(Workers, ResultIsAppliedOnTheMainThreadInTheNextFrame) {
 }
 
 TEST(Workers, ResultForADestroyedOwnerIsDropped) {
-    Driver d(test::testOptions());
+    Driver d(xqtest::testOptions());
     Node* owner = d.engine().root()->addChild("owner");
     bool called = false;
     d.engine().workers().run<int>(
@@ -36,4 +37,4 @@ TEST(Workers, ResultForADestroyedOwnerIsDropped) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -5,7 +5,7 @@
 #include "tests/support/positions.h"
 
 using namespace XQ;
-using testing_support::Pos;
+using xqtest::Pos;
 
 TEST(Board, CounterSwapsSidesAndNoneStaysNone) {
     EXPECT_EQ(Counter(Player::RED), Player::BLACK);
@@ -57,7 +57,7 @@ TEST(Board, MoveKeepsItsOwnCoordinates) {
 }
 
 TEST(Board, MakeAndUnmakeRestoreEverySquare) {
-    for (const Position& p : testing_support::RandomPositions(40, 7)) {
+    for (const Position& p : xqtest::RandomPositions(40, 7)) {
         ChessGrid g = p.cis;
         BoardMap map = CreateBoardArray(2);
         for (const BoardCoordMove& m : createMoves(p.side, 2, map, g)) {
@@ -93,7 +93,8 @@ struct View : IChessView {
 }  // namespace
 
 TEST(Board, CreateTempArrayCopiesTheSceneGridAndCountsPieces) {
-    for (auto [fen, sum] : {std::pair{std::string(START_FEN), 32}, {"4k4/9/9/9/9/9/9/9/9/4K4 w", 2}}) {
+    for (auto [fen, sum] :
+         {std::pair{std::string(START_FEN), 32}, {"4k4/9/9/9/9/9/9/9/9/4K4 w", 2}}) {
         ChessGrid source = Pos(fen).cis;
         std::vector<View> views(90);
         ChessViewGrid scene;

@@ -6,7 +6,7 @@
 #include "tests/support/positions.h"
 
 using namespace XQ;
-using testing_support::Pos;
+using xqtest::Pos;
 
 namespace {
 
@@ -18,7 +18,8 @@ std::string jiang(const std::string& fen, Player p) {
 }
 
 // The attack walk read plainly: every attacker's candidates through CheckStep.
-std::optional<BoardCoordMove> plainCheckJiang(Player player, const ChessGrid& cis, const BoardMap& map, int bt) {
+std::optional<BoardCoordMove> plainCheckJiang(Player player, const ChessGrid& cis,
+                                              const BoardMap& map, int bt) {
     for (int x = 0; x < maxX; ++x)
         for (int y = 0; y < maxY; ++y) {
             const ChessInfo& p = cis[x][y];
@@ -92,7 +93,7 @@ TEST(Check, KillAndBareGeneral) {
 TEST(Check, AttacksAgreesWithThePlainWalkEverywhere) {
     for (int bt : {1, 2}) {
         BoardMap map = CreateBoardArray(bt);
-        for (const Position& p : testing_support::RandomPositions(800, 5 + bt, bt)) {
+        for (const Position& p : xqtest::RandomPositions(800, 5 + bt, bt)) {
             ChessGrid g = p.cis;
             for (const BoardCoordMove& m : createMoves(p.side, bt, map, g)) {
                 ScopedMove made(g, m);
@@ -118,7 +119,7 @@ TEST(Check, ScreeningDropsEveryMoveThatGivesTheGeneralAway) {
 }
 
 TEST(Check, ScreeningKeepsOrderAndNeverKeepsASelfCheck) {
-    for (const Position& p : testing_support::RandomPositions(120, 3)) {
+    for (const Position& p : xqtest::RandomPositions(120, 3)) {
         ChessGrid g = p.cis;
         MoveList all = createMoves(p.side, 2, MAP, g);
         MoveList kept = all;

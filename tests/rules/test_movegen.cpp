@@ -4,7 +4,7 @@
 #include "tests/support/positions.h"
 
 using namespace XQ;
-using testing_support::Pos;
+using xqtest::Pos;
 
 namespace {
 
@@ -39,14 +39,17 @@ TEST(MoveGen, OpeningListsWithBoardTypeOne) {
 TEST(MoveGen, SoldierAdvancesByOrientationAndSidestepsOnlyAcrossTheRiver) {
     // A red soldier on (4, 6) in its own half; the same FEN row read with BoardType 1 is y = 3.
     Position two = Pos("4k4/9/9/9/9/9/4P4/9/9/3K5 w", 2);
-    auto m2 = texts(CreateCanMoveList2(two.cis[4][6], CreateBoardArray(2), two.cis, 2, Player::RED));
+    auto m2 =
+        texts(CreateCanMoveList2(two.cis[4][6], CreateBoardArray(2), two.cis, 2, Player::RED));
     EXPECT_EQ(m2, (std::vector<std::string>{"4 6 -> 4 5"}));
     Position one = Pos("4k4/9/9/9/9/9/4P4/9/9/3K5 w", 1);
-    auto m1 = texts(CreateCanMoveList2(one.cis[4][3], CreateBoardArray(1), one.cis, 1, Player::RED));
+    auto m1 =
+        texts(CreateCanMoveList2(one.cis[4][3], CreateBoardArray(1), one.cis, 1, Player::RED));
     EXPECT_EQ(m1, (std::vector<std::string>{"4 3 -> 4 4"}));
     // Across the river: both sides and forward, never back.
     Position over = Pos("4k4/9/9/9/4P4/9/9/9/9/3K5 w", 2);
-    auto m3 = texts(CreateCanMoveList2(over.cis[4][4], CreateBoardArray(2), over.cis, 2, Player::RED));
+    auto m3 =
+        texts(CreateCanMoveList2(over.cis[4][4], CreateBoardArray(2), over.cis, 2, Player::RED));
     EXPECT_EQ(m3, (std::vector<std::string>{"4 4 -> 5 4", "4 4 -> 3 4", "4 4 -> 4 3"}));
 }
 
@@ -58,9 +61,17 @@ TEST(MoveGen, MovementRulesTable) {
         bool ok;
     };
     const Case cases[] = {
-        {"cannon over one piece onto an empty square", "4k4/9/9/9/9/9/1C1p5/9/9/4K4 w", {1, 6}, {4, 6}, false},
+        {"cannon over one piece onto an empty square",
+         "4k4/9/9/9/9/9/1C1p5/9/9/4K4 w",
+         {1, 6},
+         {4, 6},
+         false},
         {"cannon capture over one screen", "4k4/9/9/9/9/9/1C1p1r3/9/9/4K4 w", {1, 6}, {5, 6}, true},
-        {"cannon capture over two screens", "4k4/9/9/9/9/9/1Cpp1r3/9/9/4K4 w", {1, 6}, {5, 6}, false},
+        {"cannon capture over two screens",
+         "4k4/9/9/9/9/9/1Cpp1r3/9/9/4K4 w",
+         {1, 6},
+         {5, 6},
+         false},
         {"cannon capture with no screen", "4k4/9/9/9/9/9/1Cr6/9/9/4K4 w", {1, 6}, {2, 6}, false},
         {"cannon quiet move on a clear file", "4k4/9/9/9/9/9/1C7/9/9/4K4 w", {1, 6}, {1, 1}, true},
         {"chariot takes an adjacent piece", "4k4/9/9/9/9/9/1Rr6/9/9/4K4 w", {1, 6}, {2, 6}, true},
@@ -69,7 +80,11 @@ TEST(MoveGen, MovementRulesTable) {
         {"horse, other direction free", "4k4/9/9/9/9/9/4N4/4P4/9/4K4 w", {4, 6}, {6, 5}, true},
         {"horse leg blocked by an enemy", "4k4/9/9/9/9/9/4Np3/9/9/4K4 w", {4, 6}, {6, 5}, false},
         {"elephant cannot cross the river", "4k4/9/9/9/9/2B6/9/9/9/4K4 w", {2, 5}, {4, 3}, false},
-        {"elephant in its half with a free eye", "4k4/9/9/9/9/2B6/9/9/9/4K4 w", {2, 5}, {4, 7}, true},
+        {"elephant in its half with a free eye",
+         "4k4/9/9/9/9/2B6/9/9/9/4K4 w",
+         {2, 5},
+         {4, 7},
+         true},
         {"elephant with a blocked eye", "4k4/9/9/9/9/2B6/3p5/9/9/4K4 w", {2, 5}, {4, 7}, false},
         {"advisor stays in the palace", "4k4/9/9/9/9/9/9/5A3/9/4K4 w", {5, 7}, {6, 6}, false},
         {"advisor inside the palace", "4k4/9/9/9/9/9/9/5A3/9/4K4 w", {5, 7}, {4, 8}, true},
@@ -88,7 +103,8 @@ TEST(MoveGen, CheckDotRefusesOffBoardAndOwnPieces) {
     Position p = Pos("4k4/9/9/9/9/9/9/9/R3A4/4K4 w");
     BoardMap map = CreateBoardArray(2);
     const ChessInfo& r = p.cis[0][8];
-    for (BoardCoord off : {BoardCoord{-1, 8}, BoardCoord{9, 8}, BoardCoord{0, -1}, BoardCoord{0, 10}})
+    for (BoardCoord off :
+         {BoardCoord{-1, 8}, BoardCoord{9, 8}, BoardCoord{0, -1}, BoardCoord{0, 10}})
         EXPECT_FALSE(checkDot(r, off, map, p.cis, 2, Player::RED));
     EXPECT_FALSE(checkDot(r, {4, 8}, map, p.cis, 2, Player::RED));
     EXPECT_TRUE(checkDot(r, {3, 8}, map, p.cis, 2, Player::RED));
@@ -101,7 +117,8 @@ TEST(MoveGen, GeneralCandidateOrders) {
     g.coordinate = {4, 9};
     std::vector<std::string> got;
     for (BoardCoord c : CreateCanMoveList(g)) got.push_back(c.ToString());
-    EXPECT_EQ(got, (std::vector<std::string>{"5 9", "3 9", "4 8", "4 7", "4 10", "4 11", "4 0", "4 1", "4 2"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"5 9", "3 9", "4 8", "4 7", "4 10", "4 11", "4 0",
+                                             "4 1", "4 2"}));
     ChessInfo empty;
     empty.color = Player::NONE;
     EXPECT_TRUE(CreateCanMoveList(empty).empty());
@@ -112,13 +129,14 @@ TEST(MoveGen, GeneralCandidateOrders) {
 TEST(MoveGen, SideListEqualsThePieceByPieceWalk) {
     for (int bt : {1, 2}) {
         BoardMap map = CreateBoardArray(bt);
-        for (const Position& p : testing_support::RandomPositions(600, 11 + bt, bt)) {
+        for (const Position& p : xqtest::RandomPositions(600, 11 + bt, bt)) {
             for (Player side : {Player::RED, Player::BLACK}) {
                 MoveList plain;
                 for (int x = 0; x < maxX; ++x)
                     for (int y = 0; y < maxY; ++y)
                         if (p.cis[x][y].color == side)
-                            for (const auto& m : CreateCanMoveList2(p.cis[x][y], map, p.cis, bt, side))
+                            for (const auto& m :
+                                 CreateCanMoveList2(p.cis[x][y], map, p.cis, bt, side))
                                 plain.push_back(m);
                 ASSERT_EQ(texts(createMoves(side, bt, map, p.cis)), texts(plain)) << ToFen(p, bt);
             }

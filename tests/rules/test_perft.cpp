@@ -28,14 +28,15 @@ TEST(Perft, PublishedCounts) {
     };
     for (const Case& c : cases)
         for (int bt : {1, 2}) {
-            Position p = testing_support::Pos(c.fen, bt);
+            Position p = xqtest::Pos(c.fen, bt);
             for (size_t d = 0; d < c.counts.size(); ++d)
-                EXPECT_EQ(Perft(p, static_cast<int>(d + 1), bt), c.counts[d]) << c.fen << " depth " << d + 1;
+                EXPECT_EQ(Perft(p, static_cast<int>(d + 1), bt), c.counts[d])
+                    << c.fen << " depth " << d + 1;
         }
 }
 
 TEST(Perft, DivideSumsToTheTotalInListOrder) {
-    Position p = testing_support::Pos(std::string(START_FEN));
+    Position p = xqtest::Pos(std::string(START_FEN));
     auto parts = PerftDivide(p, 2, 2);
     ASSERT_EQ(parts.size(), 44u);
     uint64_t total = 0;
@@ -47,7 +48,7 @@ TEST(Perft, DivideSumsToTheTotalInListOrder) {
 // Perft's tracked-general legality test against the plain createMoves + CheckBeenJiang reading.
 TEST(Perft, AgreesWithThePlainReadingOnRandomPositions) {
     BoardMap map = CreateBoardArray(2);
-    for (const Position& p : testing_support::RandomPositions(60, 21)) {
+    for (const Position& p : xqtest::RandomPositions(60, 21)) {
         uint64_t plain = 0;
         for (const BoardCoordMove& m : createMoves(p.side, 2, map, p.cis)) {
             ChessGrid g = p.cis;

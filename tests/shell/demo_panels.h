@@ -9,7 +9,8 @@
 #include "shell/layout.h"
 #include "shell/panel_base.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 
 struct PanelDemoDialog : PanelBase {
     std::vector<std::string> events;
@@ -89,4 +90,4 @@ inline PanelDemoDialog* dialogPanel(Driver& d) {
     return n ? n->getBehaviour<PanelDemoDialog>() : nullptr;
 }
 
-}  // namespace xq::test
+}  // namespace xqtest

@@ -8,7 +8,8 @@
 
 #include "shell/app.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,4 +95,4 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -5,7 +5,8 @@
 #include "shell/audio_manager.h"
 #include "shell/panel_base.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 class AudioFacade : public ::testing::Test {
@@ -129,4 +130,4 @@ TEST_F(Toast, OneAtATime) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

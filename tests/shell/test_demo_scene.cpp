@@ -1,13 +1,14 @@
 #include "tests/shell/demo_panels.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
-using test::dialogPanel;
-using test::screenPanel;
+using xqtest::dialogPanel;
+using xqtest::screenPanel;
 
 TEST(DemoScene, DialogOverScreenClosesWithPayloadAndGivesFocusBack) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->IsFocus());
@@ -29,7 +30,7 @@ TEST(DemoScene, DialogOverScreenClosesWithPayloadAndGivesFocusBack) {
 }
 
 TEST(DemoScene, BackKeyGoesToTheDialogThenToTheScreenAgain) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     d.tap("demo/Content/open");
     d.back();
@@ -41,7 +42,7 @@ TEST(DemoScene, BackKeyGoesToTheDialogThenToTheScreenAgain) {
 }
 
 TEST(DemoScene, LetterAIsBackAndOtherKeysAreNeverForwarded) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     d.press(Key::A);
     d.press(Key::Other);
@@ -51,7 +52,7 @@ TEST(DemoScene, LetterAIsBackAndOtherKeysAreNeverForwarded) {
 }
 
 TEST(DemoScene, LockDropsKeysAndTaps) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     Node* locker = d.find("noDestroy/locker");
     ASSERT_NE(locker, nullptr);
@@ -73,7 +74,7 @@ TEST(DemoScene, LockDropsKeysAndTaps) {
 }
 
 TEST(DemoScene, ScreenTapsGoToTheFocusedPanelOnly) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     d.tapAt({4, 8});
     EXPECT_EQ(screen->touches, 1);
@@ -83,11 +84,11 @@ TEST(DemoScene, ScreenTapsGoToTheFocusedPanelOnly) {
 }
 
 TEST(DemoScene, OutOfOrderCloseLeavesNoReceiverUntilAPanelStarts) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     auto* screen = screenPanel(d);
     d.tap("demo/Content/open");
     auto* lower = dialogPanel(d);
-    auto* upper = openPanel<test::PanelDemoDialog>("shell_dialog");
+    auto* upper = openPanel<xqtest::PanelDemoDialog>("shell_dialog");
     d.frames(1);
     EXPECT_TRUE(upper->IsFocus());
     lower->SetDestroy();  // closes under the upper one: focus goes to the screen...
@@ -104,7 +105,7 @@ TEST(DemoScene, OutOfOrderCloseLeavesNoReceiverUntilAPanelStarts) {
 }
 
 TEST(DemoScene, NewSceneTakesFocusWhenItStarts) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     NodeRef first = d.find("demo");
     d.tap("demo/Content/open");
     d.loadScene("demo");
@@ -117,4 +118,4 @@ TEST(DemoScene, NewSceneTakesFocusWhenItStarts) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -4,7 +4,8 @@
 
 #include "shell/exchange.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(Exchange, StartValues) {
@@ -66,4 +67,4 @@ TEST(Exchange, RandomStringUsesTheChosenSetOnly) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

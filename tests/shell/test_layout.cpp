@@ -1,6 +1,7 @@
 #include "tests/shell/demo_panels.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 TEST(Layout, ScreenRatioFactors) {
@@ -11,7 +12,7 @@ TEST(Layout, ScreenRatioFactors) {
                  {1080, 2340, 1.21875f, 2.1666667f},
                  {1920, 1080, 1.0f, 0.5625f}};
     for (auto& c : cases) {
-        Driver d(test::demoOptions());
+        Driver d(xqtest::demoOptions());
         Screen s;
         s.setSize(c.w, c.h);
         d.engine().setScreen(s);
@@ -21,7 +22,7 @@ TEST(Layout, ScreenRatioFactors) {
 }
 
 TEST(Layout, SafeAreaMovesTopAndBottomAnchorsOnce) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     Screen s;
     s.setSize(1080, 2340);
     s.safeArea = {0, 68, 1080, 2340 - 68 - 132};  // notch of 132 px at the top, 68 at the bottom
@@ -44,7 +45,7 @@ TEST(Layout, SafeAreaMovesTopAndBottomAnchorsOnce) {
 }
 
 TEST(Layout, PopAnimScalesContentAndFadesAMaskWhenThereIsOne) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     d.engine().templates().instantiate("shell_pop");
     d.frames(1);
     Node* pop = d.find("pops/pop");
@@ -68,7 +69,7 @@ TEST(Layout, PopAnimScalesContentAndFadesAMaskWhenThereIsOne) {
 }
 
 TEST(Layout, TextMeshOrderAndItself) {
-    Driver d(test::demoOptions());
+    Driver d(xqtest::demoOptions());
     d.engine().templates().instantiate("shell_pop");
     d.frames(1);
     Node* label = d.find("pops/label");
@@ -82,4 +83,4 @@ TEST(Layout, TextMeshOrderAndItself) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -1,14 +1,15 @@
 #include "tests/shell/demo_panels.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
-using test::PanelDemoDialog;
-using test::PanelPlain;
+using xqtest::PanelDemoDialog;
+using xqtest::PanelPlain;
 
 class PanelTest : public ::testing::Test {
 protected:
-    Driver d{test::demoOptions()};
+    Driver d{xqtest::demoOptions()};
 };
 
 TEST_F(PanelTest, WithoutAnimationBothStartsComeBeforeTheFirstUpdate) {
@@ -115,4 +116,4 @@ TEST_F(PanelTest, CloseWithPlaysTheButtonSoundFirst) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

@@ -9,7 +9,8 @@
 #include "engine/sdl_renderer.h"
 #include "shell/app.h"
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,9 +105,10 @@ TEST_F(RenderDemo, TextsAreDrawnInTheirColourAndFollowTheirValue) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest
 
-namespace xq {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 // Needs a display (run under xvfb-run); skipped in the headless test run.
@@ -135,4 +137,4 @@ TEST(RenderDemoWindow, WindowRendererShowsTheSceneAndTakesAScreenshot) {
 }
 
 }  // namespace
-}  // namespace xq
+}  // namespace xqtest

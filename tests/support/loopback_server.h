@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace testing_support {
+namespace xqtest {
 
 class LoopbackServer {
 public:
@@ -37,4 +37,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace testing_support
+}  // namespace xqtest

@@ -10,11 +10,12 @@
 #include "rules/fen.h"
 #include "rules/perft.h"
 
-namespace testing_support {
+namespace xqtest {
 
 inline XQ::Position Pos(const std::string& fen, int boardType = 2) {
     XQ::Position p;
-    if (auto err = XQ::ParseFen(fen, boardType, p)) throw std::runtime_error(fen + ": " + err->message);
+    if (auto err = XQ::ParseFen(fen, boardType, p))
+        throw std::runtime_error(fen + ": " + err->message);
     return p;
 }
 
@@ -46,4 +47,4 @@ inline std::vector<XQ::Position> RandomPositions(int count, unsigned seed, int b
     return out;
 }
 
-}  // namespace testing_support
+}  // namespace xqtest

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace testing_support {
+namespace xqtest {
 
 struct RunResult {
     int code = -1;
@@ -27,6 +27,8 @@ inline RunResult RunCommand(const std::string& command) {
     return r;
 }
 
-inline std::string Cli() { return std::string(XQ_BUILD_DIR) + "/xiangqi-cli"; }
+inline std::string Cli() {
+    return std::string(XQ_BUILD_DIR) + "/xiangqi-cli";
+}
 
-}  // namespace testing_support
+}  // namespace xqtest

@@ -23,7 +23,8 @@
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 
 inline std::string sq(int x, int y) {
     return "game/content/board/" + std::to_string(x) + " " + std::to_string(y);
@@ -113,4 +114,4 @@ protected:
     NodeRef lastOverlay;
 };
 
-}  // namespace xq::test
+}  // namespace xqtest

@@ -1,6 +1,7 @@
 #include "tests/table/table_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using XQ::ChessName;
@@ -70,4 +71,4 @@ TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

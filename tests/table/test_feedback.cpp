@@ -1,6 +1,7 @@
 #include "tests/table/table_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using XQ::ChessName;
@@ -121,4 +122,4 @@ TEST_F(Feedback, UnknownEffectClosesAtOnceAndStillReports) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

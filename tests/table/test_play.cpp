@@ -4,7 +4,8 @@
 
 #include "tests/table/table_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using XQ::ChessName;
@@ -240,4 +241,4 @@ TEST_F(Play, TheComputerSearchesOnAWorkerWhileFramesRun) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

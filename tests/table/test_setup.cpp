@@ -1,6 +1,7 @@
 #include "tests/table/table_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using XQ::ChessName;
@@ -116,4 +117,4 @@ TEST_F(Setup, BrokenOrMissingLevelLeavesAnEmptyFrozenTableWithAToast) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

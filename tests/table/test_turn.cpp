@@ -2,7 +2,8 @@
 // of plain moves, the turn indicator, refusals that keep the selection, dropped taps.
 #include "tests/table/table_fixture.h"
 
-namespace xq::test {
+namespace xqtest {
+using namespace xq;
 namespace {
 
 using XQ::ChessName;
@@ -31,8 +32,8 @@ TEST_F(Turn, PlainMoveRecordAndIndicatorThroughTheWholeTurn) {
     EXPECT_EQ(r.passiver.chess, static_cast<void*>(blank));
     EXPECT_EQ(r.passiver.state_old.coordinate, (XQ::BoardCoord{4, 7}));
     EXPECT_EQ(r.passiver.state_new.coordinate, (XQ::BoardCoord{7, 7}));
-    for (const auto* s : {&r.activer.state_old, &r.activer.state_new, &r.passiver.state_old,
-                          &r.passiver.state_new})
+    for (const auto* s :
+         {&r.activer.state_old, &r.activer.state_new, &r.passiver.state_old, &r.passiver.state_new})
         EXPECT_EQ(s->state, 1);
     // The blank jumped at once; the grid already holds the mover on its destination.
     EXPECT_EQ(at(7, 7), blank);
@@ -113,4 +114,4 @@ TEST_F(Turn, TapsOnTrayPiecesAreIgnored) {
 }
 
 }  // namespace
-}  // namespace xq::test
+}  // namespace xqtest

@@ -32,20 +32,66 @@ uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
-uint16_t Le16(const std::vector<unsigned char>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t Le16(const std::vector<unsigned char>& b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 std::vector<std::string> RequiredSprites() {
-    std::vector<std::string> names = {
-        "board", "chess_bg_red", "chess_bg_black", "chess_hold_red", "chess_hold_black", "shadow", "shadwo2",
-        "chess_step_green", "chess_step_red", "chess_dot", "chess_step", "blank", "dou1", "dou2", "dou1_big",
-        "dou2_big", "sign_box", "sign_box2", "cbon", "cboff", "effect0", "effect1", "bg0", "bg1", "toplist_1",
-        "toplist_2", "toplist_3", "toplist_bg2", "sr", "sl", "res3_cj_w", "res3_cj_l", "7i_06", "mask", "white",
-        "panel", "button_red", "button_green", "button_yellow", "bar_bg", "bar_fill", "toast_bg", "bg_home",
-        "bg_table", "close", "back", "wheel", "wheel_pointer", "title_logo"};
+    std::vector<std::string> names = {"board",
+                                      "chess_bg_red",
+                                      "chess_bg_black",
+                                      "chess_hold_red",
+                                      "chess_hold_black",
+                                      "shadow",
+                                      "shadwo2",
+                                      "chess_step_green",
+                                      "chess_step_red",
+                                      "chess_dot",
+                                      "chess_step",
+                                      "blank",
+                                      "dou1",
+                                      "dou2",
+                                      "dou1_big",
+                                      "dou2_big",
+                                      "sign_box",
+                                      "sign_box2",
+                                      "cbon",
+                                      "cboff",
+                                      "effect0",
+                                      "effect1",
+                                      "bg0",
+                                      "bg1",
+                                      "toplist_1",
+                                      "toplist_2",
+                                      "toplist_3",
+                                      "toplist_bg2",
+                                      "sr",
+                                      "sl",
+                                      "res3_cj_w",
+                                      "res3_cj_l",
+                                      "7i_06",
+                                      "mask",
+                                      "white",
+                                      "panel",
+                                      "button_red",
+                                      "button_green",
+                                      "button_yellow",
+                                      "bar_bg",
+                                      "bar_fill",
+                                      "toast_bg",
+                                      "bg_home",
+                                      "bg_table",
+                                      "close",
+                                      "back",
+                                      "wheel",
+                                      "wheel_pointer",
+                                      "title_logo"};
     for (const char* kind : {"bing", "pao", "che", "ma", "xiang", "shi", "jiang"})
-        for (const char* colour : {"red", "black"}) names.push_back(std::string("chess_") + kind + "_" + colour);
+        for (const char* colour : {"red", "black"})
+            names.push_back(std::string("chess_") + kind + "_" + colour);
     // appended piecewise: "x" + std::to_string(i) trips a false -Wrestrict in GCC 12
     auto numbered = [&](const char* stem, int from, int to) {
         for (int i = from; i <= to; ++i) {
@@ -93,23 +139,27 @@ TEST(SpriteBook, EveryEntryIsAnRgbaPngOfItsRecordedSize) {
 TEST(SpriteBook, SizesMatchTheTableGeometry) {
     auto book = ReadJson(ASSETS / "sprites" / "book.json").at("sprites");
     // nine files and ten ranks 112 px apart, first point 62 px in from the top-left corner
-    struct Case { const char* name; int w, h; };
+    struct Case {
+        const char* name;
+        int w, h;
+    };
     for (const auto& c : {Case{"board", 62 * 2 + 112 * 8, 62 * 2 + 112 * 9}, Case{"blank", 76, 76},
                           Case{"chess_bg_red", 76, 76}, Case{"chess_bg_black", 76, 76},
                           Case{"bg_home", 1080, 1920}, Case{"bg_table", 1080, 1920}}) {
         EXPECT_EQ(book.at(c.name).at("w"), c.w) << c.name;
         EXPECT_EQ(book.at(c.name).at("h"), c.h) << c.name;
     }
-    for (const char* sliced : {"mask", "white", "panel", "button_red", "button_green", "button_yellow", "bar_bg",
-                               "bar_fill", "toast_bg", "toplist_bg2"})
+    for (const char* sliced : {"mask", "white", "panel", "button_red", "button_green",
+                               "button_yellow", "bar_bg", "bar_fill", "toast_bg", "toplist_bg2"})
         EXPECT_TRUE(book.at(sliced).contains("slice")) << sliced;
 }
 
 TEST(SoundClips, EveryClipIsA22050HzMono16BitWavOfItsRecordedLength) {
     auto clips = ReadJson(ASSETS / "sounds" / "sounds.json").at("sounds");
-    for (const char* name : {"button", "dou", "put", "chi", "chi2", "error", "select", "win", "lose", "time",
-                             "start", "danger", "kaiju", "jian", "di", "bgm", "effect0", "effect1", "effect2",
-                             "effect3", "effect4", "effect5", "effect6"})
+    for (const char* name :
+         {"button",  "dou",     "put",     "chi",     "chi2",    "error",   "select", "win",
+          "lose",    "time",    "start",   "danger",  "kaiju",   "jian",    "di",     "bgm",
+          "effect0", "effect1", "effect2", "effect3", "effect4", "effect5", "effect6"})
         EXPECT_TRUE(clips.contains(name)) << name;
     for (const auto& [name, e] : clips.items()) {
         SCOPED_TRACE(name);
@@ -125,8 +175,8 @@ TEST(SoundClips, EveryClipIsA22050HzMono16BitWavOfItsRecordedLength) {
             uint32_t size = Le32(bytes, at + 4);
             if (id == "fmt ") {
                 fmt = true;
-                EXPECT_EQ(Le16(bytes, at + 8), 1);       // PCM
-                EXPECT_EQ(Le16(bytes, at + 10), 1);      // mono
+                EXPECT_EQ(Le16(bytes, at + 8), 1);   // PCM
+                EXPECT_EQ(Le16(bytes, at + 10), 1);  // mono
                 EXPECT_EQ(Le32(bytes, at + 12), 22050u);
                 EXPECT_EQ(Le16(bytes, at + 22), 16);
             } else if (id == "data") {

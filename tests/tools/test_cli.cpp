@@ -2,8 +2,8 @@
 
 #include "tests/support/run.h"
 
-using testing_support::Cli;
-using testing_support::RunCommand;
+using xqtest::Cli;
+using xqtest::RunCommand;
 
 namespace {
 const std::string START = "'rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1'";
@@ -32,8 +32,11 @@ TEST(Cli, TacticsOfAMate) {
 }
 
 TEST(Cli, BadArgumentsExitWithTwo) {
-    for (const char* args : {"", "frobnicate", "perft", "perft 'nonsense' 3", "perft " "'4k4/9/9/9/9/9/9/9/9/4K4 w' x",
-                             "moves '4k4/9/9/9/9/9/9/9/9/4K4 w' green", "perft '4k4/9/9/9/9/9/9/9/9/4K4 w' 2 --board-type 3",
+    for (const char* args : {"", "frobnicate", "perft", "perft 'nonsense' 3",
+                             "perft "
+                             "'4k4/9/9/9/9/9/9/9/9/4K4 w' x",
+                             "moves '4k4/9/9/9/9/9/9/9/9/4K4 w' green",
+                             "perft '4k4/9/9/9/9/9/9/9/9/4K4 w' 2 --board-type 3",
                              "tactics '4k4/9/9/9/9/9/9/9/9/4K4 w' --mover red"})
         EXPECT_EQ(RunCommand(Cli() + " " + args).code, 2) << args;
 }

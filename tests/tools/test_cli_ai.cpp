@@ -6,8 +6,8 @@
 
 #include "tests/support/run.h"
 
-using testing_support::Cli;
-using testing_support::RunCommand;
+using xqtest::Cli;
+using xqtest::RunCommand;
 
 namespace {
 

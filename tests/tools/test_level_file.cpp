@@ -4,17 +4,17 @@
 #include "tools/levels/level_file.h"
 #include "tools/levels/placement.h"
 
-using testing_support::Pos;
 using XQ::ChessName;
 using XQ::Player;
+using xqtest::Pos;
 
 namespace {
 
 TEST(LevelFile, ReadsPiecesAsTheTableDoes) {
     XQ::Position p;
-    ASSERT_FALSE(levels::ParseLevel(R"({"state":[{"c":"r","n":"jiang","pos":"49"},
+    ASSERT_FALSE(xqcli::ParseLevel(R"({"state":[{"c":"r","n":"jiang","pos":"49"},
         {"c":"b","n":"Jiang","pos":"40"},{"c":"R","n":"CHE","pos":"09"},{"c":"b","n":"pao","pos":"80x"}]})",
-                                    p));
+                                   p));
     struct Want {
         int x, y;
         Player color;
@@ -26,7 +26,7 @@ TEST(LevelFile, ReadsPiecesAsTheTableDoes) {
         EXPECT_EQ(p.cis[w.x][w.y].color, w.color) << w.x << w.y;
         EXPECT_EQ(p.cis[w.x][w.y].name, w.name) << w.x << w.y;
     }
-    EXPECT_EQ(levels::PieceCount(p), 4);
+    EXPECT_EQ(xqcli::PieceCount(p), 4);
     EXPECT_EQ(p.side, Player::RED);
 }
 
@@ -44,7 +44,7 @@ TEST(LevelFile, NamesWhatIsWrong) {
           Case{R"({"state":[{"c":"r","n":"che","pos":"44"},{"c":"b","n":"ma","pos":"44"}]})",
                "listed twice"}}) {
         XQ::Position p;
-        auto err = levels::ParseLevel(c.text, p);
+        auto err = xqcli::ParseLevel(c.text, p);
         ASSERT_TRUE(err) << c.text;
         EXPECT_NE(err->message.find(c.why), std::string::npos) << err->message;
     }
@@ -52,9 +52,9 @@ TEST(LevelFile, NamesWhatIsWrong) {
 
 TEST(LevelFile, WritesWhatItReads) {
     XQ::Position p = Pos("2b6/3k5/9/1N5R1/9/2B6/9/3A1A3/5K2p/2B6 w"), back;
-    std::string text = levels::WriteLevel(p);
+    std::string text = xqcli::WriteLevel(p);
     EXPECT_EQ(text.substr(0, 39), R"({"state":[{"c":"r","n":"ma","pos":"13"})");
-    ASSERT_FALSE(levels::ParseLevel(text, back));
+    ASSERT_FALSE(xqcli::ParseLevel(text, back));
     EXPECT_EQ(XQ::ToFen(back, 2), XQ::ToFen(p, 2));
 }
 
@@ -72,7 +72,7 @@ TEST(LevelPlacement, NamesTheBrokenRule) {
                    Case{"4k4/R8/9/8R/p8/9/9/9/9/3K5 w", nullptr},
                    Case{"4k4/R8/9/8R/1p7/9/9/9/9/3K5 w", "BLACK BING cannot stand"},
                    Case{"4k4/R8/9/8R/9/9/9/9/4R4/1p1K5 w", "too many RED CHE"}}) {
-        auto fault = levels::PlacementFault(Pos(c.fen));
+        auto fault = xqcli::PlacementFault(Pos(c.fen));
         if (!c.fault) {
             EXPECT_FALSE(fault) << c.fen << ": " << *fault;
             continue;
@@ -86,8 +86,8 @@ TEST(LevelPlacement, MirrorImagesShareTheirKey) {
     XQ::Position a = Pos("4k4/R8/9/8R/9/9/9/9/9/1p1K5 w");
     XQ::Position mirror = Pos("4k4/8R/9/R8/9/9/9/9/9/5K1p1 w");
     XQ::Position other = Pos("4k4/R8/9/7R1/9/9/9/9/9/1p1K5 w");
-    EXPECT_EQ(levels::CanonicalKey(a), levels::CanonicalKey(mirror));
-    EXPECT_NE(levels::CanonicalKey(a), levels::CanonicalKey(other));
+    EXPECT_EQ(xqcli::CanonicalKey(a), xqcli::CanonicalKey(mirror));
+    EXPECT_NE(xqcli::CanonicalKey(a), xqcli::CanonicalKey(other));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "rules/movegen.h"
 #include "tools/levels/placement.h"
 
-namespace levels {
+namespace xqcli {
 
 using XQ::ChessName;
 using XQ::Player;
@@ -290,9 +290,9 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
     return found;
 }
 
-}  // namespace levels
+}  // namespace xqcli
 
-namespace levels {
+namespace xqcli {
 
 std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     const GroupBounds b = BoundsOfGroup(o.group);
@@ -339,4 +339,4 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     return found;
 }
 
-}  // namespace levels
+}  // namespace xqcli

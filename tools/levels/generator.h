@@ -11,7 +11,7 @@
 
 #include "tools/levels/solver.h"
 
-namespace levels {
+namespace xqcli {
 
 inline constexpr int GROUPS = 4;
 inline constexpr int LEVELS_PER_GROUP = 25;
@@ -45,4 +45,4 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& options);
 // The deepest group grows from shorter wins by taking back a red move and black's reply.
 std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& options);
 
-}  // namespace levels
+}  // namespace xqcli

@@ -6,7 +6,7 @@
 
 #include "rules/board.h"
 
-namespace levels {
+namespace xqcli {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string WriteLevel(const XQ::Position& p) {
     return doc.dump() + "\n";
 }
 
-}  // namespace levels
+}  // namespace xqcli

@@ -8,7 +8,7 @@
 
 #include "rules/fen.h"
 
-namespace levels {
+namespace xqcli {
 
 struct LevelError {
     std::string message;
@@ -21,4 +21,4 @@ std::optional<LevelError> LoadLevel(const std::string& path, XQ::Position& out);
 // The level text of a position: pieces in scan order, red first.
 std::string WriteLevel(const XQ::Position& p);
 
-}  // namespace levels
+}  // namespace xqcli

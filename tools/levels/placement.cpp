@@ -5,7 +5,7 @@
 #include "rules/check.h"
 #include "tools/levels/solver.h"
 
-namespace levels {
+namespace xqcli {
 
 using XQ::ChessName;
 using XQ::Player;
@@ -108,4 +108,4 @@ int PieceCount(const XQ::Position& p) {
     return n;
 }
 
-}  // namespace levels
+}  // namespace xqcli

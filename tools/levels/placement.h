@@ -6,7 +6,7 @@
 
 #include "rules/fen.h"
 
-namespace levels {
+namespace xqcli {
 
 // Why p breaks a placement rule (generals in their palaces, advisors, elephants and soldiers
 // on their own points, at most the usual number of each kind, no capture of black's general on
@@ -23,4 +23,4 @@ std::string CanonicalKey(const XQ::Position& p);
 // How many pieces stand on the board.
 int PieceCount(const XQ::Position& p);
 
-}  // namespace levels
+}  // namespace xqcli

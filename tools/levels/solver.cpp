@@ -5,7 +5,7 @@
 
 #include "rules/check.h"
 
-namespace levels {
+namespace xqcli {
 
 using XQ::BoardCoordMove;
 using XQ::ChessGrid;
@@ -402,4 +402,4 @@ std::vector<BoardCoordMove> Solver::mainLine(const XQ::Position& p, int maxMoves
     return line;
 }
 
-}  // namespace levels
+}  // namespace xqcli

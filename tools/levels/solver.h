@@ -14,7 +14,7 @@
 
 #include "rules/fen.h"
 
-namespace levels {
+namespace xqcli {
 
 inline constexpr int BOARD_TYPE = 2;
 
@@ -73,4 +73,4 @@ XQ::MoveList GameMoves(XQ::Player side, const XQ::ChessGrid& cis);
 // has no legal move or only its general?
 bool MoverWins(XQ::Player side, const XQ::ChessGrid& cis);
 
-}  // namespace levels
+}  // namespace xqcli
