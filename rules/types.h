@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace XQ {
@@ -30,6 +32,11 @@ enum class ChessName : int32_t {
 // Member names as text ("RED", "JIANG"); level files and sprite names use them.
 const char* ToString(Player p);
 const char* ToString(ChessName n);
+// The same in lower case ("red", "jiang"), as level files, sprite names and node names use them.
+std::string LowerName(Player p);
+std::string LowerName(ChessName n);
+// The kind a member name stands for, in any letter case; nullopt for anything else (NONE too).
+std::optional<ChessName> ChessNameOf(std::string_view name);
 
 // A square or a vector between squares. A new coordinate lies off the board.
 struct BoardCoord {

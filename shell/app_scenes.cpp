@@ -6,16 +6,12 @@
 #include "shell/exchange.h"
 #include "shell/key_monitor.h"
 #include "shell/layout.h"
+#include "shell/rooms.h"
 #include "table/panel_game.h"
 
 namespace xq {
 
 namespace {
-
-int stakeOf(int room) {
-    static const int stakes[] = {500, 1000, 1500, 3000};
-    return room >= 1 && room <= 4 ? stakes[room - 1] : 500;
-}
 
 // What the level map and the room selection set before they load the table.
 void chooseGame(const AppOptions& options) {
@@ -31,7 +27,7 @@ void chooseGame(const AppOptions& options) {
         int r = room.empty() ? 1 : std::atoi(room.c_str());
         Exchange::CanJuNum = 0;
         Exchange::Level = r >= 1 && r <= 4 ? r : 1;
-        Exchange::Num = stakeOf(Exchange::Level);
+        Exchange::Num = RoomStake(Exchange::Level);
     }
 }
 

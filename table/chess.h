@@ -32,8 +32,4 @@ private:
     void setLayers(const char* layer);
 };
 
-// "red" / "black" / "none": the member name in lower case, as sprite and node names use it.
-std::string lowerName(XQ::Player p);
-std::string lowerName(XQ::ChessName n);
-
 }  // namespace xq

@@ -1,21 +1,18 @@
-// The table's set-up and turn flow. Board feedback lives in board_feedback.cpp.
+// The table's set-up and turn flow; the game itself is the model. Board feedback lives in
+// board_feedback.cpp.
 #include "table/panel_game.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <random>
-#include <set>
 
-#include "ai/ai.h"
-#include "rules/check.h"
-#include "rules/movegen.h"
+#include "rules/level.h"
 #include "rules/tactics.h"
 #include "shell/app_services.h"
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/layout.h"
+#include "shell/rooms.h"
 #include "table/panel_animation.h"
 
 namespace xq {
@@ -33,27 +30,6 @@ constexpr double kReplyPause = 0.2;    // after the search, before the reply is 
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
 constexpr double kEndPause = 0.3;
 
-std::mt19937& rng() {
-    static std::mt19937 g{std::random_device{}()};
-    return g;
-}
-
-}  // namespace
-
-void PanelGame::SeedReplies(uint32_t seed) {
-    rng().seed(seed);
-}
-
-namespace {
-
-std::optional<ChessName> kindOf(const std::string& n) {
-    std::string up;
-    for (char c : n) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int k = 0; k <= static_cast<int>(ChessName::JIANG); ++k)
-        if (up == XQ::ToString(static_cast<ChessName>(k))) return static_cast<ChessName>(k);
-    return std::nullopt;
-}
-
 // What the computer's search hands back to the main thread.
 struct SearchResult {
     XQ::MoveList moves;
@@ -70,36 +46,6 @@ std::string twoDecimals(double v) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- level file
-
-std::optional<std::string> PanelGame::ParseEntity(const std::string& text, Entity& entity) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return "not valid JSON";
-    if (!j.is_object() || !j.contains("state") || !j["state"].is_array())
-        return "no \"state\" array";
-    entity.state.clear();
-    std::set<std::pair<int, int>> squares;
-    for (size_t i = 0; i < j["state"].size(); ++i) {
-        const auto& z = j["state"][i];
-        std::string at = "state[" + std::to_string(i) + "]";
-        if (!z.is_object()) return at + " is not an object";
-        for (const char* key : {"c", "n", "pos"})
-            if (!z.contains(key) || !z[key].is_string()) return at + " has no text \"" + key + "\"";
-        Entity::Zi zi{z["c"].get<std::string>(), z["n"].get<std::string>(),
-                      z["pos"].get<std::string>()};
-        if (!kindOf(zi.n)) return at + ": unknown piece \"" + zi.n + "\"";
-        if (zi.pos.size() < 2 || !std::isdigit(static_cast<unsigned char>(zi.pos[0])) ||
-            !std::isdigit(static_cast<unsigned char>(zi.pos[1])))
-            return at + ": pos \"" + zi.pos + "\" does not start with two digits";
-        int x = zi.pos[0] - '0', y = zi.pos[1] - '0';
-        if (x >= XQ::maxX) return at + ": pos \"" + zi.pos + "\" lies off the board";
-        if (!squares.insert({x, y}).second)
-            return at + ": square " + zi.pos.substr(0, 2) + " twice";
-        entity.state.push_back(std::move(zi));
-    }
-    return std::nullopt;
-}
 
 // ---------------------------------------------------------------- set-up
 
@@ -130,95 +76,39 @@ Node* PanelGame::content() const {
     return Content ? Content.get() : node()->find("content");
 }
 
-bool PanelGame::init(std::string* why) {
-    // Step 1–2.
-    current_player = Player::RED;
-    initBoard();
-    if (Exchange::CanJuNum > 0) {
-        // Step 3. Everything is read and checked before the first piece is built, so a bad
-        // file leaves an empty table rather than half a position.
-        std::string name = IsEditor ? "canju0" : "canju" + std::to_string(Exchange::CanJuNum);
-        auto text = engine()->resources().text(name);
-        if (!text) {
-            if (why) *why = "level \"" + name + "\": no such resource";
-            return false;
-        }
-        Entity entity;
-        if (auto err = ParseEntity(*text, entity)) {
-            if (why)
-                *why = "level \"" + name + "\" (" + engine()->resources().locate(name).string() +
-                       "): " + *err;
-            return false;
-        }
-        for (auto& zi : entity.state) initChess(zi.n, zi.c, zi.pos);
-    } else {
-        // Step 4.
-        initChess(Player::RED, "left");
-        initChess(Player::RED, "right");
-        initChess(Player::RED, "middle");
-        initChess(Player::BLACK, "left");
-        initChess(Player::BLACK, "right");
-        initChess(Player::BLACK, "middle");
+bool PanelGame::readLevel(XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order,
+                          std::string* why) {
+    std::string name = options->IsEditor ? "canju0" : "canju" + std::to_string(Exchange::CanJuNum);
+    auto text = engine()->resources().text(name);
+    if (!text) {
+        if (why) *why = "level \"" + name + "\": no such resource";
+        return false;
     }
-    // Step 5.
-    for (int x = 0; x < XQ::maxX; ++x)
-        for (int y = 0; y < XQ::maxY; ++y)
-            if (!ChessArray[x][y].alive()) {
-                XQ::ChessInfo blank;
-                blank.name = ChessName::NONE;
-                blank.color = Player::NONE;
-                blank.coordinate = {x, y};
-                fillBoardBlank(blank);
-            }
-    // Step 6.
-    isPlaying = false;
+    XQ::Position level;
+    if (auto err = XQ::ParseLevel(*text, level, &order)) {
+        if (why)
+            *why = "level \"" + name + "\" (" + engine()->resources().locate(name).string() +
+                   "): " + err->message;
+        return false;
+    }
+    grid = level.cis;
     return true;
 }
 
-void PanelGame::initBoard() {
-    for (int x = 0; x < XQ::maxX; ++x)
-        for (int y = 0; y < XQ::maxY; ++y)
-            BoardArray[x][y] = ((BoardType != 1 && y <= 4) || (BoardType == 1 && y >= 5))
-                                   ? Player::BLACK
-                                   : Player::RED;
-}
-
-void PanelGame::initChess(const std::string& name, const std::string& color,
-                          const std::string& pos) {
-    XQ::ChessInfo info;
-    info.name = kindOf(name).value_or(ChessName::NONE);
-    info.color = color == "r" ? Player::RED : Player::BLACK;
-    info.coordinate = {pos[0] - '0', pos[1] - '0'};
-    info.state = 1;
-    fillBoard(info);
-}
-
-void PanelGame::initChess(Player color, const std::string& pos) {
-    // The side whose half is the high ranks has its back rank at 9.
-    bool high = (color == Player::RED) == (BoardType != 1);
-    int back = high ? XQ::maxY - 1 : 0;
-    int cannon = high ? XQ::maxY - 3 : 2;
-    int soldier = high ? XQ::maxY - 4 : 3;
-    auto put = [&](ChessName n, int x, int y) {
-        XQ::ChessInfo info;
-        info.name = n;
-        info.color = color;
-        info.coordinate = {x, y};
-        fillBoard(info);
-    };
-    if (pos == "middle") {
-        put(ChessName::BING, 4, soldier);
-        put(ChessName::JIANG, 4, back);
-        return;
-    }
-    auto f = [&](int x) { return pos == "left" ? x : XQ::maxX - 1 - x; };
-    put(ChessName::BING, f(0), soldier);
-    put(ChessName::BING, f(2), soldier);
-    put(ChessName::PAO, f(1), cannon);
-    put(ChessName::CHE, f(0), back);
-    put(ChessName::MA, f(1), back);
-    put(ChessName::XIANG, f(2), back);
-    put(ChessName::SHI, f(3), back);
+bool PanelGame::init(std::string* why) {
+    // Everything is read and checked before the first piece is built, so a bad file leaves an
+    // empty table rather than half a position.
+    // The pieces are built in the order they are listed, then the blanks of the empty squares.
+    std::vector<XQ::BoardCoord> order;
+    XQ::ChessGrid grid = model_.opening(&order);
+    if (Exchange::CanJuNum > 0 && !readLevel(grid, order, why)) return false;
+    model_.reset(grid);
+    for (XQ::BoardCoord c : order) fillBoard(model_.at(c));
+    for (const auto& file : model_.grid())
+        for (const XQ::ChessInfo& c : file)
+            if (c.IsEmpty()) fillBoardBlank(c);
+    isPlaying = false;
+    return true;
 }
 
 void PanelGame::fillBoard(const XQ::ChessInfo& info) {
@@ -245,28 +135,24 @@ void PanelGame::setPos(Chess* chess, std::function<void(Chess*)> action, bool is
                        bool isRollBack) {
     Node* n = chess->node();
     const XQ::ChessInfo& info = chess->info;
-    // Step 1–2.
     int x = info.coordinate.x, y = info.coordinate.y;
     ChessArray[x][y] = n;
     n->setName(std::to_string(x) + " " + std::to_string(y));
-    // Step 3. A captured piece goes to its colour's tray.
+    // A captured piece goes to its colour's tray.
     if (info.state != 1) {
-        Node* tray = node()->find("content/dead/" + lowerName(info.color));
+        Node* tray = node()->find("content/dead/" + XQ::LowerName(info.color));
         if (tray) n->setParent(tray);
         refleshDead(info.color);
         return;
     }
-    // Step 4.
     n->setParent(BoardObject.get());
     n->setScale({kPieceScale, kPieceScale, 1});
     Vec3 target = squarePosition(info.coordinate);
     engine()->tweens().kill(n);
-    // Step 5.
     if (!isAnim) {
         n->setPosition(target);
         return;
     }
-    // Step 6.
     chess->Higher(true);
     Tween& t = isRollBack ? tween::moveTo(n, target, kRollBackSeconds)
                           : tween::moveTo(n, target, kMoveSpeed).setSpeedBased();
@@ -283,30 +169,15 @@ Chess* PanelGame::chessAt(int x, int y) const {
     return n ? n->getBehaviour<Chess>() : nullptr;
 }
 
-XQ::ChessViewGrid PanelGame::viewGrid() const {
-    XQ::ChessViewGrid g{};
-    for (int x = 0; x < XQ::maxX; ++x)
-        for (int y = 0; y < XQ::maxY; ++y) g[x][y] = chessAt(x, y);
-    return g;
-}
-
-XQ::ChessGrid PanelGame::copyBoard(int* chessSum) const {
-    int sum = 0;
-    XQ::ChessGrid g = XQ::CreateTempArray(viewGrid(), sum);
-    if (chessSum) *chessSum = sum;
-    return g;
-}
-
 // ---------------------------------------------------------------- table start
 
 void PanelGame::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
-    // Step 1–2.
     if (Node* bg = node()->find("bg")) bg->setScale({1, UIadaptation::getOnly(), 1});
     SetSafeArea(content());
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
-    // Step 3–5.
+    replies_.seed(options->replySeed.value_or(std::random_device{}()));
     initReady();
     AI::Init();
     std::string why;
@@ -317,7 +188,7 @@ void PanelGame::onStart(bool isAnimationDone) {
         leaveTable();
         return;
     }
-    // Step 6. The ad slots belong to the ad controller; the table only makes room.
+    // The ad slots belong to the ad controller; the table only makes room.
     if (UIadaptation::getH_W() <= 1.7777778f)
         if (Node* r = node()->find("rejoin"); r && r->anchor()) {
             Anchor a = *r->anchor();
@@ -339,11 +210,7 @@ void PanelGame::initReady() {
     if (Node* n = node()->find("content/players/black/c")) n->setActive(false);
     Node* difen = node()->find("content/players/difen");
     if (Exchange::CanJuNum <= 0) {
-        static const char* stakes[] = {"500", "1000", "1500", "3000"};
-        int lv = Exchange::Level;
-        if (difen)
-            difen->setTextValue(std::string("底分") +
-                                (lv >= 1 && lv <= 4 ? stakes[lv - 1] : "500"));
+        if (difen) difen->setTextValue("底分" + RoomStakeText(Exchange::Level));
         // The ready screen presents the opponent; until then both banners show at once.
         if (red) red->setActive(true);
         if (black) black->setActive(true);
@@ -408,17 +275,15 @@ void PanelGame::clearSelection() {
 }
 
 void PanelGame::onClickChess(Node* item) {
-    // Step 1.
     if (isDone || isPlaying) return;
-    // Step 2.
     Chess* T = item ? item->getBehaviour<Chess>() : nullptr;
     if (!T || T->info.state == 0) return;
     auto& audio = AudioManagerScript::getInstance();
     Chess* C = current_chess ? current_chess->getBehaviour<Chess>() : nullptr;
-    // Step 3.
+    // Nothing selected: the player's own piece is picked up.
     if (!C) {
         if (T->isBlank()) return;
-        if (T->info.color != current_player) {
+        if (T->info.color != model_.player()) {
             audio.playError(0);
             return;
         }
@@ -426,33 +291,26 @@ void PanelGame::onClickChess(Node* item) {
         select(T);
         return;
     }
-    // Step 4.
+    // A blank or an enemy piece: the selected piece is to go there.
     if (T->info.color != C->info.color) {
-        XQ::ChessGrid copy = copyBoard();
-        if (!XQ::CheckStep(C->info, T->info, BoardArray, copy, BoardType, current_player)) {
-            audio.playError(0);
-            C->Shake(board_x, board_y, board_space);
-            return;
+        switch (model_.check({C->info.coordinate, T->info.coordinate})) {
+            case GameModel::Refusal::None:
+                moveStep(C, T, false);
+                current_chess = NodeRef();
+                clearCanMoveDot();
+                return;
+            case GameModel::Refusal::ExposesGeneral:
+                audio.playDanger(0);
+                C->Shake(board_x, board_y, board_space);
+                AppInstance::GetInstance().App().OpenToast("不能送将");
+                return;
+            default:
+                audio.playError(0);
+                C->Shake(board_x, board_y, board_space);
+                return;
         }
-        if (T->info.name == ChessName::JIANG) {
-            moveStep(C, T, false);
-            current_chess = NodeRef();
-            clearCanMoveDot();
-            return;
-        }
-        XQ::BoardCoordMove m(C->info.coordinate, T->info.coordinate);
-        if (XQ::CheckBeenJiang(current_player, BoardArray, copy, BoardType, m)) {
-            audio.playDanger(0);
-            C->Shake(board_x, board_y, board_space);
-            AppInstance::GetInstance().App().OpenToast("不能送将");
-            return;
-        }
-        moveStep(C, T, false);
-        current_chess = NodeRef();
-        clearCanMoveDot();
-        return;
     }
-    // Step 5.
+    // Another own piece changes the selection; the selected one puts it down.
     audio.playSelect(0);
     C->Hold(false);
     if (T == C) {
@@ -466,49 +324,31 @@ void PanelGame::onClickChess(Node* item) {
 // ---------------------------------------------------------------- moves
 
 bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
-    // Step 1.
     isPlaying = true;
     ChessName cn = current->info.name;
-    // Step 2.
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
     onCreateStepPic(current, target, current->info.color);
     XQ::BoardCoord from = current->info.coordinate, to = target->info.coordinate;
-    XQ::StepRecord rec;
-    rec.activer = {current->info.color, current, current->info.Copy(),
-                   current->info.Copy().SetBoardCoord(to)};
-    bool capture = !target->isBlank();
-    bool tookGeneral = false;
-    if (!capture) {
-        // Step 3.
-        rec.passiver = {Player::NONE, target, target->info.Copy(),
-                        target->info.Copy().SetBoardCoord(from)};
-        stepRecords.push_back(rec);
+    GameModel::Step step = model_.make({from, to});
+    if (!step.capture()) {
+        // The blank of the target square takes the mover's place.
         current->info.coordinate = to;
         target->info.coordinate = from;
     } else {
-        // Step 4.
-        tookGeneral = target->info.name == ChessName::JIANG;
-        rec.passiver = {target->info.color, target, target->info.Copy(),
-                        target->info.Copy().SetBoardCoord({-1, -1})};
-        stepRecords.push_back(rec);
-        XQ::ChessInfo blank;
-        blank.name = ChessName::NONE;
-        blank.color = Player::NONE;
-        blank.coordinate = from;
-        fillBoardBlank(blank);
+        // The taken piece leaves for its tray; a new blank fills the origin.
+        fillBoardBlank(XQ::EmptyChess(from));
         current->info.coordinate = to;
         target->info.state = 0;
     }
-    // Step 5–6.
     setPos(target, nullptr, false, false);
+    bool capture = step.capture(), tookGeneral = step.tookGeneral();
     setPos(
         current,
         [this, isAI, capture, tookGeneral, cn](Chess* mover) {
             arrive(mover, isAI, capture, tookGeneral, cn);
         },
         true, false);
-    // Step 7.
     clearCanDead();
     onShowCanDead();
     return true;
@@ -525,17 +365,18 @@ void PanelGame::arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, 
         moverWins(isAI);
         return;
     }
-    Player side = isAI ? XQ::Counter(current_player) : current_player;
-    XQ::ChessGrid copy = copyBoard();
-    XQ::BoardMap map = BoardArray;
-    int type = BoardType;
+    // The model says whether the game is over; the worker only names the overlays.
+    bool wins = model_.lastMoveWins();
+    Player side = isAI ? model_.computer() : model_.player();
+    XQ::ChessGrid copy = model_.grid();
+    XQ::BoardMap map = model_.territory();
+    int type = model_.boardType();
     engine()->workers().run<XQ::EffectInfo>(
         node(), [side, copy, map, type, cn] { return XQ::GetTypes(side, copy, map, type, cn); },
-        [this, capture, isAI](XQ::EffectInfo effect) {
+        [this, capture, isAI, wins](XQ::EffectInfo effect) {
             if (capture) effect.list.insert(effect.list.begin(), std::string(XQ::CHI));
-            bool kill = effect.Kill;
-            onAnim(effect.list, [this, kill, isAI] {
-                if (kill)
+            onAnim(effect.list, [this, wins, isAI] {
+                if (wins)
                     moverWins(isAI);
                 else
                     continueTurn(isAI);
@@ -544,6 +385,7 @@ void PanelGame::arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, 
 }
 
 void PanelGame::moverWins(bool isAI) {
+    model_.finish(isAI ? model_.computer() : model_.player());
     if (isAI)
         onDefeat("黑方胜");
     else
@@ -552,6 +394,7 @@ void PanelGame::moverWins(bool isAI) {
 
 void PanelGame::continueTurn(bool isAI) {
     if (isAI) {
+        model_.endAiTurn();
         isPlaying = false;
         onSwitchPlayer();
         return;
@@ -561,30 +404,29 @@ void PanelGame::continueTurn(bool isAI) {
 }
 
 void PanelGame::getAIStep() {
-    // Step 1. Black can take red's general: no search. The pause runs on the engine clock, so
-    // no worker sits asleep for it.
+    // Black can take red's general: no search. The pause runs on the engine clock, so no
+    // worker sits asleep for it.
     if (AIwinMove) {
         XQ::BoardCoordMove m = *AIwinMove;
-        WaitForSeconds(kGeneralPause, [this, m] {
-            Chess* from = chessAt(m.state_old.x, m.state_old.y);
-            Chess* to = chessAt(m.state_new.x, m.state_new.y);
-            if (from && to) moveStep(from, to, true);
-        });
+        model_.answer();
+        WaitForSeconds(kGeneralPause, [this, m] { playReply(m); });
         return;
     }
-    // Step 2.
-    int chessSum = 0;
-    XQ::ChessGrid copy = copyBoard(&chessSum);
-    XQ::BoardMap map = BoardArray;
-    int type = BoardType, lv = Exchange::Level, steps = static_cast<int>(stepRecords.size());
-    Player ai = XQ::Counter(current_player), man = current_player;
+    int chessSum = model_.pieceCount();
+    XQ::ChessGrid copy = model_.grid();
+    XQ::BoardMap map = model_.territory();
+    int type = model_.boardType(), lv = Exchange::Level;
+    int steps = static_cast<int>(model_.history().size());
+    Player ai = model_.computer(), man = model_.player();
+    AI::Sleeper pause = options->pause;
     auto t0 = std::chrono::steady_clock::now();
+    model_.beginSearch();
     engine()->workers().run<SearchResult>(
         node(),
         [=] {
             XQ::ChessGrid cis = copy;
             SearchResult r;
-            r.moves = AI::GetStep(lv, ai, man, type, map, cis, chessSum, steps, false);
+            r.moves = AI::GetStep(lv, ai, man, type, map, cis, chessSum, steps, false, pause);
             r.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             r.num = AI::NUM;
@@ -593,6 +435,7 @@ void PanelGame::getAIStep() {
             return r;
         },
         [this, chessSum](SearchResult r) {
+            model_.answer();
             logInfo("用时：" + twoDecimals(r.seconds) + " 计算数：" + std::to_string(r.num) +
                     " 超时：" + (r.ot ? "True" : "False"));
             long perSecond = r.seconds > 0 ? std::lround(r.num / r.seconds) : 0;
@@ -603,16 +446,20 @@ void PanelGame::getAIStep() {
             XQ::MoveList moves = std::move(r.moves);
             WaitForSeconds(kReplyPause, [this, moves] {
                 if (moves.empty()) {
+                    model_.finish(model_.player());
                     onWin("红方胜");
                     return;
                 }
                 std::uniform_int_distribution<size_t> pick(0, moves.size() - 1);
-                const XQ::BoardCoordMove& m = moves[pick(rng())];
-                Chess* from = chessAt(m.state_old.x, m.state_old.y);
-                Chess* to = chessAt(m.state_new.x, m.state_new.y);
-                if (from && to) moveStep(from, to, true);
+                playReply(moves[pick(replies_)]);
             });
         });
+}
+
+void PanelGame::playReply(const XQ::BoardCoordMove& m) {
+    Chess* from = chessAt(m.state_old.x, m.state_old.y);
+    Chess* to = chessAt(m.state_new.x, m.state_new.y);
+    if (from && to) moveStep(from, to, true);
 }
 
 void PanelGame::onSwitchPlayer() {
@@ -630,12 +477,11 @@ void PanelGame::onAnim(std::vector<std::string> names, std::function<void()> ac)
 }
 
 void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
-    // Step 1.
     if (names.empty()) {
         if (ac) ac();
         return;
     }
-    // Step 2–3.
+    // One overlay at a time, each after a short pause.
     std::string name = names.front();
     names.erase(names.begin());
     WaitForSeconds(kOverlayPause, [this, name, names, ac] {
@@ -699,8 +545,7 @@ void PanelGame::onDefeat(const std::string& t) {
     finish(t, false);
 }
 
-// The results screens and the server report join here later; for now the table freezes and
-// says who won.
+// The table freezes and says who won; the way out replaces the tools.
 void PanelGame::finish(const std::string& t, bool isWin) {
     if (Node* card = panel_info.get())
         if (auto* p = card->getBehaviour<PanelBase>()) p->SetDestroy();
@@ -725,14 +570,20 @@ void PanelGame::finish(const std::string& t, bool isWin) {
 
 // ---------------------------------------------------------------- registration
 
-void registerTable(Engine& engine) {
+std::shared_ptr<TableOptions> registerTable(Engine& engine) {
+    auto options = std::make_shared<TableOptions>();
     auto& b = engine.behaviours();
-    b.add<PanelGame>("PanelGame");
+    b.add("PanelGame", [options] {
+        auto p = std::make_unique<PanelGame>();
+        p->options = options;
+        return p;
+    });
     b.add<PanelAnimation>("PanelAnimation");
     b.add<Chess>("Chess");
     registerAudioBehaviours(b);
     engine.resources().addDir(engine.config().assetsDir / "levels");
     engine.scenes().add("game", "game");
+    return options;
 }
 
 }  // namespace xq

@@ -12,9 +12,9 @@ namespace {
 
 TEST(LevelFile, ReadsPiecesAsTheTableDoes) {
     XQ::Position p;
-    ASSERT_FALSE(xqcli::ParseLevel(R"({"state":[{"c":"r","n":"jiang","pos":"49"},
+    ASSERT_FALSE(XQ::ParseLevel(R"({"state":[{"c":"r","n":"jiang","pos":"49"},
         {"c":"b","n":"Jiang","pos":"40"},{"c":"R","n":"CHE","pos":"09"},{"c":"b","n":"pao","pos":"80x"}]})",
-                                   p));
+                                p));
     struct Want {
         int x, y;
         Player color;
@@ -36,7 +36,7 @@ TEST(LevelFile, NamesWhatIsWrong) {
         const char* why;
     };
     for (Case c :
-         {Case{"{", "not JSON"}, Case{R"({"pieces":[]})", "no \"state\" array"},
+         {Case{"{", "not valid JSON"}, Case{R"({"pieces":[]})", "no \"state\" array"},
           Case{R"({"state":[{"c":"r","n":"knight","pos":"49"}]})", "unknown piece"},
           Case{R"({"state":[{"c":"r","n":"che","pos":"4"}]})", "two digits"},
           Case{R"({"state":[{"c":"r","n":"che","pos":"94"}]})", "off the board"},
@@ -44,7 +44,7 @@ TEST(LevelFile, NamesWhatIsWrong) {
           Case{R"({"state":[{"c":"r","n":"che","pos":"44"},{"c":"b","n":"ma","pos":"44"}]})",
                "listed twice"}}) {
         XQ::Position p;
-        auto err = xqcli::ParseLevel(c.text, p);
+        auto err = XQ::ParseLevel(c.text, p);
         ASSERT_TRUE(err) << c.text;
         EXPECT_NE(err->message.find(c.why), std::string::npos) << err->message;
     }
@@ -52,9 +52,9 @@ TEST(LevelFile, NamesWhatIsWrong) {
 
 TEST(LevelFile, WritesWhatItReads) {
     XQ::Position p = Pos("2b6/3k5/9/1N5R1/9/2B6/9/3A1A3/5K2p/2B6 w"), back;
-    std::string text = xqcli::WriteLevel(p);
+    std::string text = XQ::WriteLevel(p);
     EXPECT_EQ(text.substr(0, 39), R"({"state":[{"c":"r","n":"ma","pos":"13"})");
-    ASSERT_FALSE(xqcli::ParseLevel(text, back));
+    ASSERT_FALSE(XQ::ParseLevel(text, back));
     EXPECT_EQ(XQ::ToFen(back, 2), XQ::ToFen(p, 2));
 }
 

@@ -1,0 +1,135 @@
+#include "table/game_model.h"
+
+#include "rules/check.h"
+#include "rules/movegen.h"
+#include "rules/outcome.h"
+
+namespace xq {
+
+using XQ::BoardCoord;
+using XQ::BoardCoordMove;
+using XQ::ChessInfo;
+using XQ::ChessName;
+using XQ::Player;
+
+GameModel::GameModel(int BoardType)
+    : boardType_(BoardType), map_(XQ::CreateBoardArray(BoardType)), grid_(XQ::EmptyGrid()) {}
+
+void GameModel::reset(const XQ::ChessGrid& grid) {
+    grid_ = grid;
+    for (int x = 0; x < XQ::maxX; ++x)
+        for (int y = 0; y < XQ::maxY; ++y) {
+            grid_[x][y].coordinate = {x, y};
+            grid_[x][y].state = 1;
+        }
+    turn_ = Player::RED;
+    history_.clear();
+    trays_[0].clear();
+    trays_[1].clear();
+    winner_.reset();
+    aiTurn_ = AiTurn::Waiting;
+}
+
+XQ::ChessGrid GameModel::opening(std::vector<BoardCoord>* order) const {
+    XQ::ChessGrid g = XQ::EmptyGrid();
+    for (Player colour : {Player::RED, Player::BLACK}) {
+        // The side whose half is the high ranks has its back rank at 9.
+        bool high = (colour == Player::RED) == (boardType_ != 1);
+        int back = high ? XQ::maxY - 1 : 0;
+        int cannon = high ? XQ::maxY - 3 : 2;
+        int soldier = high ? XQ::maxY - 4 : 3;
+        auto put = [&](ChessName n, int x, int y) {
+            g[x][y].name = n;
+            g[x][y].color = colour;
+            if (order) order->push_back({x, y});
+        };
+        for (int f : {0, XQ::maxX - 1}) {
+            int d = f == 0 ? 1 : -1;
+            put(ChessName::BING, f, soldier);
+            put(ChessName::BING, f + 2 * d, soldier);
+            put(ChessName::PAO, f + d, cannon);
+            put(ChessName::CHE, f, back);
+            put(ChessName::MA, f + d, back);
+            put(ChessName::XIANG, f + 2 * d, back);
+            put(ChessName::SHI, f + 3 * d, back);
+        }
+        put(ChessName::BING, 4, soldier);
+        put(ChessName::JIANG, 4, back);
+    }
+    return g;
+}
+
+int GameModel::pieceCount() const {
+    int n = 0;
+    for (const auto& file : grid_)
+        for (const ChessInfo& c : file) n += !c.IsEmpty();
+    return n;
+}
+
+GameModel::Refusal GameModel::check(const BoardCoordMove& m) const {
+    const ChessInfo& from = at(m.state_old);
+    const ChessInfo& to = at(m.state_new);
+    if (from.color != turn_) return Refusal::NotYourPiece;
+    XQ::ChessGrid copy = grid_;
+    if (to.color == from.color || !XQ::CheckStep(from, to, map_, copy, boardType_, turn_))
+        return Refusal::Illegal;
+    if (to.name == ChessName::JIANG) return Refusal::None;
+    if (XQ::CheckBeenJiang(turn_, map_, copy, boardType_, m)) return Refusal::ExposesGeneral;
+    return Refusal::None;
+}
+
+GameModel::Step GameModel::make(const BoardCoordMove& m) {
+    Step s{m, at(m.state_old), at(m.state_new)};
+    if (s.capture()) {
+        ChessInfo taken = s.captured;
+        taken.state = 0;
+        trays_[static_cast<int>(taken.color)].push_back(taken);
+    }
+    XQ::MoveTemp(m.state_old, m.state_new, grid_);
+    history_.push_back(s);
+    turn_ = XQ::Counter(s.mover.color);
+    return s;
+}
+
+std::optional<GameModel::Step> GameModel::undo() {
+    if (history_.empty()) return std::nullopt;
+    Step s = history_.back();
+    history_.pop_back();
+    if (s.capture()) trays_[static_cast<int>(s.captured.color)].pop_back();
+    XQ::MoveBack(s.mover, s.captured, grid_);
+    turn_ = s.mover.color;
+    winner_.reset();
+    aiTurn_ = AiTurn::Waiting;
+    return s;
+}
+
+const std::vector<ChessInfo>& GameModel::tray(Player colour) const {
+    return trays_[colour == Player::BLACK ? 1 : 0];
+}
+
+bool GameModel::lastMoveWins() const {
+    if (history_.empty()) return false;
+    const Step& s = history_.back();
+    return s.tookGeneral() || XQ::MoverWins(s.mover.color, grid_, map_, boardType_);
+}
+
+std::optional<BoardCoordMove> GameModel::generalCapture(Player side) const {
+    // The last one in scan order, as the threat rings find them.
+    XQ::ChessGrid copy = grid_;
+    std::optional<BoardCoordMove> found;
+    for (int x = 0; x < XQ::maxX; ++x)
+        for (int y = 0; y < XQ::maxY; ++y) {
+            const ChessInfo& c = grid_[x][y];
+            if (c.color != side) continue;
+            for (BoardCoord to : XQ::CreateCanMoveList(c)) {
+                if (!XQ::OnBoard(to)) continue;
+                const ChessInfo& t = at(to);
+                if (t.name != ChessName::JIANG || t.color != XQ::Counter(side)) continue;
+                if (XQ::CheckStep(c, t, map_, copy, boardType_, side))
+                    found = BoardCoordMove({x, y}, to);
+            }
+        }
+    return found;
+}
+
+}  // namespace xq
