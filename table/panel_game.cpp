@@ -2,8 +2,6 @@
 // board_feedback.cpp.
 #include "table/panel_game.h"
 
-#include <chrono>
-#include <cstdio>
 #include <random>
 
 #include "rules/level.h"
@@ -12,8 +10,9 @@
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/layout.h"
-#include "shell/rooms.h"
+#include "table/banners.h"
 #include "table/panel_animation.h"
+#include "table/reply_search.h"
 
 namespace xq {
 
@@ -25,25 +24,9 @@ namespace {
 constexpr float kPieceScale = 1.45f;
 constexpr float kMoveSpeed = 15;  // local units per second
 constexpr double kRollBackSeconds = 0.3;
-constexpr double kOverlayPause = 0.2;
 constexpr double kReplyPause = 0.2;    // after the search, before the reply is played
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
 constexpr double kEndPause = 0.3;
-
-// What the computer's search hands back to the main thread.
-struct SearchResult {
-    XQ::MoveList moves;
-    double seconds = 0;
-    int num = 0;
-    bool ot = false;
-    std::string stepSum;
-};
-
-std::string twoDecimals(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -178,7 +161,7 @@ void PanelGame::onStart(bool isAnimationDone) {
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
-    initReady();
+    ShowBanners(node());
     AI::Init();
     std::string why;
     if (!init(&why)) {
@@ -196,47 +179,6 @@ void PanelGame::onStart(bool isAnimationDone) {
             r->setAnchor(a);
             engine()->applyAnchors(r);
         }
-}
-
-void PanelGame::initReady() {
-    Node* red = node()->find("content/players/red");
-    Node* black = node()->find("content/players/black");
-    if (red) red->setActive(false);
-    if (black) black->setActive(false);
-    onShowPlayer();
-    for (const char* c : {"content/players/red/c", "content/players/black/c"})
-        if (Node* n = node()->find(c))
-            tween::rotateBy(n, -360, 2).setEase(Ease::Linear).setLoops(-1);
-    if (Node* n = node()->find("content/players/black/c")) n->setActive(false);
-    Node* difen = node()->find("content/players/difen");
-    if (Exchange::CanJuNum <= 0) {
-        if (difen) difen->setTextValue("底分" + RoomStakeText(Exchange::Level));
-        // The ready screen presents the opponent; until then both banners show at once.
-        if (red) red->setActive(true);
-        if (black) black->setActive(true);
-        return;
-    }
-    if (red) red->setActive(true);
-    if (black) {
-        black->setActive(true);
-        black->setSpriteName("head20");
-        if (Node* t = black->find("title")) t->setSpriteName("rank7");
-        if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
-    }
-    int n = Exchange::CanJuNum;
-    std::string title = n <= 25   ? "经典棋局\n第" + Exchange::GetChineseWord(n)
-                        : n <= 50 ? "怡情雅趣\n第" + Exchange::GetChineseWord(n - 25)
-                        : n <= 75 ? "攻伐杀着\n第" + Exchange::GetChineseWord(n - 50)
-                                  : "金戈铁马\n第" + Exchange::GetChineseWord(n - 75);
-    if (difen) difen->setTextValue(title + "关");
-}
-
-// The player record arrives with the account; until then the banner shows a newcomer.
-void PanelGame::onShowPlayer() {
-    Node* red = node()->find("content/players/red");
-    if (!red) return;
-    red->setSpriteName("head1");
-    if (Node* t = red->find("title")) t->setSpriteName(Exchange::GetPlayerRank(0));
 }
 
 void PanelGame::leaveTable() {
@@ -412,37 +354,13 @@ void PanelGame::getAIStep() {
         WaitForSeconds(kGeneralPause, [this, m] { playReply(m); });
         return;
     }
-    int chessSum = model_.pieceCount();
-    XQ::ChessGrid copy = model_.grid();
-    XQ::BoardMap map = model_.territory();
-    int type = model_.boardType(), lv = Exchange::Level;
-    int steps = static_cast<int>(model_.history().size());
-    Player ai = model_.computer(), man = model_.player();
-    AI::Sleeper pause = options->pause;
-    auto t0 = std::chrono::steady_clock::now();
+    ReplyRequest request = MakeReplyRequest(model_, Exchange::Level, options->pause);
     model_.beginSearch();
-    engine()->workers().run<SearchResult>(
-        node(),
-        [=] {
-            XQ::ChessGrid cis = copy;
-            SearchResult r;
-            r.moves = AI::GetStep(lv, ai, man, type, map, cis, chessSum, steps, false, pause);
-            r.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            r.num = AI::NUM;
-            r.ot = AI::OT;
-            r.stepSum = AI::StepSum;
-            return r;
-        },
-        [this, chessSum](SearchResult r) {
+    engine()->workers().run<ReplyResult>(
+        node(), [request] { return SearchReply(request); },
+        [this](ReplyResult r) {
             model_.answer();
-            logInfo("用时：" + twoDecimals(r.seconds) + " 计算数：" + std::to_string(r.num) +
-                    " 超时：" + (r.ot ? "True" : "False"));
-            long perSecond = r.seconds > 0 ? std::lround(r.num / r.seconds) : 0;
-            logInfo("棋子数：" + std::to_string(chessSum) + " 每秒计算：" +
-                    std::to_string(perSecond));
-            logInfo("排除情况：" + r.stepSum);
-            logInfo("结果数：" + std::to_string(r.moves.size()));
+            for (const std::string& line : ReplyReport(r)) logInfo(line);
             XQ::MoveList moves = std::move(r.moves);
             WaitForSeconds(kReplyPause, [this, moves] {
                 if (moves.empty()) {
@@ -477,30 +395,7 @@ void PanelGame::onAnim(std::vector<std::string> names, std::function<void()> ac)
 }
 
 void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
-    if (names.empty()) {
-        if (ac) ac();
-        return;
-    }
-    // One overlay at a time, each after a short pause.
-    std::string name = names.front();
-    names.erase(names.begin());
-    WaitForSeconds(kOverlayPause, [this, name, names, ac] {
-        PanelBase* p = nullptr;
-        try {
-            p = openPanel<PanelAnimation>(PanelAnimationInstantiate);
-        } catch (const std::exception& ex) {
-            logError(std::string("effect \"") + name + "\" not shown: " + ex.what());
-        }
-        if (!p) {
-            Anim(names, ac);
-            return;
-        }
-        NodeRef self = node();
-        p->SetAgent([this, self, names, ac](PANEL_AGENT e) {
-            if (e == PANEL_AGENT::DESTROY && self) Anim(names, ac);
-        });
-        p->SetArgument({{"name", name}});
-    });
+    PlayEffects(*this, PanelAnimationInstantiate, std::move(names), std::move(ac));
 }
 
 // ---------------------------------------------------------------- buttons and end
@@ -534,7 +429,7 @@ void PanelGame::onButtonPan(Node*) {
     AudioManagerScript::getInstance().playButton(0);
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
-        p->SetAgent([this](PANEL_AGENT) { onShowPlayer(); });
+        p->SetAgent([this](PANEL_AGENT) { ShowPlayerBanner(node()); });
 }
 
 void PanelGame::onWin(const std::string& t) {

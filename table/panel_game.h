@@ -106,8 +106,6 @@ public:
 
 private:
     bool readLevel(XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order, std::string* why);
-    void initReady();
-    void onShowPlayer();
     void select(Chess* t);
     void clearSelection();
     void arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, XQ::ChessName cn);

@@ -1,0 +1,14 @@
+// The two player banners of the table and the line above them: the stake of a match or the
+// title of an endgame level; the turn indicators spin under each banner.
+#pragma once
+
+#include "engine/engine.h"
+
+namespace xq {
+
+// Fills the banners of the table panel's node for the game Exchange describes.
+void ShowBanners(Node* panel);
+// The player's banner; the player record arrives with the account, until then a newcomer.
+void ShowPlayerBanner(Node* panel);
+
+}  // namespace xq
