@@ -117,12 +117,11 @@ EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& Bo
     ChessGrid cis = position;  // CheckKill makes and unmakes on its own copy
     const Player opp = Counter(player);
     EffectInfo e;
-    // Step 1.
+    // Step 1. Mate: the mover is not in check and the other side cannot end the attack.
     if (!Attacks(opp, BoardArray, cis, BoardType))
         e.Kill = CheckKill(player, BoardArray, cis, BoardType);
-    // Step 2.
     const bool only = CheckOnly(opp, cis);
-    // Step 3.
+    // Step 2. No check: a mate without check is a stalemate win (KunBi).
     if (!Attacks(player, BoardArray, cis, BoardType)) {
         if (e.Kill)
             e.list.emplace_back(KUNBI);
@@ -130,7 +129,7 @@ EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& Bo
             e.Kill = only;
         return e;
     }
-    // Step 4.
+    // Step 3. A named mating pattern of the piece that moved.
     std::string_view pattern;
     if (cn == ChessName::CHE && GetMode(player, cis, BoardArray, BoardType, SHUANGJUCUO))
         pattern = SHUANGJUCUO;
@@ -144,7 +143,7 @@ EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& Bo
             e.Kill = only;
         return e;
     }
-    // Step 5.
+    // Step 4. A plain check.
     e.list.emplace_back(JIANGJUN);
     if (e.Kill)
         e.list.emplace_back(JUESHA);

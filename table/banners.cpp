@@ -18,7 +18,7 @@ void ShowBanners(Node* panel) {
     Node* difen = panel->find("content/players/difen");
     if (Exchange::CanJuNum <= 0) {
         if (difen) difen->setTextValue("底分" + RoomStakeText(Exchange::Level));
-        // The ready screen presents the opponent; until then both banners show at once.
+        // In a match both banners show at once.
         if (red) red->setActive(true);
         if (black) black->setActive(true);
         return;
@@ -38,7 +38,7 @@ void ShowBanners(Node* panel) {
     if (difen) difen->setTextValue(title + "关");
 }
 
-// The player record arrives with the account; until then the banner shows a newcomer.
+// The player's banner shows a newcomer: head1 and the lowest rank.
 void ShowPlayerBanner(Node* panel) {
     Node* red = panel->find("content/players/red");
     if (!red) return;

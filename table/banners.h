@@ -8,7 +8,7 @@ namespace xq {
 
 // Fills the banners of the table panel's node for the game Exchange describes.
 void ShowBanners(Node* panel);
-// The player's banner; the player record arrives with the account, until then a newcomer.
+// The player's banner: a newcomer's head and rank.
 void ShowPlayerBanner(Node* panel);
 
 }  // namespace xq

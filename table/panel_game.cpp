@@ -193,8 +193,7 @@ void PanelGame::leaveTable() {
 }
 
 void PanelGame::onKeyCodeBack() {
-    // After the end the back key leaves like "quit"; the resignation dialog comes with the
-    // match screens.
+    // After the end the back key leaves like "quit"; during a game it does nothing.
     if (!isDone) return;
     AudioManagerScript::getInstance().playButton(0);
     leaveTable();
@@ -410,7 +409,7 @@ void PanelGame::onButtonDown(Node* item) {
         AppInstance::GetInstance().App().OpenToast("对方正在走棋，请稍后");
         return;
     }
-    // Undo, hint, restart, resignation and "rejoin" arrive with the tools and results screens.
+    // The only button that acts yet is "quit", after the end.
     if (item && item->name() == "quit" && isDone) leaveTable();
 }
 
