@@ -1,5 +1,6 @@
-// The match rooms 1-4 (Exchange::Level): the stake in gold beans each room plays for. Any other
-// room number plays as room 1.
+// The four match rooms (Exchange::Level 1-4): the stake each plays for, what the room
+// selection asks of the player before it opens the room, and the computer's level (the room
+// number). Any other room number plays as room 1.
 #pragma once
 
 #include <array>
@@ -7,11 +8,26 @@
 
 namespace xq {
 
-inline constexpr std::array<int, 4> kRoomStakes = {500, 1000, 1500, 3000};
+struct Room {
+    int number;
+    int stake;       // gold beans, charged when a match begins
+    int minBeans;    // the bean balance needed to enter
+    int winsNeeded;  // match wins needed to enter
+};
+
+inline constexpr std::array<Room, 4> kRooms = {{
+    {1, 500, 500, 0},
+    {2, 1000, 1000, 0},
+    {3, 1500, 1500, 0},
+    {4, 3000, 3000, 10},
+}};
+
+inline const Room& RoomOf(int room) {
+    return room >= 1 && room <= static_cast<int>(kRooms.size()) ? kRooms[room - 1] : kRooms[0];
+}
 
 inline int RoomStake(int room) {
-    return room >= 1 && room <= static_cast<int>(kRoomStakes.size()) ? kRoomStakes[room - 1]
-                                                                     : kRoomStakes[0];
+    return RoomOf(room).stake;
 }
 
 // The stake as the table shows it, e.g. "1500".

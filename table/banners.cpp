@@ -1,6 +1,7 @@
 #include "table/banners.h"
 
 #include "shell/exchange.h"
+#include "shell/layout.h"
 #include "shell/rooms.h"
 
 namespace xq {
@@ -44,6 +45,35 @@ void ShowPlayerBanner(Node* panel) {
     if (!red) return;
     red->setSpriteName("head1");
     if (Node* t = red->find("title")) t->setSpriteName(Exchange::GetPlayerRank(0));
+}
+
+void ShowTurn(Node* panel, bool computerToMove) {
+    Node* red = panel->find("content/players/red/c");
+    Node* black = panel->find("content/players/black/c");
+    if (red) red->setActive(false);
+    if (black) black->setActive(false);
+    if (Node* shown = computerToMove ? black : red) shown->setActive(true);
+}
+
+void MakeRoomForAds(Engine& engine, Node* panel) {
+    // The ad slots belong to the ad controller; the table only makes room on short screens.
+    if (UIadaptation::getH_W() > 1.7777778f) return;
+    if (Node* r = panel->find("rejoin"); r && r->anchor()) {
+        Anchor a = *r->anchor();
+        a.offset = {0, 270};
+        r->setAnchor(a);
+        engine.applyAnchors(r);
+    }
+}
+
+void ShowResult(Node* panel, const std::string& text) {
+    if (Node* r = panel->find("result")) {
+        if (Node* t = r->find("text")) t->setTextValue(text);
+        r->setActive(true);
+    }
+    // The tools mean nothing any more; the way out takes their place.
+    if (Node* b = panel->find("content/buttons")) b->setActive(false);
+    if (Node* q = panel->find("quit")) q->setActive(true);
 }
 
 }  // namespace xq

@@ -59,6 +59,26 @@ void Chess::HightLight(bool isLight, int lightColor) {
     if (isLight) light->setSpriteName(lightColor == 1 ? "chess_step_green" : "chess_step_red");
 }
 
+void Chess::Travel(Vec3 target, bool isAnim, bool isRollBack, std::function<void(Chess*)> done) {
+    constexpr float kMoveSpeed = 15;  // local units per second
+    constexpr double kRollBackSeconds = 0.3;
+    Node* n = node();
+    engine()->tweens().kill(n);
+    if (!isAnim) {
+        n->setPosition(target);
+        return;
+    }
+    Higher(true);
+    Tween& t = isRollBack ? tween::moveTo(n, target, kRollBackSeconds)
+                          : tween::moveTo(n, target, kMoveSpeed).setSpeedBased();
+    NodeRef ref = n;
+    t.onComplete([ref, this, done] {
+        if (!ref) return;
+        Higher(false);
+        if (done) done(this);
+    });
+}
+
 void Chess::Shake(float board_x, float board_y, float board_space) {
     Node* n = node();
     engine()->tweens().kill(n);

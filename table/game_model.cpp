@@ -3,6 +3,7 @@
 #include "rules/check.h"
 #include "rules/movegen.h"
 #include "rules/outcome.h"
+#include "rules/tactics.h"
 
 namespace xq {
 
@@ -111,6 +112,16 @@ bool GameModel::lastMoveWins() const {
     if (history_.empty()) return false;
     const Step& s = history_.back();
     return s.tookGeneral() || XQ::MoverWins(s.mover.color, grid_, map_, boardType_);
+}
+
+std::vector<std::string> GameModel::lastMoveEffects() const {
+    if (history_.empty()) return {};
+    const Step& s = history_.back();
+    std::vector<std::string> effects;
+    if (s.capture()) effects.emplace_back(XQ::CHI);
+    XQ::EffectInfo e = XQ::GetTypes(s.mover.color, grid_, map_, boardType_, s.mover.name);
+    effects.insert(effects.end(), e.list.begin(), e.list.end());
+    return effects;
 }
 
 std::optional<BoardCoordMove> GameModel::generalCapture(Player side) const {

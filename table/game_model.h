@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rules/fen.h"
@@ -61,6 +62,9 @@ public:
 
     // Has the side that made the last move won (the general taken, or the win rule)?
     bool lastMoveWins() const;
+    // The effects the last move shows, in order: "chi" for a capture, then what it achieved
+    // (rules/tactics.h). Searches a little: the table asks on a worker, on a copy.
+    std::vector<std::string> lastMoveEffects() const;
     // A move of side that takes the other side's general, if one stands en prise.
     std::optional<XQ::BoardCoordMove> generalCapture(XQ::Player side) const;
     // The game ends with side the winner; nothing changes the board after that.

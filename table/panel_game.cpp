@@ -4,33 +4,27 @@
 
 #include <random>
 
-#include "rules/level.h"
-#include "rules/tactics.h"
 #include "shell/app_services.h"
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/layout.h"
 #include "table/banners.h"
+#include "table/level_source.h"
 #include "table/panel_animation.h"
 #include "table/reply_search.h"
 
 namespace xq {
 
-using XQ::ChessName;
 using XQ::Player;
 
 namespace {
 
 constexpr float kPieceScale = 1.45f;
-constexpr float kMoveSpeed = 15;  // local units per second
-constexpr double kRollBackSeconds = 0.3;
 constexpr double kReplyPause = 0.2;    // after the search, before the reply is played
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
 constexpr double kEndPause = 0.3;
 
 }  // namespace
-
-// ---------------------------------------------------------------- set-up
 
 void PanelGame::configure(const Props& props) {
     PanelBase::configure(props);
@@ -38,15 +32,15 @@ void PanelGame::configure(const Props& props) {
     board_x = props.getFloat("board_x", board_x);
     board_y = props.getFloat("board_y", board_y);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
-    ChessInstantiate = props.getString("ChessInstantiate", ChessInstantiate);
-    BlankInstantiate = props.getString("BlankInstantiate", BlankInstantiate);
-    DotInstantiate = props.getString("DotInstantiate", DotInstantiate);
-    StepInstantiate = props.getString("StepInstantiate", StepInstantiate);
-    NumInstantiate = props.getString("NumInstantiate", NumInstantiate);
-    PanelAnimationInstantiate =
-        props.getString("PanelAnimationInstantiate", PanelAnimationInstantiate);
-    PanelInfoInstantiate = props.getString("PanelInfoInstantiate", PanelInfoInstantiate);
-    PanelSpinInstantiate = props.getString("PanelSpinInstantiate", PanelSpinInstantiate);
+    for (auto [key, field] : {std::pair{"ChessInstantiate", &ChessInstantiate},
+                              {"BlankInstantiate", &BlankInstantiate},
+                              {"DotInstantiate", &DotInstantiate},
+                              {"StepInstantiate", &StepInstantiate},
+                              {"NumInstantiate", &NumInstantiate},
+                              {"PanelAnimationInstantiate", &PanelAnimationInstantiate},
+                              {"PanelInfoInstantiate", &PanelInfoInstantiate},
+                              {"PanelSpinInstantiate", &PanelSpinInstantiate}})
+        *field = props.getString(key, *field);
 }
 
 void PanelGame::handlers(HandlerTable& t) {
@@ -59,32 +53,19 @@ Node* PanelGame::content() const {
     return Content ? Content.get() : node()->find("content");
 }
 
-bool PanelGame::readLevel(XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order,
-                          std::string* why) {
-    std::string name = options->IsEditor ? "canju0" : "canju" + std::to_string(Exchange::CanJuNum);
-    auto text = engine()->resources().text(name);
-    if (!text) {
-        if (why) *why = "level \"" + name + "\": no such resource";
-        return false;
-    }
-    XQ::Position level;
-    if (auto err = XQ::ParseLevel(*text, level, &order)) {
-        if (why)
-            *why = "level \"" + name + "\" (" + engine()->resources().locate(name).string() +
-                   "): " + err->message;
-        return false;
-    }
-    grid = level.cis;
-    return true;
-}
-
 bool PanelGame::init(std::string* why) {
     // Everything is read and checked before the first piece is built, so a bad file leaves an
-    // empty table rather than half a position.
-    // The pieces are built in the order they are listed, then the blanks of the empty squares.
+    // empty table rather than half a position. Pieces are built in the order they are listed,
+    // then the blanks of the empty squares.
     std::vector<XQ::BoardCoord> order;
     XQ::ChessGrid grid = model_.opening(&order);
-    if (Exchange::CanJuNum > 0 && !readLevel(grid, order, why)) return false;
+    if (Exchange::CanJuNum > 0) {
+        std::string name = LevelResourceName(Exchange::CanJuNum, options->IsEditor);
+        if (auto err = ReadLevel(engine()->resources(), name, grid, order)) {
+            if (why) *why = *err;
+            return false;
+        }
+    }
     model_.reset(grid);
     for (XQ::BoardCoord c : order) fillBoard(model_.at(c));
     for (const auto& file : model_.grid())
@@ -95,15 +76,15 @@ bool PanelGame::init(std::string* why) {
 }
 
 void PanelGame::fillBoard(const XQ::ChessInfo& info) {
-    Node* n = engine()->templates().instantiate(ChessInstantiate, BoardObject.get());
-    Chess* c = n->getBehaviour<Chess>();
-    c->Init(info);
-    setPos(c, nullptr, false, false);
-    n->setTapHandler([this](Node* item) { onClickChess(item); });
+    place(ChessInstantiate, info);
 }
 
 void PanelGame::fillBoardBlank(const XQ::ChessInfo& info) {
-    Node* n = engine()->templates().instantiate(BlankInstantiate, BoardObject.get());
+    place(BlankInstantiate, info);
+}
+
+void PanelGame::place(const std::string& templateName, const XQ::ChessInfo& info) {
+    Node* n = engine()->templates().instantiate(templateName, BoardObject.get());
     Chess* c = n->getBehaviour<Chess>();
     c->Init(info);
     setPos(c, nullptr, false, false);
@@ -130,29 +111,13 @@ void PanelGame::setPos(Chess* chess, std::function<void(Chess*)> action, bool is
     }
     n->setParent(BoardObject.get());
     n->setScale({kPieceScale, kPieceScale, 1});
-    Vec3 target = squarePosition(info.coordinate);
-    engine()->tweens().kill(n);
-    if (!isAnim) {
-        n->setPosition(target);
-        return;
-    }
-    chess->Higher(true);
-    Tween& t = isRollBack ? tween::moveTo(n, target, kRollBackSeconds)
-                          : tween::moveTo(n, target, kMoveSpeed).setSpeedBased();
-    NodeRef ref = n;
-    t.onComplete([ref, chess, action] {
-        if (!ref) return;
-        chess->Higher(false);
-        if (action) action(chess);
-    });
+    chess->Travel(squarePosition(info.coordinate), isAnim, isRollBack, std::move(action));
 }
 
 Chess* PanelGame::chessAt(int x, int y) const {
     Node* n = ChessArray[x][y].get();
     return n ? n->getBehaviour<Chess>() : nullptr;
 }
-
-// ---------------------------------------------------------------- table start
 
 void PanelGame::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
@@ -171,14 +136,7 @@ void PanelGame::onStart(bool isAnimationDone) {
         leaveTable();
         return;
     }
-    // The ad slots belong to the ad controller; the table only makes room.
-    if (UIadaptation::getH_W() <= 1.7777778f)
-        if (Node* r = node()->find("rejoin"); r && r->anchor()) {
-            Anchor a = *r->anchor();
-            a.offset = {0, 270};
-            r->setAnchor(a);
-            engine()->applyAnchors(r);
-        }
+    MakeRoomForAds(*engine(), node());
 }
 
 void PanelGame::leaveTable() {
@@ -198,8 +156,6 @@ void PanelGame::onKeyCodeBack() {
     AudioManagerScript::getInstance().playButton(0);
     leaveTable();
 }
-
-// ---------------------------------------------------------------- taps
 
 void PanelGame::select(Chess* t) {
     current_chess = t->node();
@@ -224,12 +180,9 @@ void PanelGame::onClickChess(Node* item) {
     // Nothing selected: the player's own piece is picked up.
     if (!C) {
         if (T->isBlank()) return;
-        if (T->info.color != model_.player()) {
-            audio.playError(0);
-            return;
-        }
-        audio.playSelect(0);
-        select(T);
+        bool own = T->info.color == model_.player();
+        own ? audio.playSelect(0) : audio.playError(0);
+        if (own) select(T);
         return;
     }
     // A blank or an enemy piece: the selected piece is to go there.
@@ -262,11 +215,8 @@ void PanelGame::onClickChess(Node* item) {
     select(T);
 }
 
-// ---------------------------------------------------------------- moves
-
 bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
     isPlaying = true;
-    ChessName cn = current->info.name;
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
     onCreateStepPic(current, target, current->info.color);
@@ -283,40 +233,32 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
         target->info.state = 0;
     }
     setPos(target, nullptr, false, false);
-    bool capture = step.capture(), tookGeneral = step.tookGeneral();
     setPos(
-        current,
-        [this, isAI, capture, tookGeneral, cn](Chess* mover) {
-            arrive(mover, isAI, capture, tookGeneral, cn);
-        },
-        true, false);
+        current, [this, isAI](Chess* mover) { arrive(mover, isAI); }, true, false);
     clearCanDead();
     onShowCanDead();
     return true;
 }
 
-void PanelGame::arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, ChessName cn) {
+void PanelGame::arrive(Chess* mover, bool isAI) {
+    // Nothing moves while a piece travels: the last move of the model is this one.
+    const GameModel::Step& step = model_.history().back();
     auto& audio = AudioManagerScript::getInstance();
-    if (capture)
+    if (step.capture())
         audio.playChi(0);
     else
         audio.playPut(0);
     mover->Hold(false);
-    if (tookGeneral) {
+    if (step.tookGeneral()) {
         moverWins(isAI);
         return;
     }
     // The model says whether the game is over; the worker only names the overlays.
     bool wins = model_.lastMoveWins();
-    Player side = isAI ? model_.computer() : model_.player();
-    XQ::ChessGrid copy = model_.grid();
-    XQ::BoardMap map = model_.territory();
-    int type = model_.boardType();
-    engine()->workers().run<XQ::EffectInfo>(
-        node(), [side, copy, map, type, cn] { return XQ::GetTypes(side, copy, map, type, cn); },
-        [this, capture, isAI, wins](XQ::EffectInfo effect) {
-            if (capture) effect.list.insert(effect.list.begin(), std::string(XQ::CHI));
-            onAnim(effect.list, [this, wins, isAI] {
+    engine()->workers().run<std::vector<std::string>>(
+        node(), [snapshot = model_] { return snapshot.lastMoveEffects(); },
+        [this, isAI, wins](std::vector<std::string> effects) {
+            onAnim(effects, [this, wins, isAI] {
                 if (wins)
                     moverWins(isAI);
                 else
@@ -380,24 +322,22 @@ void PanelGame::playReply(const XQ::BoardCoordMove& m) {
 }
 
 void PanelGame::onSwitchPlayer() {
-    Node* red = node()->find("content/players/red/c");
-    Node* black = node()->find("content/players/black/c");
-    if (red) red->setActive(false);
-    if (black) black->setActive(false);
-    if (Node* shown = isPlaying ? black : red) shown->setActive(true);
+    ShowTurn(node(), isPlaying);
+}
+
+void PanelGame::closeInfo() {
+    if (Node* card = panel_info.get())
+        if (auto* p = card->getBehaviour<PanelBase>()) p->SetDestroy();
 }
 
 void PanelGame::onAnim(std::vector<std::string> names, std::function<void()> ac) {
-    if (Node* card = panel_info.get())
-        if (auto* p = card->getBehaviour<PanelBase>()) p->SetDestroy();
+    closeInfo();
     Anim(std::move(names), std::move(ac));
 }
 
 void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
     PlayEffects(*this, PanelAnimationInstantiate, std::move(names), std::move(ac));
 }
-
-// ---------------------------------------------------------------- buttons and end
 
 void PanelGame::onButtonDown(Node* item) {
     AudioManagerScript::getInstance().playButton(0);
@@ -441,8 +381,7 @@ void PanelGame::onDefeat(const std::string& t) {
 
 // The table freezes and says who won; the way out replaces the tools.
 void PanelGame::finish(const std::string& t, bool isWin) {
-    if (Node* card = panel_info.get())
-        if (auto* p = card->getBehaviour<PanelBase>()) p->SetDestroy();
+    closeInfo();
     WaitForSeconds(kEndPause, [this, t, isWin] {
         isDone = true;
         isPlaying = false;
@@ -452,32 +391,8 @@ void PanelGame::finish(const std::string& t, bool isWin) {
             audio.playWin(0);
         else
             audio.playLose(0);
-        if (Node* r = node()->find("result")) {
-            if (Node* text = r->find("text")) text->setTextValue(t);
-            r->setActive(true);
-        }
-        // The tools mean nothing any more; the way out takes their place.
-        if (Node* b = node()->find("content/buttons")) b->setActive(false);
-        if (Node* q = node()->find("quit")) q->setActive(true);
+        ShowResult(node(), t);
     });
-}
-
-// ---------------------------------------------------------------- registration
-
-std::shared_ptr<TableOptions> registerTable(Engine& engine) {
-    auto options = std::make_shared<TableOptions>();
-    auto& b = engine.behaviours();
-    b.add("PanelGame", [options] {
-        auto p = std::make_unique<PanelGame>();
-        p->options = options;
-        return p;
-    });
-    b.add<PanelAnimation>("PanelAnimation");
-    b.add<Chess>("Chess");
-    registerAudioBehaviours(b);
-    engine.resources().addDir(engine.config().assetsDir / "levels");
-    engine.scenes().add("game", "game");
-    return options;
 }
 
 }  // namespace xq

@@ -105,15 +105,16 @@ public:
     const std::string& resultText() const { return result_; }
 
 private:
-    bool readLevel(XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order, std::string* why);
+    void place(const std::string& templateName, const XQ::ChessInfo& info);
     void select(Chess* t);
     void clearSelection();
-    void arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, XQ::ChessName cn);
+    void arrive(Chess* mover, bool isAI);
     void moverWins(bool isAI);
     void continueTurn(bool isAI);
     void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
     void leaveTable();
+    void closeInfo();
     Node* content() const;
 
     GameModel model_;

@@ -135,6 +135,24 @@ TEST(GameModel, TheLastMoveWinsByTheWinRule) {
     }
 }
 
+TEST(GameModel, TheLastMoveNamesItsEffects) {
+    struct Case {
+        const char* fen;
+        BoardCoordMove move;
+        std::vector<std::string> effects;
+    };
+    for (const Case& c : {
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {5, 8}}, {}},
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {4, 5}}, {"chi", "JiangJun"}},
+             Case{"4k4/R8/9/9/9/9/9/9/9/1R1K5 w", {{1, 9}, {1, 0}}, {"ShuangJuCuo", "JueSha"}},
+         }) {
+        GameModel g = modelOf(c.fen);
+        EXPECT_TRUE(g.lastMoveEffects().empty());
+        g.make(c.move);
+        EXPECT_EQ(g.lastMoveEffects(), c.effects) << c.fen;
+    }
+}
+
 TEST(GameModel, TheComputersTurnIsAStateThatUndoAndResetEnd) {
     GameModel g = modelOf("4k4/9/9/9/9/9/9/9/4R4/3K5 w");
     EXPECT_EQ(g.aiTurn(), GameModel::AiTurn::Waiting);
