@@ -105,8 +105,8 @@ using ChessGrid = std::array<std::array<ChessInfo, maxY>, maxX>;
 using BoardMap = std::array<std::array<Player, maxY>, maxX>;
 using MoveList = std::vector<BoardCoordMove>;
 
-// One side of an undo record kept by the game table. `chess` is the table's piece view;
-// the engine never looks at it.
+// One side of an undo record kept by the game model. `chess` is left for a piece view; the
+// model leaves it empty (the table finds its pieces by square) and the engine never looks at it.
 struct StepRecordInfo {
     Player color = Player::NONE;
     void* chess = nullptr;

@@ -79,29 +79,46 @@ GameModel::Refusal GameModel::check(const BoardCoordMove& m) const {
     return Refusal::None;
 }
 
-GameModel::Step GameModel::make(const BoardCoordMove& m) {
-    Step s{m, at(m.state_old), at(m.state_new)};
-    if (s.capture()) {
-        ChessInfo taken = s.captured;
+BoardCoordMove MoveOf(const XQ::StepRecord& r) {
+    return {r.activer.state_old.coordinate, r.activer.state_new.coordinate};
+}
+
+bool IsCapture(const XQ::StepRecord& r) {
+    return r.passiver.color != Player::NONE;
+}
+
+bool TookGeneral(const XQ::StepRecord& r) {
+    return IsCapture(r) && r.passiver.state_old.name == ChessName::JIANG;
+}
+
+const XQ::StepRecord& GameModel::make(const BoardCoordMove& m) {
+    const ChessInfo mover = at(m.state_old).Copy(), target = at(m.state_new).Copy();
+    XQ::StepRecord r;
+    r.activer = {mover.color, nullptr, mover, mover.Copy().SetBoardCoord(m.state_new)};
+    if (target.IsEmpty()) {
+        r.passiver = {Player::NONE, nullptr, target, target.Copy().SetBoardCoord(m.state_old)};
+    } else {
+        r.passiver = {target.color, nullptr, target, target.Copy().SetBoardCoord({-1, -1})};
+        ChessInfo taken = target;
         taken.state = 0;
         trays_[static_cast<int>(taken.color)].push_back(taken);
     }
     XQ::MoveTemp(m.state_old, m.state_new, grid_);
-    history_.push_back(s);
-    turn_ = XQ::Counter(s.mover.color);
-    return s;
+    history_.push_back(r);
+    turn_ = XQ::Counter(mover.color);
+    return history_.back();
 }
 
-std::optional<GameModel::Step> GameModel::undo() {
+std::optional<XQ::StepRecord> GameModel::undo() {
     if (history_.empty()) return std::nullopt;
-    Step s = history_.back();
+    XQ::StepRecord r = history_.back();
     history_.pop_back();
-    if (s.capture()) trays_[static_cast<int>(s.captured.color)].pop_back();
-    XQ::MoveBack(s.mover, s.captured, grid_);
-    turn_ = s.mover.color;
+    if (IsCapture(r)) trays_[static_cast<int>(r.passiver.color)].pop_back();
+    XQ::MoveBack(r.activer.state_old, r.passiver.state_old, grid_);
+    turn_ = r.activer.color;
     winner_.reset();
     aiTurn_ = AiTurn::Waiting;
-    return s;
+    return r;
 }
 
 const std::vector<ChessInfo>& GameModel::tray(Player colour) const {
@@ -110,16 +127,16 @@ const std::vector<ChessInfo>& GameModel::tray(Player colour) const {
 
 bool GameModel::lastMoveWins() const {
     if (history_.empty()) return false;
-    const Step& s = history_.back();
-    return s.tookGeneral() || XQ::MoverWins(s.mover.color, grid_, map_, boardType_);
+    const XQ::StepRecord& r = history_.back();
+    return TookGeneral(r) || XQ::MoverWins(r.activer.color, grid_, map_, boardType_);
 }
 
 std::vector<std::string> GameModel::lastMoveEffects() const {
     if (history_.empty()) return {};
-    const Step& s = history_.back();
+    const XQ::StepRecordInfo& mover = history_.back().activer;
     std::vector<std::string> effects;
-    if (s.capture()) effects.emplace_back(XQ::CHI);
-    XQ::EffectInfo e = XQ::GetTypes(s.mover.color, grid_, map_, boardType_, s.mover.name);
+    if (IsCapture(history_.back())) effects.emplace_back(XQ::CHI);
+    XQ::EffectInfo e = XQ::GetTypes(mover.color, grid_, map_, boardType_, mover.state_old.name);
     effects.insert(effects.end(), e.list.begin(), e.list.end());
     return effects;
 }

@@ -13,22 +13,17 @@
 
 namespace xq {
 
+// What a record of the history says.
+XQ::BoardCoordMove MoveOf(const XQ::StepRecord& r);
+bool IsCapture(const XQ::StepRecord& r);
+bool TookGeneral(const XQ::StepRecord& r);
+
 class GameModel {
 public:
     // The computer's turn: not its move, its search running, its reply known but not yet played.
     enum class AiTurn { Waiting, Searching, Answered };
     // Why the player's move is refused.
     enum class Refusal { None, NotYourPiece, Illegal, ExposesGeneral };
-
-    // One move as made: the mover at its origin and what stood on the target (an empty record
-    // when nothing was captured).
-    struct Step {
-        XQ::BoardCoordMove move;
-        XQ::ChessInfo mover;
-        XQ::ChessInfo captured;
-        bool capture() const { return !captured.IsEmpty(); }
-        bool tookGeneral() const { return captured.name == XQ::ChessName::JIANG; }
-    };
 
     explicit GameModel(int BoardType = 2);
 
@@ -52,11 +47,14 @@ public:
     // enemy general.
     Refusal check(const XQ::BoardCoordMove& m) const;
     // Makes m without a legality test and passes the turn; a captured piece goes to its tray.
-    Step make(const XQ::BoardCoordMove& m);
+    // The record: activer the mover (state_new at the destination); passiver the blank that
+    // trades places with it (colour NONE) or the captured piece (state_new at (-1, -1)).
+    const XQ::StepRecord& make(const XQ::BoardCoordMove& m);
     // Takes back the last move: the mover returns, a captured piece leaves its tray for its
     // square, the turn goes back. Nothing when there is no move.
-    std::optional<Step> undo();
-    const std::vector<Step>& history() const { return history_; }
+    std::optional<XQ::StepRecord> undo();
+    // One record per half-move played, in order.
+    const std::vector<XQ::StepRecord>& stepRecords() const { return history_; }
     // The pieces of colour captured so far, in capture order.
     const std::vector<XQ::ChessInfo>& tray(XQ::Player colour) const;
 
@@ -82,7 +80,7 @@ private:
     XQ::BoardMap map_;
     XQ::ChessGrid grid_;
     XQ::Player turn_ = XQ::Player::RED;
-    std::vector<Step> history_;
+    std::vector<XQ::StepRecord> history_;
     std::vector<XQ::ChessInfo> trays_[2];
     std::optional<XQ::Player> winner_;
     AiTurn aiTurn_ = AiTurn::Waiting;

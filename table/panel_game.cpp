@@ -221,8 +221,7 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
     clearStepPic(Player::BLACK);
     onCreateStepPic(current, target, current->info.color);
     XQ::BoardCoord from = current->info.coordinate, to = target->info.coordinate;
-    GameModel::Step step = model_.make({from, to});
-    if (!step.capture()) {
+    if (!IsCapture(model_.make({from, to}))) {
         // The blank of the target square takes the mover's place.
         current->info.coordinate = to;
         target->info.coordinate = from;
@@ -242,14 +241,14 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
 
 void PanelGame::arrive(Chess* mover, bool isAI) {
     // Nothing moves while a piece travels: the last move of the model is this one.
-    const GameModel::Step& step = model_.history().back();
+    const XQ::StepRecord& step = model_.stepRecords().back();
     auto& audio = AudioManagerScript::getInstance();
-    if (step.capture())
+    if (IsCapture(step))
         audio.playChi(0);
     else
         audio.playPut(0);
     mover->Hold(false);
-    if (step.tookGeneral()) {
+    if (TookGeneral(step)) {
         moverWins(isAI);
         return;
     }

@@ -23,7 +23,7 @@ ReplyRequest MakeReplyRequest(const GameModel& model, int level, AI::Sleeper pau
     r.ai = model.computer();
     r.man = model.player();
     r.chessSum = model.pieceCount();
-    r.steps = static_cast<int>(model.history().size());
+    r.steps = static_cast<int>(model.stepRecords().size());
     r.pause = std::move(pause);
     return r;
 }

@@ -62,11 +62,13 @@ TEST(GameModel, MakeAndUndoRoundTripsWithCaptures) {
         std::vector<std::string> seen{fenOf(g)};
         for (const BoardCoordMove& m : l.moves) {
             XQ::ChessInfo mover = g.at(m.state_old), target = g.at(m.state_new);
-            GameModel::Step s = g.make(m);
-            EXPECT_EQ(s.move, m);
-            EXPECT_EQ(s.mover.name, mover.name);
-            EXPECT_EQ(s.captured.name, target.name);
-            EXPECT_EQ(s.capture(), !target.IsEmpty());
+            const XQ::StepRecord& s = g.make(m);
+            EXPECT_EQ(xq::MoveOf(s), m);
+            EXPECT_EQ(s.activer.state_old.name, mover.name);
+            EXPECT_EQ(s.passiver.state_old.name, target.name);
+            EXPECT_EQ(xq::IsCapture(s), !target.IsEmpty());
+            EXPECT_EQ(s.passiver.state_new.coordinate,
+                      (target.IsEmpty() ? m.state_old : XQ::BoardCoord{-1, -1}));
             EXPECT_EQ(g.at(m.state_new).name, mover.name);
             EXPECT_TRUE(g.at(m.state_old).IsEmpty());
             EXPECT_EQ(g.turn(), XQ::Counter(mover.color));
@@ -79,11 +81,11 @@ TEST(GameModel, MakeAndUndoRoundTripsWithCaptures) {
         };
         EXPECT_EQ(kinds(Player::RED), l.redTray);
         EXPECT_EQ(kinds(Player::BLACK), l.blackTray);
-        EXPECT_EQ(g.history().size(), l.moves.size());
+        EXPECT_EQ(g.stepRecords().size(), l.moves.size());
         for (size_t i = l.moves.size(); i-- > 0;) {
             auto s = g.undo();
             ASSERT_TRUE(s);
-            EXPECT_EQ(s->move, l.moves[i]);
+            EXPECT_EQ(xq::MoveOf(*s), l.moves[i]);
             EXPECT_EQ(fenOf(g), seen[i]);
         }
         EXPECT_TRUE(g.tray(Player::RED).empty());
@@ -169,7 +171,7 @@ TEST(GameModel, TheComputersTurnIsAStateThatUndoAndResetEnd) {
     EXPECT_TRUE(g.over());
     g.reset(g.opening());
     EXPECT_FALSE(g.over());
-    EXPECT_TRUE(g.history().empty());
+    EXPECT_TRUE(g.stepRecords().empty());
 }
 
 TEST(GameModel, FindsTheComputersCaptureOfTheGeneral) {

@@ -50,7 +50,7 @@ TEST_F(Play, AMoveThePieceMayNotMakeIsRefusedWithAShake) {
     ASSERT_TRUE(d->tap(sq(1, 5)));  // a chariot does not go diagonally
     EXPECT_EQ(audio().played.back(), "error");
     EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
-    EXPECT_TRUE(game->model().history().empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(d->engine().tweens().countFor(at(0, 9)->node()), 1u);  // the shake
 }
 
@@ -60,7 +60,7 @@ TEST_F(Play, AMoveThatExposesRedsGeneralIsRefused) {
     ASSERT_TRUE(d->tap(sq(2, 8)));  // a legal horse move that leaves the check on
     EXPECT_EQ(audio().played.back(), "danger");
     EXPECT_EQ(toastText(), "不能送将");
-    EXPECT_TRUE(game->model().history().empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
     EXPECT_FALSE(game->isPlaying);
 
@@ -68,8 +68,9 @@ TEST_F(Play, AMoveThatExposesRedsGeneralIsRefused) {
     ASSERT_TRUE(d->tap(sq(3, 9)));
     ASSERT_TRUE(d->tap(sq(4, 9)));
     EXPECT_TRUE(game->isPlaying);
-    ASSERT_TRUE(playUntil([&] { return game->model().history().size() == 2 && playerToMove(); }));
-    EXPECT_EQ(game->model().history()[1].mover.color, Player::BLACK);
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
+    EXPECT_EQ(game->model().stepRecords()[1].activer.color, Player::BLACK);
 }
 
 TEST_F(Play, MateInOneShowsTheOverlaysInOrderThenTheWin) {
@@ -95,7 +96,8 @@ TEST_F(Play, MateInTwoAgainstTheComputer) {
     move(8, 3, 8, 1);
     EXPECT_TRUE(d->find("game/content/players/black/c")->activeSelf() ||
                 game->isPlaying);  // black's indicator once the move has landed
-    ASSERT_TRUE(playUntil([&] { return game->model().history().size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_TRUE(d->find("game/content/players/red/c")->activeSelf());
     EXPECT_FALSE(d->find("game/content/players/black/c")->activeSelf());
     EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)}));
@@ -104,19 +106,21 @@ TEST_F(Play, MateInTwoAgainstTheComputer) {
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(overlays, (std::vector<std::string>{"双车错", "绝杀"}));
     EXPECT_EQ(game->resultText(), "红方胜");
-    EXPECT_EQ(game->model().history().size(), 3u);
+    EXPECT_EQ(game->model().stepRecords().size(), 3u);
 }
 
 TEST_F(Play, ACaptureShowsChiFirstAndFillsTheTray) {
     open(103);
     move(0, 5, 0, 2);
-    ASSERT_TRUE(playUntil([&] { return game->model().history().size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_EQ(overlays, (std::vector<std::string>{"吃"}));
     EXPECT_EQ(count("chi"), 1);
     EXPECT_EQ(count("chi2"), 1);
-    const GameModel::Step& r = game->model().history()[0];
-    EXPECT_EQ(r.captured.color, Player::BLACK);
-    EXPECT_EQ(r.move.state_new, (XQ::BoardCoord{0, 2}));
+    const XQ::StepRecord& r = game->model().stepRecords()[0];
+    EXPECT_EQ(r.passiver.color, Player::BLACK);
+    EXPECT_EQ(r.passiver.state_new.coordinate, (XQ::BoardCoord{-1, -1}));
+    EXPECT_EQ(r.activer.state_new.coordinate, (XQ::BoardCoord{0, 2}));
     ASSERT_EQ(game->model().tray(Player::BLACK).size(), 1u);
     EXPECT_EQ(game->model().tray(Player::BLACK)[0].name, ChessName::MA);
     Node* tray = d->find("game/content/dead/black");
@@ -126,8 +130,8 @@ TEST_F(Play, ACaptureShowsChiFirstAndFillsTheTray) {
     // The capture left a fresh blank on the chariot's old square; the grid is whole.
     EXPECT_TRUE(at(0, 5)->isBlank());
     EXPECT_EQ(at(0, 2)->info.name, ChessName::CHE);
-    // The computer's plain reply captures nothing.
-    EXPECT_FALSE(game->model().history()[1].capture());
+    // The computer's plain reply records a blank passiver.
+    EXPECT_EQ(game->model().stepRecords()[1].passiver.color, Player::NONE);
 }
 
 TEST_F(Play, TakingTheBlackGeneralEndsAtOnceWithoutOverlays) {
@@ -162,10 +166,10 @@ TEST_F(Play, BlackTakesAnExposedGeneralAfterHalfASecondWithoutSearching) {
     game->isPlaying = true;
     game->getAIStep();
     d->advance(0.45);
-    EXPECT_TRUE(game->model().history().empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     d->advance(0.1);
-    ASSERT_EQ(game->model().history().size(), 1u);
-    EXPECT_EQ(game->model().history()[0].mover.color, Player::BLACK);
+    ASSERT_EQ(game->model().stepRecords().size(), 1u);
+    EXPECT_EQ(game->model().stepRecords()[0].activer.color, Player::BLACK);
     ASSERT_TRUE(playToEnd());
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(overlays.empty());
@@ -179,7 +183,7 @@ TEST_F(Play, ASearchWithoutAMoveIsARedWin) {
     game->getAIStep();
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
-    EXPECT_TRUE(game->model().history().empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
 }
 
 TEST_F(Play, SearchLogsFourDiagnosticLines) {
@@ -187,7 +191,7 @@ TEST_F(Play, SearchLogsFourDiagnosticLines) {
     setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
     open(103);
     move(0, 5, 0, 2);
-    ASSERT_TRUE(playUntil([&] { return game->model().history().size() == 2; }));
+    ASSERT_TRUE(playUntil([&] { return game->model().stepRecords().size() == 2; }));
     std::vector<std::string> prefixes{"用时：", "棋子数：", "排除情况：", "结果数："};
     std::vector<std::string> seen;
     for (auto& l : lines)
@@ -241,10 +245,11 @@ TEST_F(Play, TheComputerSearchesOnAWorkerWhileFramesRun) {
     EXPECT_TRUE(indicator->activeSelf());
     EXPECT_TRUE(game->isPlaying);
     EXPECT_EQ(game->model().aiTurn(), GameModel::AiTurn::Searching);
-    EXPECT_EQ(game->model().history().size(), 1u);
+    EXPECT_EQ(game->model().stepRecords().size(), 1u);
     EXPECT_NE(searchThread, mainThread);
     letGo();
-    ASSERT_TRUE(playUntil([&] { return game->model().history().size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
 }
 
 }  // namespace
