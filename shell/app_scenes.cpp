@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "rules/types.h"
 #include "shell/app.h"
 #include "shell/app_services.h"
 #include "shell/demo_scene.h"
@@ -57,9 +58,10 @@ AssetNames RegisteredAssetNames() {
     names.sprites = {"chess_bg_red", "chess_bg_black", "chess_hold_red",   "chess_hold_black",
                      "shadow",       "shadwo2",        "chess_step_green", "chess_step_red",
                      "head20",       "rank7",          "res3_cj_w",        "res3_cj_l"};
-    for (const char* kind : {"bing", "pao", "che", "ma", "xiang", "shi", "jiang"})
-        for (const char* colour : {"red", "black"})
-            names.sprites.insert(std::string("chess_") + kind + "_" + colour);
+    for (int k = 0; k < static_cast<int>(XQ::ChessName::NONE); ++k)
+        for (XQ::Player colour : {XQ::Player::RED, XQ::Player::BLACK})
+            names.sprites.insert("chess_" + XQ::LowerName(static_cast<XQ::ChessName>(k)) + "_" +
+                                 XQ::LowerName(colour));
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
     names.templates = {"chess", "blank", "dot",       "step",          "num",
                        "toast", "audio", "noDestroy", "PanelAnimation"};

@@ -1,5 +1,7 @@
 #include "table/game_model.h"
 
+#include <algorithm>
+
 #include "rules/check.h"
 #include "rules/movegen.h"
 #include "rules/outcome.h"
@@ -71,12 +73,12 @@ GameModel::Refusal GameModel::check(const BoardCoordMove& m) const {
     const ChessInfo& from = at(m.state_old);
     const ChessInfo& to = at(m.state_new);
     if (from.color != turn_) return Refusal::NotYourPiece;
-    XQ::ChessGrid copy = grid_;
-    if (to.color == from.color || !XQ::CheckStep(from, to, map_, copy, boardType_, turn_))
+    if (to.color == from.color || !XQ::CheckStep(from, to, map_, grid_, boardType_, turn_))
         return Refusal::Illegal;
-    if (to.name == ChessName::JIANG) return Refusal::None;
-    if (XQ::CheckBeenJiang(turn_, map_, copy, boardType_, m)) return Refusal::ExposesGeneral;
-    return Refusal::None;
+    // The piece may go there; the move is legal unless it leaves the general attacked.
+    XQ::MoveList legal = XQ::LegalMoves(turn_, grid_, map_, boardType_);
+    return std::find(legal.begin(), legal.end(), m) != legal.end() ? Refusal::None
+                                                                   : Refusal::ExposesGeneral;
 }
 
 BoardCoordMove MoveOf(const XQ::StepRecord& r) {

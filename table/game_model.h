@@ -43,8 +43,8 @@ public:
     XQ::Player turn() const { return turn_; }
     int pieceCount() const;
 
-    // Can the side to move make m? Self-check only matters when the move does not take the
-    // enemy general.
+    // Can the side to move make m? Illegal when the piece cannot go there, ExposesGeneral when
+    // it can but the move is not one of the side's legal moves (rules/outcome.h).
     Refusal check(const XQ::BoardCoordMove& m) const;
     // Makes m without a legality test and passes the turn; a captured piece goes to its tray.
     // The record: activer the mover (state_new at the destination); passiver the blank that
