@@ -1,5 +1,6 @@
 #include "host/host_session.h"
 
+#include "account/user_info.h"
 #include "engine/engine.h"
 #include "host/desktop_host.h"
 #include "host/native_control.h"
@@ -38,6 +39,17 @@ HostSession::~HostSession() {
     if (NativeControl::host() == host_.get()) NativeControl::setHost(nullptr);
     for (NodeRef* n : {&receiverNode_, &adsNode_})
         if (Node* node = n->get()) node->destroy();
+}
+
+void HostSession::attach(UserInfo& user) {
+    user.setHost(port_.get());
+    user.setRecoverAds([] {
+        if (AdController* ads = AdControl::GetController()) ads->RecoverADS();
+    });
+}
+
+std::set<std::string> HostSession::templateNames() {
+    return {"ad_video", "ad_inter", "ad_splash", "ad_banner", "ad_native", "ad_alert"};
 }
 
 NativeController* HostSession::receiver() const {

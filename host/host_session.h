@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "account/platform.h"
 #include "host/account_port.h"
@@ -16,6 +18,7 @@ namespace xq {
 
 class Engine;
 class Settings;
+class UserInfo;
 
 class HostSession {
 public:
@@ -30,6 +33,12 @@ public:
     NativeController* receiver() const;
     AdController* ads() const { return AdControl::GetController(); }
     HostPort& accountPort() { return *port_; }
+    // The account asks this host, and restores the ad switches after every accepted record
+    // answer and on log-out.
+    void attach(UserInfo& user);
+
+    // Templates the desktop host instantiates by name (for the asset check).
+    static std::set<std::string> templateNames();
 
 private:
     std::unique_ptr<NativeHost> host_;
