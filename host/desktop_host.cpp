@@ -75,7 +75,8 @@ DesktopHostConfig DesktopHostConfig::from(const Settings& settings, const Engine
 }
 
 DesktopHost::DesktopHost(Engine& engine, DesktopHostConfig config)
-    : spawn(spawnDetached),
+    : spawn(
+          [this](const std::vector<std::string>& argv) { return spawnDetached(argv, children_); }),
       engine_(engine),
       config_(std::move(config)),
       rng_(std::random_device{}()) {
@@ -95,6 +96,7 @@ DesktopHost::DesktopHost(Engine& engine, DesktopHostConfig config)
 }
 
 DesktopHost::~DesktopHost() {
+    reapEnded(children_);
     if (Node* n = node_.get()) n->destroy();
 }
 

@@ -8,6 +8,8 @@
 // answers arrive as messages to the receiver node named by "Init", on the main thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,6 +91,7 @@ private:
     std::mt19937 rng_;
     std::string receiver_;
     NodeRef node_, video_, banner_, native_, timed_, alert_;
+    std::vector<pid_t> children_;
 };
 
 }  // namespace xq

@@ -3,6 +3,8 @@
 // a page or a configuration can never name a local file, a program or a shell command.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@ namespace xq {
 // or spaces anywhere.
 bool isWebAddress(const std::string& url);
 
-// Starts argv[0] (looked up in PATH) with argv; false when it could not be started. Children
-// that have ended are reaped on later calls.
-bool spawnDetached(const std::vector<std::string>& argv);
+// Starts argv[0] (looked up in PATH) with argv, without a shell; false when it could not be
+// started. The child's pid joins children; those of them that have ended are reaped first.
+bool spawnDetached(const std::vector<std::string>& argv, std::vector<pid_t>& children);
+// Reaps the children that have ended, without waiting for the others.
+void reapEnded(std::vector<pid_t>& children);
 
 }  // namespace xq

@@ -2,6 +2,7 @@
 // overlay with its countdown, the fill rate, the identity prompt, the placeholders, the login
 // code the game server accepts, the ids it keeps, and the browser it refuses to start.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "host/desktop_host.h"
 #include "host/host_session.h"
 #include "host/native_control.h"
+#include "host/open_url.h"
 #include "server/identity.h"
 
 namespace xqtest {
@@ -174,6 +176,18 @@ TEST_F(DesktopHostTest, OpenBrowserStartsXdgOpenOnlyForWebAddresses) {
                             {"xdg-open", "HTTPS://example.org/privacy?x=1"},
                             {"xdg-open", "https://example.org/feedback?appid=wx%20id%261"}}));
     EXPECT_EQ(NativeControl::SafeCall_Return<bool>("IsInstallApp", {"com.tencent.mm"}), false);
+}
+
+TEST_F(DesktopHostTest, TheOpenerIsStartedWithoutAShell) {
+    std::vector<pid_t> children;
+    fs::path odd = dataDir_ / "a b;touch z";
+    ASSERT_TRUE(spawnDetached({"touch", odd.string()}, children));
+    ASSERT_EQ(children.size(), 1u);
+    int status = 0;
+    ASSERT_EQ(waitpid(children[0], &status, 0), children[0]);
+    EXPECT_TRUE(fs::exists(odd)) << "one argument, as it stands";
+    EXPECT_FALSE(fs::exists(dataDir_ / "z"));
+    EXPECT_FALSE(spawnDetached({"xq-no-such-program"}, children));
 }
 
 TEST_F(DesktopHostTest, LoginCodesAreAcceptedByTheServersIdentityProvider) {
