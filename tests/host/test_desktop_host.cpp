@@ -136,6 +136,23 @@ TEST_F(DesktopHostTest, FillRateDecidesReadiness) {
     }
 }
 
+TEST_F(DesktopHostTest, TheEditorPlatformHasNoHost) {
+    DriverOptions o;
+    o.config.assetsDir = XQ_ASSETS_DIR;
+    Driver driver(std::move(o));
+    HostSession session(driver.engine(), Settings(), Platform::EDITOR);
+    EXPECT_EQ(session.host(), nullptr);
+    EXPECT_EQ(driver.find("DesktopHost"), nullptr);
+    ASSERT_TRUE(session.ads()->LoadJson(
+        R"({"video": "1|0|0|0|0|0", "fullvideo": "1|30", "inter": "0", "splash": "0"})"));
+    std::vector<std::string> got;
+    session.ads()->ShowVideo(driver.engine().root()->addChild("sign"),
+                             [&](std::string s) { got.push_back(s); });
+    session.accountPort().Login("wx", [&](std::string s) { got.push_back("login:" + s); });
+    EXPECT_EQ(got, (std::vector<std::string>{"FAILED", "login:"}));
+    EXPECT_EQ(session.accountPort().GetOspreyUID(), std::nullopt);
+}
+
 TEST_F(DesktopHostTest, ScreenshotOfTheVideoOverlay) {
     start({}, true);
     ads_->ShowVideo(owner("sign"), [](std::string) {});
@@ -146,6 +163,16 @@ TEST_F(DesktopHostTest, ScreenshotOfTheVideoOverlay) {
     ASSERT_TRUE(driver_->screenshot(shot));
     EXPECT_GT(fs::file_size(shot), 1000u);
     EXPECT_EQ(countdown(), "4 秒");
+
+    // The placeholders under the identity prompt, once the video is closed.
+    ASSERT_TRUE(driver_->tap("DesktopHost/AdVideo/Content/close"));
+    ads_->ShowBanner(owner("game"), [](std::string) {});
+    ads_->ShowNative(owner("home"), [](std::string) {});
+    NativeControl::SafeCall("ShowAlert", {"dev-7"});
+    driver_->frames(2);
+    fs::path slots = shot.parent_path() / "host_ad_slots.png";
+    ASSERT_TRUE(driver_->screenshot(slots));
+    EXPECT_EQ(video(), nullptr);
 }
 
 TEST_F(DesktopHostTest, OpenBrowserStartsXdgOpenOnlyForWebAddresses) {
