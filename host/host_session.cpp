@@ -36,7 +36,9 @@ HostSession::HostSession(Engine& engine, std::unique_ptr<NativeHost> host, Platf
 }
 
 HostSession::~HostSession() {
-    if (NativeControl::host() == host_.get()) NativeControl::setHost(nullptr);
+    // The run is over: nothing may call into the host or wait for its answers any more.
+    if (NativeControl::host() == host_.get()) NativeControl::reset();
+    AdController::clearListeners();
     for (NodeRef* n : {&receiverNode_, &adsNode_})
         if (Node* node = n->get()) node->destroy();
 }
