@@ -255,8 +255,8 @@ void DesktopHost::showVideo(const std::string& callback, const std::string& kind
 // Interstitial and splash: "show", then "close" after a few seconds or when closed.
 void DesktopHost::showTimed(const std::string& templateName, const std::string& callback,
                             double seconds) {
-    if (timed_) return;
-    if (!filled()) {
+    // A second short overlay cannot show now; its caller must not wait for one.
+    if (timed_ || !filled()) {
         answer(callback, "fail");
         return;
     }

@@ -339,6 +339,11 @@ TEST_F(DesktopHostTest, SlotsAndShortOverlays) {
     ASSERT_NE(driver_->find("DesktopHost/AdNative"), nullptr);
     ads_->HideBanner(true);
     EXPECT_FALSE(slot->activeSelf());
+    std::vector<std::string> splash;
+    NativeControl::InvokeNativeControl(owner("start"), "ShowSplash",
+                                       [&](std::string s) { splash.push_back(s); });
+    driver_->frames(2);
+    EXPECT_EQ(splash, (std::vector<std::string>{"FAILED"})) << "the interstitial is still up";
     ads_->CloseNative();
     driver_->advance(3.5);
     EXPECT_EQ(driver_->find("DesktopHost/AdNative"), nullptr);
