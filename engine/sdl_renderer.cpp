@@ -3,9 +3,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -33,6 +38,29 @@ struct Subsystems {
     }
 };
 
+// Milliseconds since the process started (its start time in /proc), -1 where unknown.
+double millisecondsSinceStart() {
+#ifdef __linux__
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    // starttime is field 22; fields here start at field 3.
+    for (int i = 3; i < 22 && fields >> f; ++i) {
+    }
+    unsigned long long start = 0;
+    if (!(fields >> start)) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000;
+#else
+    return -1;
+#endif
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -41,6 +69,7 @@ struct SdlRenderer::Impl {
     Subsystems subsystems;
     bool window = false;
     bool background = false;
+    bool presented = false;
     WindowPtr win;
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
@@ -447,6 +476,12 @@ void SdlRenderer::pollEvents(Engine& engine) {
 void SdlRenderer::render(Engine& engine) {
     impl_->drawFrame(engine);
     SDL_RenderPresent(impl_->ren.get());
+    if (impl_->window && !impl_->presented) {
+        impl_->presented = true;
+        if (double ms = millisecondsSinceStart(); ms >= 0)
+            logInfo("renderer: first frame shown " + std::to_string(std::lround(ms)) +
+                    " ms after start");
+    }
 }
 
 bool SdlRenderer::screenshot(Engine& engine, const std::filesystem::path& file) {
