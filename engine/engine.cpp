@@ -34,7 +34,8 @@ Engine::Engine(EngineConfig config)
       resources_(config_.assetsDir, config_.userDataDir),
       screen_(config_.screen),
       templates_(*this, templateDirs(config_)),
-      textMetrics_(config_.fontFile),
+      fonts_(config_.fontFile),
+      textMetrics_(fonts_),
       renderer_(std::make_unique<NullRenderer>()) {
     root_->attachEngine(this);
     behaviours_.add<ScrollArea>("ScrollArea");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/fonts.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -36,7 +37,7 @@ struct EngineConfig {
     // Searched after assets/templates (tests add their own folder).
     std::vector<std::filesystem::path> templateDirs;
     Screen screen;
-    std::string fontFile;  // empty: fontconfig
+    std::string fontFile;  // empty: the "font" setting, then fontconfig
     double frameStep = 1.0 / 60.0;
 };
 
@@ -120,6 +121,7 @@ public:
     Templates& templates() { return templates_; }
     BehaviourRegistry& behaviours() { return behaviours_; }
     SceneRegistry& scenes() { return scenes_; }
+    Fonts& fonts() { return fonts_; }
     TextMetrics& textMetrics() { return textMetrics_; }
     Audio& audio() { return *audio_; }
     void setAudio(std::unique_ptr<Audio> a) {
@@ -174,6 +176,7 @@ private:
     BehaviourRegistry behaviours_;
     Templates templates_;
     SceneRegistry scenes_;
+    Fonts fonts_;
     TextMetrics textMetrics_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Audio> audio_ = std::make_unique<RecordingAudio>();
