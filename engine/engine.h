@@ -87,6 +87,11 @@ public:
     double frameStep() const { return frameStep_; }
     void setFrameRate(int fps) { frameStep_ = fps > 0 ? 1.0 / fps : frameStep_; }
     uint64_t frameCount() const { return frame_; }
+    // The frame ends with a render only when something drawn changed since the last one (a
+    // node's transform, look or activity, the tree, the screen) or a redraw was asked for (a
+    // window exposed, a texture that arrived).
+    void requestRedraw() { redraw_ = true; }
+    bool redrawPending() const { return redraw_; }
     // Runs fn after this frame's tweens, unless owner dies first.
     void atEndOfFrame(Node* owner, std::function<void()> fn);
 
@@ -146,7 +151,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
     uint64_t frame_ = 0;
-    bool quit_ = false, startsDirty_ = false;
+    bool quit_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;
     TweenManager tweens_;
