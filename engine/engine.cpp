@@ -78,11 +78,13 @@ KeyValueStore& Engine::store() {
 
 void Engine::setScreen(const Screen& s) {
     screen_ = s;
+    redraw_ = true;
     applyAnchors(root_.get());
 }
 
 void Engine::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
+    redraw_ = true;
 }
 
 void Engine::applyAnchors(Node* subtree) {
@@ -231,7 +233,10 @@ void Engine::step(double dt) {
         if (e.owner.alive()) e.fn();
     runStarts();
 
-    renderer_->render(*this);
+    if (redraw_) {
+        redraw_ = false;
+        renderer_->render(*this);
+    }
     graveyard_.clear();
 }
 

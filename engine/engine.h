@@ -98,6 +98,11 @@ public:
     void setScreenOrientation(ScreenOrientation o) { orientation_ = o; }
     ScreenOrientation screenOrientation() const { return orientation_; }
     uint64_t frameCount() const { return frame_; }
+    // The frame ends with a render only when something drawn changed since the last one (a
+    // node's transform, look or activity, the tree, the screen) or a redraw was asked for (a
+    // window exposed, a texture that arrived).
+    void requestRedraw() { redraw_ = true; }
+    bool redrawPending() const { return redraw_; }
     // Runs fn after this frame's tweens, unless owner dies first.
     void atEndOfFrame(Node* owner, std::function<void()> fn);
 
@@ -162,7 +167,7 @@ private:
     double time_ = 0, frameStep_;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     uint64_t frame_ = 0;
-    bool quit_ = false, quitQueued_ = false, startsDirty_ = false;
+    bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;
     TweenManager tweens_;

@@ -38,6 +38,7 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     c->parent_ = this;
     children_.push_back(std::move(child));
     c->attachEngine(engine_);
+    changed();
     c->propagateActive(wasActive);
     return c;
 }
@@ -60,7 +61,7 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     if (keepWorld) {
         setWorldPosition(wp);
         Vec2 ps = newParent->worldScale();
-        if (ps.x != 0 && ps.y != 0) scale_ = {ws.x / ps.x, ws.y / ps.y, scale_.z};
+        if (ps.x != 0 && ps.y != 0) setScale(Vec3{ws.x / ps.x, ws.y / ps.y, scale_.z});
     }
 }
 
@@ -114,6 +115,7 @@ void Node::markDestroyed() {
 void Node::destroy() {
     if (destroyed_) return;
     if (engine_ && engine_->root() == this) return;  // the tree's root lives as long as its engine
+    if (engine_ && activeInHierarchy()) engine_->requestRedraw();
     markDestroyed();
     if (!parent_) return;
     auto& sib = parent_->children_;
@@ -166,6 +168,8 @@ void Node::setActive(bool active) {
     if (active == active_) return;
     bool was = activeInHierarchy();
     active_ = active;
+    if (was && engine_) engine_->requestRedraw();
+    changed();
     propagateActive(was);
 }
 
@@ -196,7 +200,7 @@ Vec3 Node::worldPosition() const {
 
 void Node::setWorldPosition(Vec3 p) {
     if (!parent_) {
-        position_ = p;
+        setPosition(p);
         return;
     }
     Affine m = parent_->worldTransform();
@@ -204,7 +208,7 @@ void Node::setWorldPosition(Vec3 p) {
     float px = p.x - m.tx, py = p.y - m.ty;
     float lx = det != 0 ? (m.d * px - m.c * py) / det : 0;
     float ly = det != 0 ? (-m.b * px + m.a * py) / det : 0;
-    position_ = {lx, ly, p.z - parent_->worldPosition().z};
+    setPosition({lx, ly, p.z - parent_->worldPosition().z});
 }
 
 Vec2 Node::worldScale() const {
@@ -214,13 +218,22 @@ Vec2 Node::worldScale() const {
 }
 
 void Node::setSpriteName(std::string name) {
+    if (sprite_ && sprite_->name == name) return;
     if (!sprite_) sprite_ = Sprite{};
     sprite_->name = std::move(name);
+    changed();
 }
 
 void Node::setTextValue(std::string value) {
+    if (text_ && text_->value == value) return;
     if (!text_) text_ = Text{};
     text_->value = std::move(value);
+    changed();
+}
+
+void Node::changed() {
+    // A node out of the drawn tree changes nothing on screen.
+    if (engine_ && !engine_->redrawPending() && activeInHierarchy()) engine_->requestRedraw();
 }
 
 Rect Node::hitRect() const {

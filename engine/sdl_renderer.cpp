@@ -438,14 +438,20 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine.requestRedraw();
                         m.appEvent(engine, AppEvent::Foreground);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int ow = 0, oh = 0;
                         m.outputSize(ow, oh);
                         m.setScreenSize(engine, ow, oh);
+                        engine.requestRedraw();
                         break;
                     }
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        engine.requestRedraw();
+                        break;
                     case SDL_WINDOWEVENT_CLOSE:
                         engine.input().appEvent(AppEvent::Quit);
                         break;

@@ -233,5 +233,92 @@ TEST(Node, FrameAnimationTemplateFields) {
     EXPECT_FALSE(n->interactable()) << "\"interactable\": false";
 }
 
+
+// Counts the frames the engine asks it to draw.
+struct CountingRenderer : Renderer {
+    int frames = 0;
+    void render(Engine&) override { ++frames; }
+};
+
+TEST(Node, FramesAreDrawnOnlyWhenSomethingDrawnChanged) {
+    Engine e;
+    auto r = std::make_unique<CountingRenderer>();
+    CountingRenderer* counter = r.get();
+    e.setRenderer(std::move(r));
+    Node* shown = e.root()->addChild("shown");
+    Node* hidden = e.root()->addChild("hidden");
+    hidden->setActive(false);
+    Node* under = hidden->addChild("under");
+    e.step();
+    e.step();
+    ASSERT_EQ(counter->frames, 1) << "the first frame, then nothing changed";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+    } cases[] = {
+        {"nothing", [] {}, 0},
+        {"move",
+         [&] {
+             shown->setPosition({1, 2, 0});
+         },
+         1},
+        {"same position again",
+         [&] {
+             shown->setPosition({1, 2, 0});
+         },
+         0},
+        {"scale", [&] { shown->setScale(2); }, 1},
+        {"rotation", [&] { shown->setRotation(30); }, 1},
+        {"alpha", [&] { shown->setAlpha(0.5f); }, 1},
+        {"sprite", [&] { shown->setSpriteName("white"); }, 1},
+        {"fill",
+         [&] {
+             shown->setSprite(Sprite{"white", SpriteMode::Simple, {0, 0.5f}, 0.5f});
+         },
+         1},
+        {"text", [&] { shown->setTextValue("a"); }, 1},
+        {"size",
+         [&] {
+             shown->setSize({10, 10});
+         },
+         1},
+        {"layer", [&] { shown->setLayer("ui"); }, 1},
+        {"under an inactive parent",
+         [&] {
+             under->setPosition({3, 3, 0});
+         },
+         0},
+        {"parent shown", [&] { hidden->setActive(true); }, 1},
+        {"parent hidden", [&] { hidden->setActive(false); }, 1},
+        {"child added", [&] { shown->addChild("new"); }, 1},
+        {"child destroyed", [&] { shown->child(0)->destroy(); }, 1},
+        {"screen size",
+         [&] {
+             Screen s = e.screen();
+             s.setSize(600, 1000);
+             e.setScreen(s);
+         },
+         1},
+        {"asked for", [&] { e.requestRedraw(); }, 1},
+    };
+    for (auto& c : cases) {
+        int before = counter->frames;
+        c.change();
+        e.step();
+        e.step();
+        EXPECT_EQ(counter->frames - before, c.frames) << c.what;
+    }
+    tween::rotateBy(shown, 90, 0.5);
+    int before = counter->frames;
+    for (int i = 0; i < 10; ++i) e.step();
+    EXPECT_EQ(counter->frames - before, 10) << "a running tween draws every frame";
+    for (int i = 0; i < 30; ++i) e.step();
+    tween::rotateBy(under, 90, 0.5);
+    before = counter->frames;
+    for (int i = 0; i < 60; ++i) e.step();
+    EXPECT_EQ(counter->frames - before, 0) << "a tween out of the drawn tree draws nothing";
+}
 }  // namespace
 }  // namespace xqtest
