@@ -477,7 +477,11 @@ void SdlRenderer::pollEvents(Engine& engine) {
             case SDL_MOUSEWHEEL: {
                 if (ev.wheel.which == SDL_TOUCH_MOUSEID || ev.wheel.y == 0) break;
                 int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                x = ev.wheel.mouseX, y = ev.wheel.mouseY;
+#else
                 SDL_GetMouseState(&x, &y);
+#endif
                 float notches = static_cast<float>(ev.wheel.y);
                 if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
                 engine.input().wheel(m.toWorld(engine, x, y), notches);

@@ -233,7 +233,6 @@ TEST(Node, FrameAnimationTemplateFields) {
     EXPECT_FALSE(n->interactable()) << "\"interactable\": false";
 }
 
-
 // Counts the frames the engine asks it to draw.
 struct CountingRenderer : Renderer {
     int frames = 0;

@@ -5,6 +5,7 @@
 #include "engine/driver.h"
 #include "engine/script.h"
 #include "engine/scroll_area.h"
+#include "engine/sdl_renderer.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace xqtest {
@@ -194,6 +195,25 @@ TEST_F(ScrollTest, ScriptsDragAndTurnTheWheel) {
     EXPECT_LT(area()->offset(), 2) << "wheeled to 2, then dragged back";
     EXPECT_GT(area()->offset(), 0);
     EXPECT_TRUE(clicked().empty());
+}
+
+TEST_F(ScrollTest, WhatLiesOutsideTheViewportIsNotDrawn) {
+    // Offscreen at 540 x 960: 50 px a unit, the world origin at pixel (270, 480).
+    auto r =
+        std::make_unique<SdlRenderer>(d.engine(), SdlRendererOptions{.width = 540, .height = 960});
+    SdlRenderer* renderer = r.get();
+    d.engine().setRenderer(std::move(r));
+    d.find(item(6))->setColour({1, 0, 0, 1});
+    auto red = [&](Vec2 world) {
+        int w = 0, h = 0;
+        auto px = renderer->capture(d.engine(), &w, &h);
+        int x = static_cast<int>(270 + world.x * 50), y = static_cast<int>(480 - world.y * 50);
+        return (px.at(static_cast<size_t>(y) * w + x) & 0xffffff) == 0xff0000;
+    };
+    EXPECT_FALSE(red({0, -4.5f})) << "item6 lies below the viewport";
+    area()->setOffset(5);
+    EXPECT_TRUE(red({0, 0.5f}));
+    EXPECT_FALSE(red({0, -4.5f}));
 }
 
 }  // namespace
