@@ -9,6 +9,9 @@ namespace xq {
 
 namespace {
 
+// Coasting faster than this (units per second), a scroll area takes a press as a catch.
+constexpr float kCatchSpeed = 1.0f;
+
 ScrollArea* scrollAreaOf(Node* n) {
     return n && n->clipsChildren() ? n->getBehaviour<ScrollArea>() : nullptr;
 }
@@ -80,7 +83,11 @@ void Engine::dispatchPointer(const PointerEvent& e) {
             press.target = hit;
             // A blocker (a dialog's mask) above a scroll area keeps the drag from it too.
             press.scroll = hit && !hit->screenWide() ? scrollNodeFor(hit) : nullptr;
-            if (ScrollArea* s = scroll()) s->pointerDown();
+            if (ScrollArea* s = scroll()) {
+                // A finger that catches a list in full flight stops it and opens nothing.
+                if (std::abs(s->velocity()) > kCatchSpeed) press.target = NodeRef();
+                s->pointerDown();
+            }
             break;
         }
         case PointerPhase::Move:

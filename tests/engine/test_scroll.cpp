@@ -54,6 +54,13 @@ TEST_F(ScrollTest, ADragCoastsAfterTheReleaseAndSlowsDown) {
     d.frames(10);
     EXPECT_GT(area()->offset(), released);
     EXPECT_LT(area()->velocity(), speed);
+    // A tap while it coasts catches it and opens nothing.
+    ASSERT_GT(area()->velocity(), 1);
+    d.tapAt({0, 0});
+    EXPECT_EQ(area()->velocity(), 0);
+    EXPECT_TRUE(clicked().empty());
+    d.tapAt({0, 0});
+    EXPECT_EQ(clicked().size(), 1u) << "the next tap, on a still list, goes through";
     // A finger that stops before it lets go does not fling.
     area()->setOffset(0);
     Input& in = d.engine().input();
