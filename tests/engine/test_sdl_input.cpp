@@ -104,5 +104,19 @@ TEST_F(SdlInputTest, ClosingTheWindowDeliversTheQuitEvent) {
     EXPECT_TRUE(d->engine().quitDelivered());
 }
 
+TEST_F(SdlInputTest, TheWindowDrawsOnlyWhatIsInsideTheViewport) {
+    auto& r = static_cast<SdlRenderer&>(d->engine().renderer());
+    d->find("list/scroll/content/item6")->setColour({1, 0, 0, 1});
+    auto red = [&](Vec2 world) {
+        int w = 0, h = 0;
+        auto pixels = r.capture(d->engine(), &w, &h);
+        SDL_Point p = px(world);
+        return (pixels.at(static_cast<size_t>(p.y) * w + p.x) & 0xffffff) == 0xff0000;
+    };
+    EXPECT_FALSE(red({0, -4.5f})) << "item6 lies below the viewport";
+    area()->setOffset(5);
+    EXPECT_TRUE(red({0, 0.5f}));
+}
+
 }  // namespace
 }  // namespace xqtest
