@@ -4,7 +4,7 @@ TEST_BUILD ?= build/test-asan
 TSAN_BUILD ?= build/test-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-tsan bench run deps format format-check clean
+.PHONY: all build test test-tsan fuzz bench run deps format format-check clean
 
 all: build
 
@@ -22,11 +22,16 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900
+	JOBS=$(JOBS) bash tests/fuzz/run test build/fuzz
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_TSAN=ON -DXQ_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+
+# The libFuzzer targets in their own clang build (build/fuzz), FUZZ_SECONDS each.
+fuzz: deps
+	JOBS=$(JOBS) bash tests/fuzz/run long build/fuzz $(or $(FUZZ_SECONDS),60)
 
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON
