@@ -36,20 +36,54 @@ Player newPlayer(const std::string& uid, int64_t now) {
 
 }  // namespace
 
-json Handlers::withPlayer(const std::string& uid, Mode mode, const PlayerOp& op) {
+// The request id of the answer being built, for the ledger rows it writes.
+thread_local std::string currentRequestId;
+
+json Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
+    std::optional<std::string> rid = p.requestId();
     json answer;
-    store_.transact(mode, [&](Tx& tx) {
-        auto player = tx.findPlayer(uid);
-        if (!player) {
-            answer = recordAnswer("nouser", nullptr, nullptr);
-            return;
-        }
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
         int64_t now = clock_.now();
-        Outcome out = op(tx, *player, now);
-        if (mode == Mode::GRANT && out.result == "ok") tx.savePlayer(*player);
-        SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-        answer = recordAnswer(out.result, &*player, &cal, out.prizeSlot);
+        if (rid) {
+            if (auto kept = tx.findAnswer(uid, *rid)) {
+                answer = json::parse(kept->body);
+                return;
+            }
+        }
+        currentRequestId = rid.value_or("");
+        answer = op(tx, now);
+        currentRequestId.clear();
+        if (rid && answer.value("result", "") != "nouser")
+            tx.saveAnswer(uid, *rid, {answer.dump(), false}, now);
     });
+    return answer;
+}
+
+namespace {
+
+void recordChange(Tx& tx, const Player& p, int64_t before, const std::string& kind, int64_t now) {
+    if (p.dou1 != before) tx.addLedger(p.id, kind, p.dou1 - before, currentRequestId, now);
+}
+
+}  // namespace
+
+json Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
+                          const std::string& kind, const PlayerOp& op) {
+    auto run = [&](Tx& tx, int64_t now) {
+        auto player = tx.findPlayer(uid);
+        if (!player) return recordAnswer("nouser", nullptr, nullptr);
+        int64_t before = player->dou1;
+        Outcome out = op(tx, *player, now);
+        if (mode == Mode::GRANT && out.result == "ok") {
+            tx.savePlayer(*player);
+            recordChange(tx, *player, before, kind, now);
+        }
+        SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
+        return recordAnswer(out.result, &*player, &cal, out.prizeSlot);
+    };
+    if (mode == Mode::GRANT) return grant(p, uid, run);
+    json answer;
+    store_.transact(Mode::READ, [&](Tx& tx) { answer = run(tx, clock_.now()); });
     return answer;
 }
 
@@ -68,23 +102,23 @@ json Handlers::regedit(const Params& p) {
                     logSafe(type.value_or(""), 16) + "\"");
         }
     }
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
-        int64_t now = clock_.now();
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        if (!found) recordChange(tx, player, 0, "register", now);
         if (owed) {
+            int64_t before = player.dou1;
             player.dou1 = std::max<int64_t>(0, player.dou1 + *owed);
             tx.savePlayer(player);
+            recordChange(tx, player, before, "stake", now);
         }
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer = recordAnswer("ok", &player, &cal);
+        return recordAnswer("ok", &player, &cal);
     });
-    return answer;
 }
 
 json Handlers::readRecord(const Params& p) {
-    return withPlayer(p.uid(), Mode::READ, [](Tx&, Player&, int64_t) { return Outcome{}; });
+    return withPlayer(p, p.uid(), Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
 }
 
 json Handlers::userinfo(const Params& p) {
@@ -100,7 +134,7 @@ json Handlers::signinfo(const Params& p) {
 json Handlers::signday(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "signday", [&](Tx& tx, Player& player, int64_t now) {
         int64_t today = clock_.dayOf(now);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), today);
         if (cal.signedToday) return Outcome{"signed"};
@@ -115,7 +149,7 @@ json Handlers::signday(const Params& p) {
 json Handlers::signadd(const Params& p) {
     std::string uid = p.uid();
     int day = static_cast<int>(p.integer("add", 1, SIGN_DAYS));
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "signadd", [&](Tx& tx, Player& player, int64_t now) {
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
         const SignedDay* d = cal.find(day);
         if (!hasSignBox(day) || !d) return Outcome{"locked"};
@@ -133,7 +167,7 @@ json Handlers::spininfo(const Params& p) {
     bool video = p.flag("video");
     bool spin = p.flag("prize");
     if (!spin) return readRecord(p);
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "spin", [&](Tx& tx, Player& player, int64_t now) {
         if (video) {
             int64_t today = clock_.dayOf(now);
             if (tx.dailyCount(player.id, today, "spin") >= FREE_SPINS_PER_DAY)
@@ -153,7 +187,7 @@ json Handlers::offlineinfo(const Params& p) {
     std::string uid = p.uid();
     int64_t num = p.integer("num", 0, MAX_CLAIM);
     bool video = p.flag("video");
-    return withPlayer(uid, Mode::GRANT, [&](Tx&, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "offline", [&](Tx&, Player& player, int64_t now) {
         int64_t earned = std::max<int64_t>(0, now - player.offlineAt) / OFFLINE_SECONDS_PER_BEAN;
         int64_t grant = std::min({num, OFFLINE_MAX, earned});
         credit(player, grant * (video ? OFFLINE_VIDEO_FACTOR : 1));
@@ -175,7 +209,7 @@ json Handlers::useraction(const Params& p) {
     if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
     int room = static_cast<int>(level);
 
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, type, [&](Tx& tx, Player& player, int64_t now) {
         if (type == "canju_win") {
             if (level < 1 || level > player.canju) return Outcome{"locked"};
             player.canju = std::max<int64_t>(player.canju, std::min<int64_t>(level + 1, MAX_CANJU));
@@ -208,17 +242,16 @@ json Handlers::useraction(const Params& p) {
 
 json Handlers::userout(const Params& p) {
     std::string uid = p.uid();
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto player = tx.findPlayer(uid);
-        if (!player) {
-            answer = recordAnswer("nouser", nullptr, nullptr);
-            return;
-        }
+        if (!player) return recordAnswer("nouser", nullptr, nullptr);
+        // The ledger of a removed player closes at nothing.
+        int64_t balance = player->dou1;
+        player->dou1 = 0;
+        recordChange(tx, *player, balance, "userout", now);
         tx.deletePlayer(player->id);
-        answer = recordAnswer("ok", nullptr, nullptr);
+        return recordAnswer("ok", nullptr, nullptr);
     });
-    return answer;
 }
 
 json Handlers::userreport(const Params& p) {
@@ -261,18 +294,16 @@ json Handlers::oauthReg(const Params& p) {
     for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
         p.optionalText(tag, MAX_TAG);
     }
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
-        int64_t now = clock_.now();
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        if (!found) recordChange(tx, player, 0, "register", now);
         player.nickname = nickname;
         player.headimgurl = headimgurl;
         tx.savePlayer(player);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer = recordAnswer("ok", &player, &cal);
+        return recordAnswer("ok", &player, &cal);
     });
-    return answer;
 }
 
 }  // namespace xqs

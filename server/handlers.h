@@ -38,10 +38,16 @@ private:
         int prizeSlot = -1;
     };
     using PlayerOp = std::function<Outcome(Tx&, Player&, int64_t now)>;
+    using GrantOp = std::function<nlohmann::json(Tx&, int64_t now)>;
 
     // Runs op on the player of uid in one transaction and answers with the whole record; the
-    // player is saved when op says "ok" in a GRANT. An unknown uid answers "nouser".
-    nlohmann::json withPlayer(const std::string& uid, Store::Mode mode, const PlayerOp& op);
+    // player is saved, and a change of its balance written to the ledger as kind, when op says
+    // "ok" in a GRANT. An unknown uid answers "nouser".
+    nlohmann::json withPlayer(const Params& p, const std::string& uid, Store::Mode mode,
+                              const std::string& kind, const PlayerOp& op);
+    // One GRANT transaction for uid. A request id seen before for uid answers the answer kept
+    // for it and runs nothing; a new one keeps op's answer with it.
+    nlohmann::json grant(const Params& p, const std::string& uid, const GrantOp& op);
     nlohmann::json readRecord(const Params& p);
 
     Store& store_;

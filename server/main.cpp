@@ -48,6 +48,16 @@ int run(const xqs::Options& opt) {
     }
 
     xqs::SqliteStore store(db);
+    if (opt.audit) {
+        xqs::AuditReport r = store.audit();
+        for (const std::string& line : r.problems) std::cout << line << "\n";
+        std::cout << "audit: " << r.players << " players, " << r.rows << " ledger rows, "
+                  << (r.problems.empty() ? std::string("every balance equals its ledger")
+                                         : std::to_string(r.problems.size()) +
+                                               " balances differ from their ledger")
+                  << "\n";
+        return r.problems.empty() ? 0 : 3;
+    }
     xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
     xqs::IdentityProvider identity(key);
     xqs::Handlers handlers(store, clock, identity);

@@ -9,7 +9,7 @@ namespace xqs {
 
 const char* const USAGE =
     "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
-    "                      [--login-key-file PATH] [--threads N]\n"
+    "                      [--login-key-file PATH] [--threads N] [--audit]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder)\n"
@@ -18,6 +18,8 @@ const char* const USAGE =
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
     "  --threads N           request threads, one per open connection (default 64)\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
+    "  --audit               check that every balance equals the sum of its ledger and exit\n"
+    "                        (0: all add up, 3: some differ, listed on stdout)\n"
     "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -26,6 +28,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+            continue;
+        }
+        if (a == "--audit") {
+            o.audit = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -15,6 +15,7 @@ struct Options {
     int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
     std::string loginKeyFile;           // the key shared with the desktop host's login
     int threads = 64;                   // request threads (one per open connection)
+    bool audit = false;                 // check every balance against its ledger, then exit
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include "server/handlers.h"
 #include "server/log.h"
 #include "server/record_json.h"
+#include "server/store/store.h"
 
 namespace xqs {
 
@@ -59,6 +60,8 @@ const char* statusMessage(int status) {
             return "unknown path";
         case 405:
             return "method not allowed";
+        case 401:
+            return "a valid session token is needed";
         case 413:
             return "request too large";
         case 414:
@@ -70,25 +73,66 @@ const char* statusMessage(int status) {
 
 }  // namespace
 
-void installRoutes(httplib::Server& server, Handlers& handlers) {
-    for (const Route& route : ROUTES) {
-        auto serve = [&handlers, handler = route.handler](const httplib::Request& req,
-                                                          httplib::Response& res) {
-            Params params(req);
-            try {
-                res.set_content(dump((handlers.*handler)(params)), JSON_TYPE);
-            } catch (const BadRequest& e) {
-                res.status = 400;
-                res.set_content(dump(errorAnswer(e.what())), JSON_TYPE);
-            }
-        };
-        std::string pattern = escapeRegex(route.path);
-        server.Get(pattern, serve);
-        server.Post(pattern, serve);
+Reply serve(Handlers& handlers, const Request& req) {
+    Reply reply;
+    if (req.path == "/healthz") {
+        reply.body = "ok";
+        reply.contentType = "text/plain";
+        return reply;
     }
-    server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("ok", "text/plain");
-    });
+    const Route* route = nullptr;
+    for (const Route& r : ROUTES) {
+        if (req.path == r.path) route = &r;
+    }
+    auto refuse = [&](int status, const std::string& why) {
+        reply.status = status;
+        reply.body = dump(errorAnswer(why));
+    };
+    if (!route) {
+        refuse(404, statusMessage(404));
+        return reply;
+    }
+    if (req.method != "GET" && req.method != "POST") {
+        refuse(405, statusMessage(405));
+        return reply;
+    }
+    try {
+        Params params(req);
+        reply.body = dump((handlers.*(route->handler))(params));
+    } catch (const HttpError& e) {
+        refuse(e.status, e.what());
+    } catch (const StoreError& e) {
+        logLine("error: " + logSafe(req.path) + ": " + logSafe(e.what(), 200));
+        refuse(503, "the store cannot serve this now");
+    } catch (const std::exception& e) {
+        logLine("error: " + logSafe(req.path) + ": " + logSafe(e.what(), 200));
+        refuse(500, statusMessage(500));
+    }
+    return reply;
+}
+
+void installRoutes(httplib::Server& server, Handlers& handlers) {
+    auto adapt = [&handlers](const httplib::Request& in, httplib::Response& res) {
+        Request req;
+        req.method = in.method;
+        req.path = in.path;
+        for (const auto& [k, v] : in.params) req.params.emplace_back(k, v);
+        for (const auto& [k, v] : in.headers) {
+            std::string key = k;
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            req.headers.emplace(std::move(key), v);
+        }
+        req.remoteAddr = in.remote_addr;
+        Reply reply = serve(handlers, req);
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType);
+    };
+    for (const Route& route : ROUTES) {
+        std::string pattern = escapeRegex(route.path);
+        server.Get(pattern, adapt);
+        server.Post(pattern, adapt);
+    }
+    server.Get("/healthz", adapt);
 
     server.set_payload_max_length(MAX_BODY);
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -96,19 +140,6 @@ void installRoutes(httplib::Server& server, Handlers& handlers) {
         requestTimed = true;
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-            std::string what = "unknown exception";
-            try {
-                std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            logLine("error: " + logSafe(what, 200));
-            res.status = 500;
-            res.set_content(dump(errorAnswer("internal error")), JSON_TYPE);
-        });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
             res.set_content(dump(errorAnswer(statusMessage(res.status))), JSON_TYPE);

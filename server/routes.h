@@ -1,6 +1,8 @@
 #pragma once
 // The route table: every path the server answers, bound to its handler, plus the answers for
-// everything else (404, 400, 413 as JSON errors; 500 only from an exception) and the request log.
+// everything else (404, 405, 4xx refusals and 503/500 as JSON errors).
+
+#include "server/request.h"
 
 namespace httplib {
 class Server;
@@ -9,6 +11,9 @@ class Server;
 namespace xqs {
 
 class Handlers;
+
+// Answers one request through the route table.
+Reply serve(Handlers& handlers, const Request& req);
 
 void installRoutes(httplib::Server& server, Handlers& handlers);
 

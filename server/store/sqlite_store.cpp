@@ -11,7 +11,9 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 
-// Schema version 1. AUTOINCREMENT so that a removed player's number is never handed out again.
+constexpr int SCHEMA_VERSION = 2;
+
+// AUTOINCREMENT so that a removed player's number is never handed out again.
 constexpr const char* SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS players (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -58,7 +60,35 @@ CREATE TABLE IF NOT EXISTS login_codes (
     signature TEXT PRIMARY KEY,
     used_at INTEGER NOT NULL
 );
-PRAGMA user_version = 1;
+CREATE TABLE IF NOT EXISTS ledger (
+    id INTEGER PRIMARY KEY,
+    player_id INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    request_id TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ledger_player ON ledger (player_id);
+CREATE TABLE IF NOT EXISTS answers (
+    uid TEXT NOT NULL,
+    request_id TEXT NOT NULL,
+    body TEXT NOT NULL,
+    issued_token INTEGER NOT NULL,
+    at INTEGER NOT NULL,
+    PRIMARY KEY (uid, request_id)
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    uid TEXT NOT NULL,
+    token_hash TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (uid, token_hash)
+);
+)sql";
+
+// A database from before the ledger: each balance opens with one row of its own amount.
+constexpr const char* OPEN_LEDGER = R"sql(
+INSERT INTO ledger (player_id, kind, amount, request_id, at)
+    SELECT id, 'opening', dou1, '', CAST(strftime('%s', 'now') AS INTEGER) FROM players;
 )sql";
 
 }  // namespace
@@ -207,6 +237,94 @@ public:
         s.done();
     }
 
+    void addLedger(int64_t playerId, const std::string& kind, int64_t amount,
+                   const std::string& requestId, int64_t at) override {
+        Stmt s = prepare(
+            "INSERT INTO ledger (player_id, kind, amount, request_id, at) VALUES (?, ?, ?, ?, ?)");
+        s.bind(1, playerId);
+        s.bind(2, kind);
+        s.bind(3, amount);
+        s.bind(4, requestId);
+        s.bind(5, at);
+        s.done();
+    }
+
+    std::optional<StoredAnswer> findAnswer(const std::string& uid,
+                                           const std::string& requestId) override {
+        Stmt s = prepare("SELECT body, issued_token FROM answers WHERE uid = ? AND request_id = ?");
+        s.bind(1, uid);
+        s.bind(2, requestId);
+        if (!s.step()) return std::nullopt;
+        return StoredAnswer{s.text(0), s.integer(1) != 0};
+    }
+
+    void saveAnswer(const std::string& uid, const std::string& requestId, const StoredAnswer& a,
+                    int64_t at) override {
+        Stmt s = prepare(
+            "INSERT INTO answers (uid, request_id, body, issued_token, at) VALUES (?, ?, ?, ?, ?)");
+        s.bind(1, uid);
+        s.bind(2, requestId);
+        s.bind(3, a.body);
+        s.bind(4, int64_t{a.issuedToken ? 1 : 0});
+        s.bind(5, at);
+        s.done();
+    }
+
+    void addSession(const std::string& uid, const std::string& tokenHash, int64_t at) override {
+        Stmt s = prepare("INSERT INTO sessions (uid, token_hash, created_at) VALUES (?, ?, ?)");
+        s.bind(1, uid);
+        s.bind(2, tokenHash);
+        s.bind(3, at);
+        s.done();
+    }
+
+    SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) override {
+        Stmt s = prepare(
+            "SELECT count(*), coalesce(sum(token_hash = ?), 0) FROM sessions WHERE uid = ?");
+        s.bind(1, tokenHash);
+        s.bind(2, uid);
+        s.step();
+        if (s.integer(0) == 0) return SessionCheck::NO_SESSIONS;
+        return s.integer(1) > 0 ? SessionCheck::VALID : SessionCheck::INVALID;
+    }
+
+    void deleteSessions(const std::string& uid) override {
+        Stmt s = prepare("DELETE FROM sessions WHERE uid = ?");
+        s.bind(1, uid);
+        s.done();
+    }
+
+    AuditReport audit() {
+        AuditReport r;
+        Stmt count =
+            prepare("SELECT (SELECT count(*) FROM players), (SELECT count(*) FROM ledger)");
+        count.step();
+        r.players = count.integer(0);
+        r.rows = count.integer(1);
+        // Players whose balance differs from their rows, and rows of removed players that do
+        // not add up to nothing.
+        Stmt s = prepare(
+            "SELECT p.id, p.uid, p.dou1, coalesce(l.total, 0) FROM players p "
+            "LEFT JOIN (SELECT player_id, sum(amount) AS total FROM ledger GROUP BY player_id) l "
+            "ON l.player_id = p.id WHERE p.dou1 != coalesce(l.total, 0) "
+            "UNION ALL "
+            "SELECT player_id, '(removed)', 0, sum(amount) FROM ledger "
+            "WHERE player_id NOT IN (SELECT id FROM players) GROUP BY player_id "
+            "HAVING sum(amount) != 0");
+        while (s.step()) {
+            r.problems.push_back("player " + std::to_string(s.integer(0)) + " " + s.text(1) +
+                                 ": balance " + std::to_string(s.integer(2)) + ", ledger " +
+                                 std::to_string(s.integer(3)));
+        }
+        return r;
+    }
+
+    int userVersion() {
+        Stmt s = prepare("PRAGMA user_version");
+        s.step();
+        return static_cast<int>(s.integer(0));
+    }
+
     void addEvent(const Event& e) override {
         Stmt s = prepare(
             "INSERT INTO events (tempid, name, paras, paras2, from_tag, version, at) "
@@ -311,7 +429,13 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     auto c = std::make_unique<SqliteConnection>(path_);
     c->exec("BEGIN IMMEDIATE");
     try {
+        int version = c->userVersion();
+        if (version > SCHEMA_VERSION)
+            throw StoreError("the database is of a newer server (schema " +
+                             std::to_string(version) + ")");
         c->exec(SCHEMA);
+        if (version == 1) c->exec(OPEN_LEDGER);
+        c->exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
         c->exec("COMMIT");
     } catch (...) {
         c->exec("ROLLBACK");
@@ -337,6 +461,12 @@ std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
 void SqliteStore::release(std::unique_ptr<SqliteConnection> c) {
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(c));
+}
+
+AuditReport SqliteStore::audit() {
+    AuditReport r;
+    transact(Mode::READ, [&](Tx& tx) { r = static_cast<SqliteConnection&>(tx).audit(); });
+    return r;
 }
 
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {

@@ -20,6 +20,7 @@ public:
     ~SqliteStore() override;
 
     void transact(Mode mode, const std::function<void(Tx&)>& fn) override;
+    AuditReport audit() override;
 
 private:
     std::unique_ptr<SqliteConnection> acquire();
