@@ -36,8 +36,33 @@ Player newPlayer(const std::string& uid, int64_t now) {
 
 }  // namespace
 
-// The request id of the answer being built, for the ledger rows it writes.
+// The request id of the answer being built, for the ledger rows it writes; and whether that
+// answer hands out a new session token.
 thread_local std::string currentRequestId;
+thread_local bool currentIssuesToken = false;
+
+void Handlers::authorize(Tx& tx, const Params& p, const std::string& uid) {
+    auto token = p.bearerToken();
+    if (!token || tx.checkSession(uid, hashToken(*token)) != SessionCheck::VALID)
+        throw HttpError(401, "a valid session token is needed for this uid");
+}
+
+void Handlers::countStranger(const Params& p) {
+    if (!strangers_.take(p.remoteAddr()))
+        throw HttpError(429, "too many registrations or unknown uids from this address");
+}
+
+void Handlers::admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
+                     json& answer) {
+    if (!isNew && tx.checkSession(uid, "") != SessionCheck::NO_SESSIONS) {
+        authorize(tx, p, uid);
+        return;
+    }
+    std::string token = newSessionToken();
+    tx.addSession(uid, hashToken(token), now);
+    answer["token"] = token;
+    currentIssuesToken = true;
+}
 
 json Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
     std::optional<std::string> rid = p.requestId();
@@ -47,14 +72,28 @@ json Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op)
         if (rid) {
             if (auto kept = tx.findAnswer(uid, *rid)) {
                 answer = json::parse(kept->body);
+                if (kept->issuedToken) {
+                    // Only the sender of the registration knows its id: the lost token is
+                    // replaced by a new one.
+                    std::string token = newSessionToken();
+                    tx.addSession(uid, hashToken(token), now);
+                    answer["token"] = token;
+                } else {
+                    authorize(tx, p, uid);
+                }
                 return;
             }
         }
         currentRequestId = rid.value_or("");
+        currentIssuesToken = false;
         answer = op(tx, now);
         currentRequestId.clear();
-        if (rid && answer.value("result", "") != "nouser")
-            tx.saveAnswer(uid, *rid, {answer.dump(), false}, now);
+        if (rid && answer.value("result", "") != "nouser") {
+            // The token itself is never kept.
+            json kept = answer;
+            kept.erase("token");
+            tx.saveAnswer(uid, *rid, {kept.dump(), currentIssuesToken}, now);
+        }
     });
     return answer;
 }
@@ -71,7 +110,11 @@ json Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
                           const std::string& kind, const PlayerOp& op) {
     auto run = [&](Tx& tx, int64_t now) {
         auto player = tx.findPlayer(uid);
-        if (!player) return recordAnswer("nouser", nullptr, nullptr);
+        if (!player) {
+            countStranger(p);
+            return recordAnswer("nouser", nullptr, nullptr);
+        }
+        authorize(tx, p, uid);
         int64_t before = player->dou1;
         Outcome out = op(tx, *player, now);
         if (mode == Mode::GRANT && out.result == "ok") {
@@ -104,6 +147,9 @@ json Handlers::regedit(const Params& p) {
     }
     return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
+        if (!found) countStranger(p);
+        json answer;
+        admit(tx, p, uid, !found, now, answer);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
         if (!found) recordChange(tx, player, 0, "register", now);
         if (owed) {
@@ -113,7 +159,8 @@ json Handlers::regedit(const Params& p) {
             recordChange(tx, player, before, "stake", now);
         }
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        return recordAnswer("ok", &player, &cal);
+        answer.update(recordAnswer("ok", &player, &cal));
+        return answer;
     });
 }
 
@@ -244,7 +291,12 @@ json Handlers::userout(const Params& p) {
     std::string uid = p.uid();
     return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto player = tx.findPlayer(uid);
-        if (!player) return recordAnswer("nouser", nullptr, nullptr);
+        if (!player) {
+            countStranger(p);
+            return recordAnswer("nouser", nullptr, nullptr);
+        }
+        authorize(tx, p, uid);
+        tx.deleteSessions(uid);
         // The ledger of a removed player closes at nothing.
         int64_t balance = player->dou1;
         player->dou1 = 0;
@@ -275,12 +327,20 @@ json Handlers::sessionKey(const Params& p) {
     int64_t now = clock_.now();
     auto who = identity_.verify(code, now);
     bool fresh = false;
+    std::string token;
     if (who) {
-        store_.transact(Mode::GRANT,
-                        [&](Tx& tx) { fresh = tx.consumeLoginCode(who->signature, now); });
+        store_.transact(Mode::GRANT, [&](Tx& tx) {
+            fresh = tx.consumeLoginCode(who->signature, now);
+            // A verified login opens a session for its account, new or not.
+            if (fresh) {
+                token = newSessionToken();
+                tx.addSession(who->unionid, hashToken(token), now);
+            }
+        });
     }
     if (!who || !fresh) return {{"result", "fail"}};
     return {{"result", "ok"},
+            {"token", token},
             {"content",
              {{"unionid", who->unionid},
               {"nickname", who->nickname},
@@ -296,13 +356,17 @@ json Handlers::oauthReg(const Params& p) {
     }
     return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
+        if (!found) countStranger(p);
+        json answer;
+        admit(tx, p, uid, !found, now, answer);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
         if (!found) recordChange(tx, player, 0, "register", now);
         player.nickname = nickname;
         player.headimgurl = headimgurl;
         tx.savePlayer(player);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        return recordAnswer("ok", &player, &cal);
+        answer.update(recordAnswer("ok", &player, &cal));
+        return answer;
     });
 }
 

@@ -8,14 +8,16 @@
 #include "server/clock.h"
 #include "server/identity.h"
 #include "server/params.h"
+#include "server/session.h"
 #include "server/store/store.h"
 
 namespace xqs {
 
 class Handlers {
 public:
-    Handlers(Store& store, const Clock& clock, const IdentityProvider& identity)
-        : store_(store), clock_(clock), identity_(identity) {}
+    Handlers(Store& store, const Clock& clock, const IdentityProvider& identity,
+             AddressLimiter& strangers)
+        : store_(store), clock_(clock), identity_(identity), strangers_(strangers) {}
 
     nlohmann::json regedit(const Params& p);
     nlohmann::json userinfo(const Params& p);
@@ -50,9 +52,19 @@ private:
     nlohmann::json grant(const Params& p, const std::string& uid, const GrantOp& op);
     nlohmann::json readRecord(const Params& p);
 
+    // Refuses (401) a request for uid without one of its session tokens.
+    void authorize(Tx& tx, const Params& p, const std::string& uid);
+    // For a registration: a new uid, or an old one without sessions, gets its first token in
+    // answer["token"]; an old one with sessions needs one of them.
+    void admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
+               nlohmann::json& answer);
+    // Unknown uids and new registrations count against the peer's allowance (429 past it).
+    void countStranger(const Params& p);
+
     Store& store_;
     const Clock& clock_;
     const IdentityProvider& identity_;
+    AddressLimiter& strangers_;
 };
 
 }  // namespace xqs

@@ -60,7 +60,8 @@ int run(const xqs::Options& opt) {
     }
     xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
     xqs::IdentityProvider identity(key);
-    xqs::Handlers handlers(store, clock, identity);
+    xqs::AddressLimiter strangers(opt.registerBurst, opt.registerPerMinute);
+    xqs::Handlers handlers(store, clock, identity, strangers);
 
     httplib::Server server;
     server.new_task_queue = [n = opt.threads] { return new httplib::ThreadPool(n); };

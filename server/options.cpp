@@ -10,6 +10,7 @@ namespace xqs {
 const char* const USAGE =
     "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
     "                      [--login-key-file PATH] [--threads N] [--audit]\n"
+    "                      [--register-burst N] [--register-per-minute N]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder)\n"
@@ -18,6 +19,9 @@ const char* const USAGE =
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
     "  --threads N           request threads, one per open connection (default 64)\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
+    "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
+    "                        (default 300)\n"
+    "  --register-per-minute N  and then a minute (default 120)\n"
     "  --audit               check that every balance equals the sum of its ledger and exit\n"
     "                        (0: all add up, 3: some differ, listed on stdout)\n"
     "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
@@ -66,6 +70,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.clockOffsetSeconds = *n;
         } else if (a == "--login-key-file") {
             o.loginKeyFile = v;
+        } else if (a == "--register-burst") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.registerBurst = static_cast<int>(*n);
+        } else if (a == "--register-per-minute") {
+            auto n = number(0, 1'000'000);
+            if (!n) return std::nullopt;
+            o.registerPerMinute = static_cast<int>(*n);
         } else if (a == "--threads") {
             auto n = number(1, 1024);
             if (!n) return std::nullopt;

@@ -15,7 +15,10 @@ struct Options {
     int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
     std::string loginKeyFile;           // the key shared with the desktop host's login
     int threads = 64;                   // request threads (one per open connection)
-    bool audit = false;                 // check every balance against its ledger, then exit
+    // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
+    int registerBurst = 300;
+    int registerPerMinute = 120;
+    bool audit = false;  // check every balance against its ledger, then exit
     bool help = false;
 };
 
