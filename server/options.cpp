@@ -9,7 +9,9 @@ namespace xqs {
 
 const char* const USAGE =
     "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
-    "                      [--login-key-file PATH] [--threads N] [--audit]\n"
+    "                      [--login-key-file PATH] [--threads N] [--io-threads N]\n"
+    "                      [--max-connections-per-address N] [--request-deadline-ms N]\n"
+    "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
@@ -17,7 +19,12 @@ const char* const USAGE =
     "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
-    "  --threads N           request threads, one per open connection (default 64)\n"
+    "  --threads N           handler threads, requests served at once (default 64)\n"
+    "  --io-threads N        threads that carry the connections (default 4)\n"
+    "  --max-connections-per-address N  (default 256)\n"
+    "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
+    "  --idle-timeout-ms N   a kept-alive connection between requests (default 30000)\n"
+    "  --access-log          one log line per request (errors are always logged)\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
     "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
     "                        (default 300)\n"
@@ -36,6 +43,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         }
         if (a == "--audit") {
             o.audit = true;
+            continue;
+        }
+        if (a == "--access-log") {
+            o.accessLog = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -78,6 +89,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(0, 1'000'000);
             if (!n) return std::nullopt;
             o.registerPerMinute = static_cast<int>(*n);
+        } else if (a == "--io-threads") {
+            auto n = number(1, 64);
+            if (!n) return std::nullopt;
+            o.ioThreads = static_cast<int>(*n);
+        } else if (a == "--max-connections-per-address") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.connectionsPerAddress = static_cast<int>(*n);
+        } else if (a == "--request-deadline-ms") {
+            auto n = number(1, 3'600'000);
+            if (!n) return std::nullopt;
+            o.requestDeadlineMs = static_cast<int>(*n);
+        } else if (a == "--idle-timeout-ms") {
+            auto n = number(1, 3'600'000);
+            if (!n) return std::nullopt;
+            o.idleTimeoutMs = static_cast<int>(*n);
         } else if (a == "--threads") {
             auto n = number(1, 1024);
             if (!n) return std::nullopt;

@@ -1,7 +1,5 @@
 #include "server/routes.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -32,24 +30,8 @@ constexpr Route ROUTES[] = {
     {"/oauth_reg", &Handlers::oauthReg},
 };
 
-constexpr size_t MAX_BODY = 64 * 1024;
-constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
-
 std::string dump(const nlohmann::json& j) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// Start of the request being served on this thread, for the log line.
-thread_local std::chrono::steady_clock::time_point requestStart;
-thread_local bool requestTimed = false;
-
-std::string escapeRegex(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
 }
 
 const char* statusMessage(int status) {
@@ -109,54 +91,6 @@ Reply serve(Handlers& handlers, const Request& req) {
         refuse(500, statusMessage(500));
     }
     return reply;
-}
-
-void installRoutes(httplib::Server& server, Handlers& handlers) {
-    auto adapt = [&handlers](const httplib::Request& in, httplib::Response& res) {
-        Request req;
-        req.method = in.method;
-        req.path = in.path;
-        for (const auto& [k, v] : in.params) req.params.emplace_back(k, v);
-        for (const auto& [k, v] : in.headers) {
-            std::string key = k;
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            req.headers.emplace(std::move(key), v);
-        }
-        req.remoteAddr = in.remote_addr;
-        Reply reply = serve(handlers, req);
-        res.status = reply.status;
-        res.set_content(reply.body, reply.contentType);
-    };
-    for (const Route& route : ROUTES) {
-        std::string pattern = escapeRegex(route.path);
-        server.Get(pattern, adapt);
-        server.Post(pattern, adapt);
-    }
-    server.Get("/healthz", adapt);
-
-    server.set_payload_max_length(MAX_BODY);
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = std::chrono::steady_clock::now();
-        requestTimed = true;
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            res.set_content(dump(errorAnswer(statusMessage(res.status))), JSON_TYPE);
-    });
-    // The path only: queries and bodies carry account ids.
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        char ms[32] = "-";
-        if (requestTimed) {
-            auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - requestStart)
-                          .count();
-            std::snprintf(ms, sizeof ms, "%.2fms", static_cast<double>(us) / 1000.0);
-        }
-        requestTimed = false;
-        logLine(logSafe(req.method, 16) + " " + logSafe(req.path) + " " +
-                std::to_string(res.status) + " " + ms);
-    });
 }
 
 }  // namespace xqs

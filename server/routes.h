@@ -4,17 +4,11 @@
 
 #include "server/request.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace xqs {
 
 class Handlers;
 
 // Answers one request through the route table.
 Reply serve(Handlers& handlers, const Request& req);
-
-void installRoutes(httplib::Server& server, Handlers& handlers);
 
 }  // namespace xqs

@@ -425,6 +425,13 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
+namespace {
+
+// A batch larger than this waits for the next one: its answers would wait too long.
+constexpr size_t MAX_BATCH = 1024;
+
+}  // namespace
+
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     auto c = std::make_unique<SqliteConnection>(path_);
     c->exec("BEGIN IMMEDIATE");
@@ -441,10 +448,18 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
         c->exec("ROLLBACK");
         throw;
     }
-    release(std::move(c));
+    writerConnection_ = std::move(c);
+    writer_ = std::thread([this] { write(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    writer_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
     {
@@ -470,12 +485,20 @@ AuditReport SqliteStore::audit() {
 }
 
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
-    // Grants queue here rather than in SQLite's busy handler, whose sleeps make the waiting
-    // order unfair and the slowest waits long. BEGIN IMMEDIATE still guards other processes.
-    std::unique_lock<std::mutex> grantLock(grantMutex_, std::defer_lock);
-    if (mode == Mode::GRANT) grantLock.lock();
+    if (mode == Mode::GRANT) {
+        Grant g{&fn, nullptr, false};
+        {
+            std::unique_lock lock(queueMutex_);
+            queue_.push_back(&g);
+            queued_.notify_one();
+            committed_.wait(lock, [&] { return g.done; });
+        }
+        if (g.error) std::rethrow_exception(g.error);
+        return;
+    }
+    // Reads see the last commit and never wait for the writer (WAL).
     auto c = acquire();
-    c->exec(mode == Mode::GRANT ? "BEGIN IMMEDIATE" : "BEGIN");
+    c->exec("BEGIN");
     try {
         fn(*c);
         c->exec("COMMIT");
@@ -490,6 +513,65 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
         throw;
     }
     release(std::move(c));
+}
+
+void SqliteStore::write() {
+    std::vector<Grant*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left
+            while (!queue_.empty() && batch.size() < MAX_BATCH) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        commitBatch(batch);
+        {
+            std::lock_guard lock(queueMutex_);
+            for (Grant* g : batch) g->done = true;
+        }
+        committed_.notify_all();
+        batch.clear();
+    }
+}
+
+void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
+    SqliteConnection& c = *writerConnection_;
+    try {
+        c.exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (Grant* g : batch) g->error = std::current_exception();
+        return;
+    }
+    // Each grant in its savepoint: one that fails (a refusal, a bad row) leaves the others.
+    for (Grant* g : batch) {
+        try {
+            c.exec("SAVEPOINT grant");
+            try {
+                (*g->fn)(c);
+                c.exec("RELEASE grant");
+            } catch (...) {
+                g->error = std::current_exception();
+                c.exec("ROLLBACK TO grant");
+                c.exec("RELEASE grant");
+            }
+        } catch (...) {
+            if (!g->error) g->error = std::current_exception();
+        }
+    }
+    try {
+        c.exec("COMMIT");
+    } catch (...) {
+        auto error = std::current_exception();
+        try {
+            c.exec("ROLLBACK");
+        } catch (const StoreError&) {
+        }
+        // Nothing of the batch is stored: every caller hears so.
+        for (Grant* g : batch) g->error = error;
+    }
 }
 
 }  // namespace xqs

@@ -202,13 +202,14 @@ TEST_F(ServerInput, BrokenHttpIsRefusedAtTheDoor) {
          "POST /chess/regedit HTTP/1.1\r\nHost: x\r\nContent-Type: "
          "application/x-www-form-urlencoded\r\nContent-Length: 1048576\r\n\r\nuid=a",
          "HTTP/1.1 413"},
+        // The request line counts against the limit of the whole head.
         {"request line too long",
          "GET /chess/userinfo?uid=" + std::string(20000, 'a') +
              " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 414"},
+         "HTTP/1.1 431"},
         {"unsupported method",
          "DELETE /chess/userout?uid=victim HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 404"},
+         "HTTP/1.1 405"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(raw(c.request).substr(0, 12), c.status) << c.what;
