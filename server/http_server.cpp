@@ -164,7 +164,9 @@ private:
         parser_.reset();
         if (!formOk) return refuse(400, "malformed percent escape");
 
-        // The handler may wait on a commit: it runs on a worker, the answer is written here.
+        // Reads are answered here; a grant waits for its commit on a worker, and its answer is
+        // written here.
+        if (isReadOnly(req.path)) return write(serve(server_.handlers, req), keepAlive_);
         stream_.expires_never();
         net::post(server_.workers, [self = shared_from_this(), req = std::move(req)] {
             Reply reply = serve(self->server_.handlers, req);

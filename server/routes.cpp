@@ -17,16 +17,23 @@ using Endpoint = nlohmann::json (Handlers::*)(const Params&);
 struct Route {
     const char* path;
     Endpoint handler;
+    bool readOnly = false;  // never waits for the writer
 };
 
 // Every endpoint answers GET (query) and POST (form) alike.
 constexpr Route ROUTES[] = {
-    {"/chess/regedit", &Handlers::regedit},       {"/chess/userinfo", &Handlers::userinfo},
-    {"/app/userinfo", &Handlers::appUserinfo},    {"/chess/signinfo", &Handlers::signinfo},
-    {"/chess/signday", &Handlers::signday},       {"/chess/signadd", &Handlers::signadd},
-    {"/chess/spininfo", &Handlers::spininfo},     {"/chess/offlineinfo", &Handlers::offlineinfo},
-    {"/chess/useraction", &Handlers::useraction}, {"/chess/userout", &Handlers::userout},
-    {"/app/userreport", &Handlers::userreport},   {"/seesionkey_xcx", &Handlers::sessionKey},
+    {"/chess/regedit", &Handlers::regedit},
+    {"/chess/userinfo", &Handlers::userinfo, true},
+    {"/app/userinfo", &Handlers::appUserinfo, true},
+    {"/chess/signinfo", &Handlers::signinfo, true},
+    {"/chess/signday", &Handlers::signday},
+    {"/chess/signadd", &Handlers::signadd},
+    {"/chess/spininfo", &Handlers::spininfo},
+    {"/chess/offlineinfo", &Handlers::offlineinfo},
+    {"/chess/useraction", &Handlers::useraction},
+    {"/chess/userout", &Handlers::userout},
+    {"/app/userreport", &Handlers::userreport},
+    {"/seesionkey_xcx", &Handlers::sessionKey},
     {"/oauth_reg", &Handlers::oauthReg},
 };
 
@@ -54,6 +61,14 @@ const char* statusMessage(int status) {
 }
 
 }  // namespace
+
+bool isReadOnly(const std::string& path) {
+    if (path == "/healthz") return true;
+    for (const Route& r : ROUTES) {
+        if (path == r.path) return r.readOnly;
+    }
+    return true;  // answered 404 at once
+}
 
 Reply serve(Handlers& handlers, const Request& req) {
     Reply reply;

@@ -486,12 +486,13 @@ AuditReport SqliteStore::audit() {
 
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
     if (mode == Mode::GRANT) {
-        Grant g{&fn, nullptr, false};
+        Grant g;
+        g.fn = &fn;
         {
             std::unique_lock lock(queueMutex_);
             queue_.push_back(&g);
             queued_.notify_one();
-            committed_.wait(lock, [&] { return g.done; });
+            g.committed.wait(lock, [&] { return g.done; });
         }
         if (g.error) std::rethrow_exception(g.error);
         return;
@@ -530,9 +531,11 @@ void SqliteStore::write() {
         commitBatch(batch);
         {
             std::lock_guard lock(queueMutex_);
-            for (Grant* g : batch) g->done = true;
+            for (Grant* g : batch) {
+                g->done = true;
+                g->committed.notify_one();
+            }
         }
-        committed_.notify_all();
         batch.clear();
     }
 }

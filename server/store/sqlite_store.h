@@ -29,10 +29,12 @@ public:
     AuditReport audit() override;
 
 private:
+    // One caller's grant; the writer wakes that caller alone once its batch is durable.
     struct Grant {
         const std::function<void(Tx&)>* fn;
         std::exception_ptr error;
         bool done = false;
+        std::condition_variable committed;
     };
 
     std::unique_ptr<SqliteConnection> acquire();
@@ -46,7 +48,7 @@ private:
 
     std::unique_ptr<SqliteConnection> writerConnection_;
     std::mutex queueMutex_;
-    std::condition_variable queued_, committed_;
+    std::condition_variable queued_;
     std::deque<Grant*> queue_;
     bool stopping_ = false;
     std::thread writer_;
