@@ -8,8 +8,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_game.h"
 
@@ -18,15 +17,15 @@ namespace {
 using namespace xq;
 
 std::unique_ptr<Driver> openMatch(int room) {
-    Exchange::CanJuNum = 0;
-    Exchange::Level = room;
     DriverOptions o;
     o.config.assetsDir = XQ_BENCH_DIR "/../assets";
-    o.setup = [](Engine& e) {
+    o.setup = [room](Engine& e) {
+        AppContext& ctx = AppContext::of(e);
+        ctx.exchange.CanJuNum = 0;
+        ctx.exchange.Level = room;
         registerShellBehaviours(e.behaviours());
         registerTable(e);
         e.templates().instantiate("audio");
-        keyMonitor::getInstance().CurrentReceiver(nullptr);
     };
     o.scene = "game";
     auto d = std::make_unique<Driver>(std::move(o));

@@ -8,7 +8,6 @@
 namespace xq {
 
 namespace {
-Engine* gCurrent = nullptr;
 uint64_t nextId = 1;
 
 std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
@@ -35,7 +34,6 @@ Engine::Engine(EngineConfig config)
       textMetrics_(config_.fontFile),
       renderer_(std::make_unique<NullRenderer>()) {
     root_->attachEngine(this);
-    gCurrent = this;
 }
 
 Engine::~Engine() {
@@ -43,11 +41,6 @@ Engine::~Engine() {
     while (root_->childCount() > 0) root_->child(root_->childCount() - 1)->destroy();
     graveyard_.clear();
     root_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
-}
-
-Engine* Engine::instance() {
-    return gCurrent;
 }
 
 Node* Engine::findByTag(const std::string& tag) const {

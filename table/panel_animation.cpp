@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/audio_manager.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -35,12 +35,12 @@ void PanelAnimation::onStart(bool isAnimationDone) {
     std::string word = wordOf(name);
     if (word.empty()) {
         if (Anim) Anim->destroy();
-        AudioManagerScript::getInstance().playEffect("", 0);
+        context().audio.playEffect("", 0);
         SetDestroy();
         return;
     }
     if (mask) mask->setActive(true);
-    AudioManagerScript::getInstance().playEffect(name, 0);
+    context().audio.playEffect(name, 0);
     if (Node* a = Anim.get()) {
         if (Node* w = a->find("word")) w->setTextValue(word);
         a->setActive(true);

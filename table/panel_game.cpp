@@ -12,9 +12,7 @@
 #include "rules/check.h"
 #include "rules/movegen.h"
 #include "rules/tactics.h"
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_animation.h"
 
@@ -134,10 +132,11 @@ bool PanelGame::init(std::string* why) {
     // Step 1–2.
     current_player = Player::RED;
     initBoard();
-    if (Exchange::CanJuNum > 0) {
+    if (context().exchange.CanJuNum > 0) {
         // Step 3. Everything is read and checked before the first piece is built, so a bad
         // file leaves an empty table rather than half a position.
-        std::string name = IsEditor ? "canju0" : "canju" + std::to_string(Exchange::CanJuNum);
+        std::string name =
+            IsEditor ? "canju0" : "canju" + std::to_string(context().exchange.CanJuNum);
         auto text = engine()->resources().text(name);
         if (!text) {
             if (why) *why = "level \"" + name + "\": no such resource";
@@ -302,7 +301,8 @@ XQ::ChessGrid PanelGame::copyBoard(int* chessSum) const {
 void PanelGame::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
     // Step 1–2.
-    if (Node* bg = node()->find("bg")) bg->setScale({1, UIadaptation::getOnly(), 1});
+    if (Node* bg = node()->find("bg"))
+        bg->setScale({1, UIadaptation::getOnly(engine()->screen()), 1});
     SetSafeArea(content());
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
@@ -313,12 +313,12 @@ void PanelGame::onStart(bool isAnimationDone) {
     if (!init(&why)) {
         logError("the table cannot start: " + why);
         isDone = true;
-        AppInstance::GetInstance().App().OpenToast("关卡数据损坏");
+        context().instance.App().OpenToast("关卡数据损坏");
         leaveTable();
         return;
     }
     // Step 6. The ad slots belong to the ad controller; the table only makes room.
-    if (UIadaptation::getH_W() <= 1.7777778f)
+    if (UIadaptation::getH_W(engine()->screen()) <= 1.7777778f)
         if (Node* r = node()->find("rejoin"); r && r->anchor()) {
             Anchor a = *r->anchor();
             a.offset = {0, 270};
@@ -338,9 +338,9 @@ void PanelGame::initReady() {
             tween::rotateBy(n, -360, 2).setEase(Ease::Linear).setLoops(-1);
     if (Node* n = node()->find("content/players/black/c")) n->setActive(false);
     Node* difen = node()->find("content/players/difen");
-    if (Exchange::CanJuNum <= 0) {
+    if (context().exchange.CanJuNum <= 0) {
         static const char* stakes[] = {"500", "1000", "1500", "3000"};
-        int lv = Exchange::Level;
+        int lv = context().exchange.Level;
         if (difen)
             difen->setTextValue(std::string("底分") +
                                 (lv >= 1 && lv <= 4 ? stakes[lv - 1] : "500"));
@@ -356,7 +356,7 @@ void PanelGame::initReady() {
         if (Node* t = black->find("title")) t->setSpriteName("rank7");
         if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
     }
-    int n = Exchange::CanJuNum;
+    int n = context().exchange.CanJuNum;
     std::string title = n <= 25   ? "经典棋局\n第" + Exchange::GetChineseWord(n)
                         : n <= 50 ? "怡情雅趣\n第" + Exchange::GetChineseWord(n - 25)
                         : n <= 75 ? "攻伐杀着\n第" + Exchange::GetChineseWord(n - 50)
@@ -375,7 +375,7 @@ void PanelGame::onShowPlayer() {
 void PanelGame::leaveTable() {
     // The level map and the rooms may not be registered yet; home always is in the game.
     Engine* e = engine();
-    for (const char* scene : {Exchange::CanJuNum > 0 ? "select3" : "select", "home"})
+    for (const char* scene : {context().exchange.CanJuNum > 0 ? "select3" : "select", "home"})
         if (e->scenes().find(scene)) {
             e->loadScene(scene);
             return;
@@ -387,7 +387,7 @@ void PanelGame::onKeyCodeBack() {
     // After the end the back key leaves like "quit"; the resignation dialog comes with the
     // match screens.
     if (!isDone) return;
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     leaveTable();
 }
 
@@ -413,7 +413,7 @@ void PanelGame::onClickChess(Node* item) {
     // Step 2.
     Chess* T = item ? item->getBehaviour<Chess>() : nullptr;
     if (!T || T->info.state == 0) return;
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     Chess* C = current_chess ? current_chess->getBehaviour<Chess>() : nullptr;
     // Step 3.
     if (!C) {
@@ -444,7 +444,7 @@ void PanelGame::onClickChess(Node* item) {
         if (XQ::CheckBeenJiang(current_player, BoardArray, copy, BoardType, m)) {
             audio.playDanger(0);
             C->Shake(board_x, board_y, board_space);
-            AppInstance::GetInstance().App().OpenToast("不能送将");
+            context().instance.App().OpenToast("不能送将");
             return;
         }
         moveStep(C, T, false);
@@ -515,7 +515,7 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
 }
 
 void PanelGame::arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, ChessName cn) {
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     if (capture)
         audio.playChi(0);
     else
@@ -576,7 +576,8 @@ void PanelGame::getAIStep() {
     int chessSum = 0;
     XQ::ChessGrid copy = copyBoard(&chessSum);
     XQ::BoardMap map = BoardArray;
-    int type = BoardType, lv = Exchange::Level, steps = static_cast<int>(stepRecords.size());
+    int type = BoardType, lv = context().exchange.Level,
+        steps = static_cast<int>(stepRecords.size());
     Player ai = XQ::Counter(current_player), man = current_player;
     auto t0 = std::chrono::steady_clock::now();
     engine()->workers().run<SearchResult>(
@@ -660,13 +661,13 @@ void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
 // ---------------------------------------------------------------- buttons and end
 
 void PanelGame::onButtonDown(Node* item) {
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!ToolString.empty()) {
-        AppInstance::GetInstance().App().OpenToast(ToolString);
+        context().instance.App().OpenToast(ToolString);
         return;
     }
     if (isPlaying) {
-        AppInstance::GetInstance().App().OpenToast("对方正在走棋，请稍后");
+        context().instance.App().OpenToast("对方正在走棋，请稍后");
         return;
     }
     // Undo, hint, restart, resignation and "rejoin" arrive with the tools and results screens.
@@ -676,7 +677,7 @@ void PanelGame::onButtonDown(Node* item) {
 void PanelGame::onButtonInfo(Node*) {
     if (isDone) return;
     clearSelection();
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelInfoInstantiate)) return;
     auto* p = openPanel<PanelBase>(PanelInfoInstantiate);
     if (!p) return;
@@ -685,7 +686,7 @@ void PanelGame::onButtonInfo(Node*) {
 }
 
 void PanelGame::onButtonPan(Node*) {
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
         p->SetAgent([this](PANEL_AGENT) { onShowPlayer(); });
@@ -708,7 +709,7 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         isDone = true;
         isPlaying = false;
         result_ = t;
-        auto& audio = AudioManagerScript::getInstance();
+        auto& audio = context().audio;
         if (isWin)
             audio.playWin(0);
         else

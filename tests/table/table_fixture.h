@@ -16,9 +16,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/app_services.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
@@ -40,7 +38,6 @@ protected:
             searchThread = std::this_thread::get_id();
         };
         PanelGame::IsEditor = false;
-        App::effectSound = 1;
     }
     void TearDown() override {
         AI::sleeper = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
@@ -51,16 +48,16 @@ protected:
     // Opens the table for endgame level n, or a match in room 1 when n is 0.
     void open(int level) {
         PanelGame::SeedReplies(1);  // the same opening reply in every run
-        Exchange::CanJuNum = level;
-        Exchange::Level = level > 0 ? 5 : 1;
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
-        o.setup = [](Engine& e) {
+        o.setup = [level](Engine& e) {
+            Exchange& x = AppContext::of(e).exchange;
+            x.CanJuNum = level;
+            x.Level = level > 0 ? 5 : 1;
             registerShellBehaviours(e.behaviours());
             registerTable(e);
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
-            keyMonitor::getInstance().CurrentReceiver(nullptr);
         };
         o.scene = "game";
         d.reset();

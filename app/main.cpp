@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/app.h"
 #include "engine/driver.h"
 #include "engine/log.h"
 #include "engine/script.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_renderer.h"
-#include "shell/app.h"
 
 namespace fs = std::filesystem;
 using namespace xq;
