@@ -75,14 +75,13 @@ void UserInfo::setLocalInfo() {
 // --- registration
 
 void UserInfo::Init(ListenerOwner go, Callback act) {
-    // Step 1.
     bindAction("Init", go, std::move(act), true);
-    // Step 2.
+    // A temporary id once per install.
     if (store().getString(ConstantValue::USER_TEMPID, "").empty())
         store().setString(ConstantValue::USER_TEMPID, makeTimeId());
 
     if (config_.platform == Platform::IOS) {
-        // Step 4: the account is the one stored; nothing is sent.
+        // iPhone: the account is the one stored; nothing is sent.
         std::string unionid = store().getString(ConstantValue::USER_UNIONID, "");
         if (unionid.empty()) {
             storeIdentity("", "", "");
@@ -94,18 +93,19 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         }
         sendAction("Init", true);
     } else {
-        // Step 3.1. An empty advertising id would register no one: it counts as none.
+        // Register by the stored account id, else the advertising id, else a time id. An
+        // empty advertising id would register no one: it counts as none.
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
         if (id.empty()) id = AppValues::OAID;
         if (id.empty() || id == "none") id = makeTimeId();
-        // Step 3.2: the pending amount is consumed before sending, whatever the outcome.
+        // Beans earned before registering go with it; the pending amount is consumed before
+        // sending, whatever the outcome.
         Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
         int pending = GetDou("dou1", true);
         if (pending != 0) {
             form.emplace_back("tempDouNum", std::to_string(pending));
             form.emplace_back("tempDouType", "dou1");
         }
-        // Step 3.3.
         request("Init", true, "/chess/regedit", std::move(form), [this, id](const std::string& b) {
             auto record = readUserEntity(b);
             if (!record || record->result != "ok") return false;
@@ -114,7 +114,7 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
             return true;
         });
     }
-    // Step 5.
+    // Offline earnings count from here in either case.
     setOffline(false);
     isInit = true;
 }
@@ -233,12 +233,11 @@ void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
 
 void UserInfo::ReportEvent(const std::string& event_name, const std::string& event_paras,
                            const std::string& event_paras2) {
-    // Step 1.
+    // Phones only, and only with the host's device id.
     if (config_.platform != Platform::ANDROID && config_.platform != Platform::IOS) return;
-    // Step 2.
     auto tempid = host_->GetOspreyUID();
     if (!tempid || tempid->empty()) return;
-    // Step 3: the answer, and any failure, are of no interest.
+    // The answer, and any failure, are of no interest.
     http().postForm(url("/app/userreport"),
                     {{"tempid", *tempid},
                      {"event_name", event_name},
@@ -255,7 +254,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
     bindAction("Login", go, std::move(act), false);
     switch (config_.platform) {
         case Platform::ANDROID: {
-            // Step 1.
+            // Android: the host's login code, traded with the server for the account.
             std::weak_ptr<bool> alive = alive_;
             host_->Login(AppValues::WXID, [this, alive](std::string code) {
                 if (!alive.lock()) return;
@@ -287,7 +286,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::IOS: {
-            // Step 2.
+            // iPhone: the host's user id is the account.
             auto uid = host_->GetUID();
             if (!uid || uid->empty()) {
                 sendAction("Login", false);
@@ -297,7 +296,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::EDITOR:
-            // Step 4: the development account, no request.
+            // Editor: the development account, no request.
             storeIdentity(config_.devUnionid, config_.devNickname, config_.defaultAvatar);
             entity.user.unionid = config_.devUnionid;
             entity.user.nickname = config_.devNickname;
@@ -309,7 +308,6 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
 
 void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
-    // Step 3.
     Params form = {
         {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
         {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},

@@ -41,7 +41,7 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
-    // The persistent objects the start scene will own: key monitor, locker, sound.
+    // The persistent objects every scene keeps: key monitor, locker, sound.
     engine.templates().instantiate("noDestroy");
     ctx.locker.init();
     engine.templates().instantiate("audio");
