@@ -8,8 +8,6 @@
 namespace xq {
 
 namespace {
-uint64_t nextId = 1;
-
 std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
     std::vector<std::filesystem::path> dirs{c.assetsDir / "templates"};
     dirs.insert(dirs.end(), c.templateDirs.begin(), c.templateDirs.end());
@@ -24,7 +22,6 @@ void preorder(Node* n, const std::function<void(Node*)>& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      id_(nextId++),
       root_(std::make_unique<Node>("")),
       frameStep_(config_.frameStep),
       workers_(std::make_unique<Workers>(mainQueue_)),

@@ -71,8 +71,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Distinct for every engine made in this process (addresses may be reused).
-    uint64_t id() const { return id_; }
     // The game's context; null until the game sets one.
     EngineContext* context() const { return context_.get(); }
     void setContext(std::unique_ptr<EngineContext> c) { context_ = std::move(c); }
@@ -146,7 +144,6 @@ private:
     void deliverAppEvent(AppEvent e);
 
     EngineConfig config_;
-    uint64_t id_;
     // Declared before the tree: destroyed after it.
     std::unique_ptr<EngineContext> context_;
     std::unique_ptr<Node> root_;
