@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/demo_scene.h"
+#include "host/host_session.h"
 #include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_game.h"
@@ -65,6 +66,7 @@ AssetNames RegisteredAssetNames() {
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
     names.templates = {"chess", "blank", "dot",       "step",          "num",
                        "toast", "audio", "noDestroy", "PanelAnimation"};
+    names.templates.merge(HostSession::templateNames());
     return names;
 }
 
