@@ -114,14 +114,13 @@ void UserInfo::setLocalInfo() {
 // --- registration
 
 void UserInfo::Init(ListenerOwner go, Callback act) {
-    // Step 1.
     bindAction("Init", go, std::move(act), true);
-    // Step 2.
+    // A temporary id once per install.
     if (store().getString(ConstantValue::USER_TEMPID, "").empty())
         store().setString(ConstantValue::USER_TEMPID, makeTimeId());
 
     if (config_.platform == Platform::IOS) {
-        // Step 4: the account is the one stored; nothing is sent.
+        // iPhone: the account is the one stored; nothing is sent.
         std::string unionid = store().getString(ConstantValue::USER_UNIONID, "");
         if (unionid.empty()) {
             storeIdentity("", "", "");
@@ -133,13 +132,14 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         }
         sendAction("Init", true);
     } else {
-        // Step 3.1. An empty advertising id would register no one: it counts as none.
+        // Register by the stored account id, else the advertising id, else a time id. An
+        // empty advertising id would register no one: it counts as none.
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
         if (id.empty()) id = AppValues::OAID;
         if (id.empty() || id == "none") id = makeTimeId();
-        // Step 3.2: the pending amount stays owed until the server has taken it. Once sent, it
-        // goes again with the same request id and amount until answered, so that it is
-        // never taken twice; what was added meanwhile waits for the next start.
+        // The pending amount stays owed until the server has taken it. Once sent, it goes again
+        // with the same request id and amount until answered, so that it is never taken twice;
+        // what was added meanwhile waits for the next start.
         Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
         std::string requestId;
         int owed = 0;
@@ -157,7 +157,6 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
             form.emplace_back("tempDouNum", std::to_string(owed));
             form.emplace_back("tempDouType", "dou1");
         }
-        // Step 3.3.
         request(
             "Init", true, "/chess/regedit", std::move(form),
             [this, id, owed](const std::string& b) {
@@ -174,7 +173,7 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
             },
             requestId);
     }
-    // Step 5.
+    // Offline earnings count from here in either case.
     setOffline(false);
     isInit = true;
 }
@@ -295,12 +294,11 @@ void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
 
 void UserInfo::ReportEvent(const std::string& event_name, const std::string& event_paras,
                            const std::string& event_paras2) {
-    // Step 1.
+    // Phones only, and only with the host's device id.
     if (config_.platform != Platform::ANDROID && config_.platform != Platform::IOS) return;
-    // Step 2.
     auto tempid = host_->GetOspreyUID();
     if (!tempid || tempid->empty()) return;
-    // Step 3: the answer, and any failure, are of no interest.
+    // The answer, and any failure, are of no interest.
     http().postForm(url("/app/userreport"),
                     {{"tempid", *tempid},
                      {"event_name", event_name},
@@ -317,7 +315,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
     bindAction("Login", go, std::move(act), false);
     switch (config_.platform) {
         case Platform::ANDROID: {
-            // Step 1.
+            // Android: the host's login code, traded with the server for the account.
             std::weak_ptr<bool> alive = alive_;
             host_->Login(AppValues::WXID, [this, alive](std::string code) {
                 if (!alive.lock()) return;
@@ -350,7 +348,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::IOS: {
-            // Step 2.
+            // iPhone: the host's user id is the account.
             auto uid = host_->GetUID();
             if (!uid || uid->empty()) {
                 sendAction("Login", false);
@@ -360,7 +358,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::EDITOR:
-            // Step 4: the development account, no request.
+            // Editor: the development account, no request.
             storeIdentity(config_.devUnionid, config_.devNickname, config_.defaultAvatar);
             entity.user.unionid = config_.devUnionid;
             entity.user.nickname = config_.devNickname;
@@ -372,7 +370,6 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
 
 void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
-    // Step 3.
     Params form = {
         {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
         {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},
