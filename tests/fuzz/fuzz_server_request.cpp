@@ -1,49 +1,33 @@
 // The server's request handling on any request: the text is
-//     TARGET "\n" (HEADER-NAME ": " VALUE "\n")* "\n" FORM-BODY
-// where TARGET is a path with an optional query. Query and body are decoded as the HTTP layer
-// decodes them, and the endpoint of the path answers through its parameter checks and a real
-// store: a JSON answer or BadRequest (a 400), never another exception (a 500) or a crash.
-#include <httplib.h>
-
+//     METHOD " " TARGET "\n" (HEADER-NAME ": " VALUE "\n")* "\n" BODY
+// Query and form body are decoded, and the headers named, as the HTTP layer does it; the route
+// table answers through the parameter checks and a real store. Every answer is JSON, and none
+// is a 500 (an exception that no check turned into a refusal); never a crash.
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "server/clock.h"
 #include "server/handlers.h"
 #include "server/identity.h"
+#include "server/log.h"
+#include "server/request.h"
+#include "server/routes.h"
+#include "server/session.h"
 #include "server/store/sqlite_store.h"
 #include "tests/fuzz/fuzz_temp_dir.h"
 
 namespace {
 
-using Endpoint = nlohmann::json (xqs::Handlers::*)(const xqs::Params&);
-
-struct Route {
-    std::string_view path;
-    Endpoint handler;
-};
-
-constexpr Route ROUTES[] = {
-    {"/chess/regedit", &xqs::Handlers::regedit},
-    {"/chess/userinfo", &xqs::Handlers::userinfo},
-    {"/app/userinfo", &xqs::Handlers::appUserinfo},
-    {"/chess/signinfo", &xqs::Handlers::signinfo},
-    {"/chess/signday", &xqs::Handlers::signday},
-    {"/chess/signadd", &xqs::Handlers::signadd},
-    {"/chess/spininfo", &xqs::Handlers::spininfo},
-    {"/chess/offlineinfo", &xqs::Handlers::offlineinfo},
-    {"/chess/useraction", &xqs::Handlers::useraction},
-    {"/chess/userout", &xqs::Handlers::userout},
-    {"/app/userreport", &xqs::Handlers::userreport},
-    {"/seesionkey_xcx", &xqs::Handlers::sessionKey},
-    {"/oauth_reg", &xqs::Handlers::oauthReg},
-};
-
 struct Server {
     xqs::SqliteStore store{(xqfuzz::tempDir() / "fuzz.db").string()};
     xqs::Clock clock{8, 0};
     xqs::IdentityProvider identity{std::string("fuzz-key")};
-    xqs::Handlers handlers{store, clock, identity};
+    // Wide enough that the fuzzer's registrations are not all refused.
+    xqs::AddressLimiter strangers{1e9, 1e9};
+    xqs::Handlers handlers{store, clock, identity, strangers};
 };
 
 Server& server() {
@@ -61,37 +45,42 @@ std::string_view line(std::string_view& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // OpenSSL sets up its random generator and digests on first use and frees them at exit:
+    // set up before the store, they outlive its writer thread and are not counted as leaks.
+    (void)xqs::hashToken(xqs::newSessionToken());
+    (void)xqs::IdentityProvider::issue("fuzz-key", "u", "n", "1", 0);
     server();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    httplib::Request req;
-    std::string_view target = line(text);
+    xqs::Request req;
+    std::string_view start = line(text);
+    size_t space = start.find(' ');
+    if (space == std::string_view::npos) return 0;
+    req.method = std::string(start.substr(0, space));
+    std::string_view target = start.substr(space + 1);
     size_t q = target.find('?');
-    req.path = httplib::detail::decode_url(std::string(target.substr(0, q)), false);
-    if (q != std::string_view::npos)
-        httplib::detail::parse_query_text(std::string(target.substr(q + 1)), req.params);
+    req.path = std::string(target.substr(0, q));
+    bool formOk = q == std::string_view::npos || xqs::parseForm(target.substr(q + 1), req.params);
     for (std::string_view h = line(text); !h.empty(); h = line(text)) {
         size_t colon = h.find(':');
         if (colon == std::string_view::npos) continue;
+        std::string name(h.substr(0, colon));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::string_view value = h.substr(colon + 1);
         while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        req.headers.emplace(std::string(h.substr(0, colon)), std::string(value));
+        req.headers.emplace(std::move(name), std::string(value));
     }
-    if (!text.empty()) {
-        req.body = std::string(text);
-        httplib::detail::parse_query_text(req.body, req.params);
-    }
-    for (const Route& r : ROUTES) {
-        if (req.path != r.path) continue;
-        xqs::Params params(req);
-        try {
-            (void)((server().handlers.*r.handler)(params))
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        } catch (const xqs::BadRequest&) {
-        }
-    }
+    const std::string* type = req.header("content-type");
+    if (req.method == "POST" && type && type->rfind("application/x-www-form-urlencoded", 0) == 0)
+        formOk = formOk && xqs::parseForm(text, req.params);
+    if (!formOk) return 0;  // answered 400 before any handler
+    req.remoteAddr = "127.0.0.1";
+    xqs::Reply reply = xqs::serve(server().handlers, req);
+    if (reply.status == 500) std::abort();
+    if (req.path != "/healthz" && nlohmann::json::parse(reply.body, nullptr, false).is_discarded())
+        std::abort();
     return 0;
 }
