@@ -2,10 +2,13 @@
 //     METHOD " " TARGET "\n" (HEADER-NAME ": " VALUE "\n")* "\n" BODY
 // Query and form body are decoded, and the headers named, as the HTTP layer does it; the route
 // table answers through the parameter checks and a real store. Every answer is JSON, and none
-// is a 500 (an exception that no check turned into a refusal); never a crash.
+// is a 500 (an exception that no check turned into a refusal); never a crash. The header value
+// "Bearer $TOKEN" is replaced by the last token the server handed out for the request's uid,
+// so that the checks behind the session check are reached too.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -29,6 +32,15 @@ struct Server {
     xqs::AddressLimiter strangers{1e9, 1e9};
     xqs::Handlers handlers{store, clock, identity, strangers};
 };
+
+// uid -> the last token its registration answered; forgotten now and then to stay small.
+std::map<std::string, std::string> tokens;
+
+const std::string* accountOf(const xqs::Request& req) {
+    for (const auto& [k, v] : req.params)
+        if (k == "uid" || k == "unionid") return &v;
+    return nullptr;
+}
 
 Server& server() {
     static Server s;
@@ -78,9 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         formOk = formOk && xqs::parseForm(text, req.params);
     if (!formOk) return 0;  // answered 400 before any handler
     req.remoteAddr = "127.0.0.1";
+    const std::string* account = accountOf(req);
+    auto auth = req.headers.find("authorization");
+    if (account && auth != req.headers.end() && auth->second == "Bearer $TOKEN") {
+        if (auto t = tokens.find(*account); t != tokens.end()) auth->second = "Bearer " + t->second;
+    }
     xqs::Reply reply = xqs::serve(server().handlers, req);
     if (reply.status == 500) std::abort();
-    if (req.path != "/healthz" && nlohmann::json::parse(reply.body, nullptr, false).is_discarded())
-        std::abort();
+    if (req.path == "/healthz") return 0;
+    auto answer = nlohmann::json::parse(reply.body, nullptr, false);
+    if (answer.is_discarded()) std::abort();
+    if (account && answer.is_object() && answer.contains("token") && answer["token"].is_string()) {
+        if (tokens.size() > 10000) tokens.clear();
+        tokens[*account] = answer["token"].get<std::string>();
+    }
     return 0;
 }
