@@ -115,8 +115,12 @@ struct SdlRenderer::Impl {
         return out.w > 0 && out.h > 0;
     }
 
-    void drawTexture(const Texture& t, const Node* n, float w, float h, float pivotX,
-                     const Screen& screen, Colour tint) {
+    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
+    // showing the left fill part of it.
+    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
+                     const Screen& screen, Colour tint, float fill = 1) {
+        fill = std::clamp(fill, 0.0f, 1.0f);
+        if (fill <= 0) return;
         Affine m = n->worldTransform();
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -124,8 +128,11 @@ struct SdlRenderer::Impl {
         float k = static_cast<float>(screen.width) / screen.viewWidth() / kPixelsPerUnit;
         float dw = w * sx * k, dh = h * sy * k;
         Vec2 c = screen.toPixels({m.tx, m.ty});
-        SDL_FRect dst{c.x - dw * pivotX, c.y - dh / 2, dw, dh};
-        SDL_FPoint pivot{dw * pivotX, dh / 2};
+        float top = 1 - anchor.y;  // screen rows run down
+        SDL_FRect dst{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh};
+        SDL_FPoint pivot{dw * anchor.x, dh * top};
+        SDL_Rect part{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
+        const SDL_Rect* src = fill < 1 ? &part : nullptr;
         SDL_Texture* tex = t.tex.get();
         bool upright = std::abs(degrees) < 0.01f && !mirrored;
         if (t.solid && upright) {
@@ -158,6 +165,14 @@ struct SdlRenderer::Impl {
             if (t.opaque)
                 SDL_SetTextureBlendMode(tex,
                                         tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (fill < 1) {
+                bool resampled = tex != t.tex.get();
+                int texW = resampled ? r.w : t.w, texH = resampled ? r.h : t.h;
+                SDL_Rect cut{0, 0, std::max(1, static_cast<int>(std::lround(texW * fill))), texH};
+                SDL_Rect to{r.x, r.y, static_cast<int>(std::lround(r.w * fill)), r.h};
+                SDL_RenderCopy(ren.get(), tex, &cut, &to);
+                return;
+            }
             if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r))
                 return;
             SDL_RenderCopy(ren.get(), tex, nullptr, &r);
@@ -168,9 +183,9 @@ struct SdlRenderer::Impl {
         if (t.opaque)
             SDL_SetTextureBlendMode(tex, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (upright)
-            SDL_RenderCopyF(ren.get(), tex, nullptr, &dst);
+            SDL_RenderCopyF(ren.get(), tex, src, &dst);
         else
-            SDL_RenderCopyExF(ren.get(), tex, nullptr, &dst, -degrees, &pivot,
+            SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 
@@ -264,7 +279,7 @@ struct SdlRenderer::Impl {
                                                ")");
             }
             if (t)
-                drawTexture(*t, n, w, h, 0.5f, screen, tint);
+                drawTexture(*t, n, w, h, sp->pivot, screen, tint, sp->fill);
             else
                 placeholder(n, screen);
         }
@@ -282,7 +297,7 @@ struct SdlRenderer::Impl {
                                                           : 0.5f;
             Colour c = tint;
             c.a *= tx->colour.a;
-            drawTexture(*t, n, t->w / sy, t->h / sy, pivot, screen, c);
+            drawTexture(*t, n, t->w / sy, t->h / sy, {pivot, 0.5f}, screen, c);
         }
     }
 
