@@ -73,6 +73,7 @@ struct SdlRenderer::Impl {
     WindowPtr win;
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
+    RemoteImages* remote = nullptr;
     ScaledTextures scaled;
     SpriteCache sprites;
     TextCache texts;
@@ -255,33 +256,46 @@ struct SdlRenderer::Impl {
         SDL_RenderDrawRectF(ren.get(), &r);
     }
 
+    // The book's sprite name drawn as sp says; the placeholder when it cannot be.
+    void drawSprite(Node* n, const Sprite& sp, const std::string& name, const Screen& screen,
+                    Colour tint) {
+        const SpriteEntry* e = sprites.book().find(name);
+        const Texture* t = nullptr;
+        float w = 0, h = 0;
+        if (e && sp.mode == SpriteMode::Sliced && e->slice) {
+            w = n->size().x > 0 ? n->size().x : e->w;
+            h = n->size().y > 0 ? n->size().y : e->h;
+            t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
+                               std::max(1, static_cast<int>(std::lround(h))));
+        } else if (e) {
+            t = sprites.sprite(name);
+            // A sliced request on a sprite without insets stretches it whole.
+            bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
+            w = stretch ? n->size().x : e->w;
+            h = stretch ? n->size().y : e->h;
+        } else {
+            sprites.warnOnce(name, "renderer: sprite \"" + name +
+                                       "\" is not in the sprite book (node " + n->path() + ")");
+        }
+        if (t)
+            drawTexture(*t, n, w, h, sp.pivot, screen, tint, sp.fill);
+        else
+            placeholder(n, screen);
+    }
+
     void drawNode(Node* n, const Screen& screen) {
         Colour tint = n->colour();
         if (tint.a <= 0) return;
         if (const Sprite* sp = n->sprite(); sp && !sp->name.empty()) {
-            const SpriteEntry* e = sprites.book().find(sp->name);
-            const Texture* t = nullptr;
-            float w = 0, h = 0;
-            if (e && sp->mode == SpriteMode::Sliced && e->slice) {
-                w = n->size().x > 0 ? n->size().x : e->w;
-                h = n->size().y > 0 ? n->size().y : e->h;
-                t = sprites.sliced(sp->name, *e, std::max(1, static_cast<int>(std::lround(w))),
-                                   std::max(1, static_cast<int>(std::lround(h))));
-            } else if (e) {
-                t = sprites.sprite(sp->name);
-                // A sliced request on a sprite without insets stretches it whole.
-                bool stretch = sp->mode == SpriteMode::Sliced && n->size().x > 0;
-                w = stretch ? n->size().x : e->w;
-                h = stretch ? n->size().y : e->h;
-            } else {
-                sprites.warnOnce(sp->name, "renderer: sprite \"" + sp->name +
-                                               "\" is not in the sprite book (node " + n->path() +
-                                               ")");
-            }
-            if (t)
+            if (!RemoteImages::isAddress(sp->name)) {
+                drawSprite(n, *sp, sp->name, screen, tint);
+            } else if (const Texture* t = sprites.remote(sp->name, *remote)) {
+                float w = n->size().x > 0 ? n->size().x : t->w;
+                float h = n->size().y > 0 ? n->size().y : t->h;
                 drawTexture(*t, n, w, h, sp->pivot, screen, tint, sp->fill);
-            else
-                placeholder(n, screen);
+            } else if (!sp->fallback.empty()) {
+                drawSprite(n, *sp, sp->fallback, screen, tint);
+            }
         }
         if (const Text* tx = n->text(); tx && !tx->value.empty()) {
             Affine m = n->worldTransform();
@@ -377,6 +391,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     : impl_(std::make_unique<Impl>(engine.fonts(), loadBook(engine))) {
     Impl& m = *impl_;
     m.window = o.window;
+    m.remote = &engine.remoteImages();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (TTF_Init() != 0) throw RendererError(std::string("SDL_ttf: ") + TTF_GetError());
     m.subsystems.ttf = true;

@@ -116,6 +116,19 @@ const Texture* SpriteCache::sprite(const std::string& name) {
     return slot.tex ? &slot : nullptr;
 }
 
+const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images) {
+    if (auto it = sprites_.find(url); it != sprites_.end()) return &it->second;
+    const RemoteImages::Image* img = images.find(url);
+    if (!img) return nullptr;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->argb.data()), img->w,
+                                                    img->h, 32, img->w * 4,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return nullptr;
+    Texture t = makeTexture(ren_, s.get(), true);
+    if (!t.tex) return nullptr;
+    return &(sprites_[url] = std::move(t));
+}
+
 const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e, int w, int h) {
     auto key = std::make_tuple(name, w, h);
     if (auto it = sliced_.find(key); it != sliced_.end()) return &it->second;

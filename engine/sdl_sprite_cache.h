@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/remote_images.h"
 #include "engine/sdl_handles.h"
 #include "engine/sprite_book.h"
 
@@ -51,6 +52,8 @@ public:
     const SpriteBook& book() const { return book_; }
     // The sprite's texture, null when it is unknown or cannot be loaded (logged once).
     const Texture* sprite(const std::string& name);
+    // The texture of an image from an address, null until it has arrived.
+    const Texture* remote(const std::string& url, RemoteImages& images);
     // The sliced sprite stretched to w x h pixels, built once per size.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 

@@ -105,6 +105,8 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
                 sp.pivot = {v[0], v[1]};
             }
             if (s.contains("fill")) sp.fill = num(s["fill"], file, path, "sprite.fill");
+            if (s.contains("fallback") && s["fallback"].is_string())
+                sp.fallback = s["fallback"].get<std::string>();
         } else {
             failAt(file, path,
                    "\"sprite\" must be a name or {\"name\", \"mode\", \"pivot\", \"fill\"}");
