@@ -61,6 +61,20 @@ double millisecondsSinceStart() {
 #endif
 }
 
+// True when the current GL context rasterises in software.
+bool softwareGl() {
+    if (!SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    std::string r(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (r.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -68,6 +82,9 @@ struct SdlRenderer::Impl {
     // target, fonts before SDL_ttf.
     Subsystems subsystems;
     bool window = false;
+    // Drawn by SDL's software renderer (offscreen, or a window without a hardware GL): the
+    // surface fast paths apply.
+    bool soft = false;
     bool background = false;
     bool presented = false;
     WindowPtr win;
@@ -145,16 +162,14 @@ struct SdlRenderer::Impl {
             if (alpha == 0) return;  // a clear sprite (an empty point) shows nothing
             const uint8_t r = mul(c >> 16 & 0xff, tint.r), g = mul(c >> 8 & 0xff, tint.g),
                           b = mul(c & 0xff, tint.b);
-            if (!window && SDL_GetRenderTarget(ren.get()) == nullptr) {
-                blendFill(dst, r, g, b, alpha);
+            if (soft && SDL_GetRenderTarget(ren.get()) == nullptr && blendFill(dst, r, g, b, alpha))
                 return;
-            }
             SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ren.get(), r, g, b, alpha);
             SDL_RenderFillRectF(ren.get(), &dst);
             return;
         }
-        if (!window && upright) {
+        if (soft && upright) {
             // Software blits are fast only 1:1 and without the rotation path.
             SDL_Rect r{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                        static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh))};
@@ -192,7 +207,12 @@ struct SdlRenderer::Impl {
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
     // surface: SDL's software blended fill is generic and costs several milliseconds a screen.
-    void blendFill(const SDL_FRect& f, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // False when the target is not a 32-bit RGB surface.
+    bool blendFill(const SDL_FRect& f, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(win.get()) : this->surface.get();
+        if (!surface || (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                         surface->format->format != SDL_PIXELFORMAT_RGB888))
+            return false;
         SDL_Rect area{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
                       static_cast<int>(std::lround(f.w)), static_cast<int>(std::lround(f.h))};
         SDL_Rect bounds{0, 0, surface->w, surface->h}, clip;
@@ -200,7 +220,7 @@ struct SdlRenderer::Impl {
             SDL_RenderGetClipRect(ren.get(), &clip);
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
-        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
         SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t inv = 255 - a;
         const uint32_t pr = r * a, pg = g * a, pb = b * a;
@@ -217,6 +237,7 @@ struct SdlRenderer::Impl {
                 row[x] = 0xff000000u | nr << 16 | ng << 8 | nb;
             }
         }
+        return true;
     }
 
     // Copies tex (already r's size) as an opaque interior and four blended border strips; false
@@ -399,6 +420,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     int w = o.width > 0 ? o.width : engine.screen().width;
     int h = o.height > 0 ? o.height : engine.screen().height;
     if (!o.window) {
+        m.soft = true;
         m.makeOffscreen(w, h);
         m.setScreenSize(engine, w, h);
         return;
@@ -411,8 +433,16 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     RendererPtr r(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (r && softwareGl()) {
+        // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
+        // times slower than SDL's own blitter with the fast paths below.
+        r.reset();
+        r.reset(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
     if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    m.soft = SDL_GetRendererInfo(r.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     m.useRenderer(std::move(r));
     int ow = 0, oh = 0;
     m.outputSize(ow, oh);

@@ -67,7 +67,8 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels) {
 SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     auto key = std::make_tuple(t.tex.get(), w, h);
     if (auto it = scaled_.find(key); it != scaled_.end()) return it->second.get();
-    if (scaled_.size() > 2048) clear();  // tweened sizes must not grow it forever
+    size_t size = static_cast<size_t>(w) * h * 4;
+    if (scaled_.size() > 2048 || bytes_ + size > kBudget) clear();
     TexturePtr out(
         SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
     if (!out) return nullptr;
@@ -84,6 +85,7 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     SDL_SetRenderTarget(ren_, before);
     SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(out.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    bytes_ += size;
     return (scaled_[key] = std::move(out)).get();
 }
 
