@@ -111,7 +111,9 @@ void RemoteImages::decode(const std::string& url, std::shared_ptr<std::string> b
         [bytes, file, fromCache]() -> Result {
             std::shared_ptr<std::string> b = fromCache ? readFile(file) : bytes;
             auto img = std::make_shared<Image>();
-            if (!b || !decodeImage(*b, *img)) {
+            bool decoded = b && decodeImage(*b, *img);
+            SDL_TLSCleanup();  // SDL's error text of this thread, which SDL does not own
+            if (!decoded) {
                 std::error_code ec;
                 if (fromCache) std::filesystem::remove(file, ec);  // damaged: fetch it again
                 return {nullptr, fromCache};
