@@ -3,7 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/frame_animation.h"
 #include "engine/log.h"
+#include "engine/scroll_area.h"
 
 namespace xq {
 
@@ -36,6 +38,8 @@ Engine::Engine(EngineConfig config)
       textMetrics_(fonts_),
       renderer_(std::make_unique<NullRenderer>()) {
     root_->attachEngine(this);
+    behaviours_.add<ScrollArea>("ScrollArea");
+    behaviours_.add<FrameAnimation>("FrameAnimation");
     gCurrent = this;
 }
 
@@ -169,7 +173,15 @@ void Engine::updateBehaviours(double dt) {
         if (ref.alive() && ref->activeInHierarchy()) b->update(dt);
 }
 
+void Engine::quit() {
+    if (quitRequested()) return;
+    quitQueued_ = true;
+    input_.appEvent(AppEvent::Quit);
+}
+
 void Engine::deliverAppEvent(AppEvent e) {
+    // The window's close and the app's own quit may both arrive: the listeners hear one.
+    if (quit_) return;
     std::vector<std::pair<NodeRef, Behaviour*>> all;
     std::function<void(Node*)> walk = [&](Node* n) {
         for (size_t i = 0; i < n->behaviourCount(); ++i) all.emplace_back(n, n->behaviour(i));
@@ -184,30 +196,6 @@ void Engine::deliverAppEvent(AppEvent e) {
     for (auto& l : listeners)
         if (l.owner.alive()) l.fn(e);
     if (e == AppEvent::Quit) quit_ = true;
-}
-
-NodeRef Engine::dispatchTap(Vec2 p) {
-    std::vector<Node*> order = drawOrder(root_.get(), layers_);
-    Node* target = nullptr;
-    for (auto it = order.rbegin(); it != order.rend() && !target; ++it) {
-        Node* n = *it;
-        if (!n->tapHandler() && !n->blocksInput()) continue;
-        if (n->screenWide()) {
-            if (n->blocksInput()) target = n;  // a screen lock takes everything
-            continue;
-        }
-        if (n->hitRect().contains(p)) target = n;
-    }
-    if (!target)
-        for (auto it = order.rbegin(); it != order.rend() && !target; ++it)
-            if ((*it)->screenWide() && (*it)->tapHandler()) target = *it;
-    input_.lastTarget_ = target;
-    input_.lastPath_ = target ? target->path() : "";
-    if (target && target->tapHandler()) {
-        TapHandler h = target->tapHandler();
-        h(target);
-    }
-    return input_.lastTarget_;
 }
 
 void Engine::step(double dt) {
@@ -229,10 +217,10 @@ void Engine::step(double dt) {
         input_.down_.insert(input_.keys_.front());
         input_.keys_.pop_front();
     }
-    while (!input_.taps_.empty()) {
-        Vec2 p = input_.taps_.front();
-        input_.taps_.pop_front();
-        dispatchTap(p);
+    while (!input_.pointer_.empty()) {
+        PointerEvent p = input_.pointer_.front();
+        input_.pointer_.pop_front();
+        dispatchPointer(p);
         runStarts();
     }
     runStarts();

@@ -30,6 +30,8 @@
 
 namespace xq {
 
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, Auto };
+
 struct EngineConfig {
     std::filesystem::path assetsDir = "assets";
     std::filesystem::path userDataDir = defaultUserDataDir();
@@ -80,13 +82,22 @@ public:
     // --- frames and time
     void step() { step(frameStep_); }
     void step(double dt);
-    // Real-time loop at the frame rate until quit() or an AppEvent::Quit.
+    // Real-time loop at the frame rate until the quit event has been delivered.
     void run();
-    void quit() { quit_ = true; }
-    bool quitRequested() const { return quit_; }
+    // Queues the quit event: the next frame delivers it to every listener (the account stores
+    // its offline time), then the loop ends. A closed window takes the same road.
+    void quit();
+    // A quit is queued or delivered.
+    bool quitRequested() const { return quit_ || quitQueued_; }
+    // The quit event has been delivered; run() stops after this frame.
+    bool quitDelivered() const { return quit_; }
     double time() const { return time_; }
     double frameStep() const { return frameStep_; }
+    // The target frame rate; 0 or less keeps the current one.
     void setFrameRate(int fps) { frameStep_ = fps > 0 ? 1.0 / fps : frameStep_; }
+    // Accepted for the phone builds; a desktop window keeps its shape.
+    void setScreenOrientation(ScreenOrientation o) { orientation_ = o; }
+    ScreenOrientation screenOrientation() const { return orientation_; }
     uint64_t frameCount() const { return frame_; }
     // The frame ends with a render only when something drawn changed since the last one (a
     // node's transform, look or activity, the tree, the screen) or a redraw was asked for (a
@@ -129,8 +140,10 @@ public:
     const LayerOrder& layers() const { return layers_; }
     const EngineConfig& config() const { return config_; }
 
-    // Delivers a tap at a world point to the topmost active node with a tap handler or an
-    // input block (screen-wide tap items get the taps nothing else took). Returns that node.
+    // The node a press at a world point hits (engine/input.h has the rules), or null.
+    Node* hitAt(Vec2 world) const;
+    // Delivers a tap at a world point at once, as a press and release there would. Returns the
+    // node that took it.
     NodeRef dispatchTap(Vec2 world);
     // Places every anchored node under subtree from the screen and its anchor.
     void applyAnchors(Node* subtree);
@@ -147,14 +160,17 @@ private:
     void applySceneLoad();
     void updateBehaviours(double dt);
     void deliverAppEvent(AppEvent e);
+    void dispatchPointer(const PointerEvent& e);
+    void fireTap(Node* target);
 
     EngineConfig config_;
     uint64_t id_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     uint64_t frame_ = 0;
-    bool quit_ = false, startsDirty_ = false, redraw_ = true;
+    bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;
     TweenManager tweens_;

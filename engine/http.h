@@ -1,7 +1,8 @@
 // The HTTP request service: GET with a query string and form POST, each with its own id and
 // time-out. Transfers run on their own threads; exactly one of success, error or time-out is
 // delivered, on the main thread, through the queue the service was given. Values are
-// percent-encoded here, so callers pass them raw.
+// percent-encoded here, so callers pass them raw. A time-out of 0 or less (or not a number)
+// means the service's default time-out: a transfer without any would wait for ever.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,9 @@ public:
         std::function<void()> timeout;
     };
 
-    explicit HttpService(Post post);
+    static constexpr double kDefaultTimeoutSeconds = 10;
+
+    explicit HttpService(Post post, double defaultTimeoutSeconds = kDefaultTimeoutSeconds);
     // Stops waiting for every transfer; nothing is delivered after destruction.
     ~HttpService();
     HttpService(const HttpService&) = delete;
@@ -50,6 +53,7 @@ private:
                    Callbacks cb);
 
     Post post_;
+    double defaultTimeout_;
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<uint64_t> nextId_{1};
     std::atomic<int> pending_{0};

@@ -244,6 +244,57 @@ Rect Node::hitRect() const {
     return {p.x - w / 2, p.y - h / 2, w, h};
 }
 
+bool Node::interactableInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->interactable_) return false;
+    return true;
+}
+
+namespace {
+std::unique_ptr<Node> copyTree(const Node& from) {
+    auto to = std::make_unique<Node>(from.name());
+    to->setTag(from.tag());
+    to->setActive(from.activeSelf());
+    to->setPosition(from.position());
+    to->setScale(from.scale());
+    to->setRotation(from.rotation());
+    to->setColour(from.colour());
+    if (from.sprite()) to->setSprite(*from.sprite());
+    if (from.text()) to->setText(*from.text());
+    to->setSize(from.size());
+    to->setLayer(from.layer());
+    to->setSortOrder(from.sortOrder());
+    to->setAnchor(from.anchor());
+    to->setTapHandler(from.tapHandler());
+    to->setTapName(from.tapName());
+    to->setBlocksInput(from.blocksInput());
+    to->setScreenWide(from.screenWide());
+    to->setClipsChildren(from.clipsChildren());
+    to->setInteractable(from.interactable());
+    for (size_t i = 0; i < from.childCount(); ++i) to->addChild(copyTree(*from.child(i)));
+    return to;
+}
+
+void copyBehaviours(const Node& from, Node& to) {
+    for (size_t i = 0; i < from.behaviourCount(); ++i)
+        if (auto b = from.behaviour(i)->clone()) to.addBehaviour(std::move(b));
+    for (size_t i = 0; i < from.childCount(); ++i) copyBehaviours(*from.child(i), *to.child(i));
+}
+}  // namespace
+
+Node* Node::clone(Node* parent) const {
+    if (!parent) parent = parent_;
+    if (!parent) return nullptr;
+    // Built detached and inactive, so the copied behaviours wake up on a complete tree.
+    auto copy = copyTree(*this);
+    bool active = copy->activeSelf();
+    copy->setActive(false);
+    copyBehaviours(*this, *copy);
+    Node* out = parent->addChild(std::move(copy));
+    out->setActive(active);
+    return out;
+}
+
 Behaviour* Node::addBehaviour(std::unique_ptr<Behaviour> b) {
     Behaviour* raw = b.get();
     raw->node_ = this;

@@ -86,6 +86,9 @@ public:
     }
     // Handler names this behaviour offers to tap items at or below its node.
     virtual void handlers(HandlerTable& table) { (void)table; }
+    // A copy for a cloned node (Node::clone), made before it is attached; nullptr: the clone
+    // goes without this behaviour.
+    virtual std::unique_ptr<Behaviour> clone() const { return nullptr; }
 
 private:
     friend class Node;
@@ -168,6 +171,9 @@ public:
     // Path from the top of the tree, e.g. "home/Content/btn".
     std::string path() const;
     NodeRef ref() { return NodeRef(this); }
+    // Copies this live subtree (look, transform, texts, tap handlers, and the behaviours that
+    // can clone themselves) under parent, or beside this node when parent is null.
+    Node* clone(Node* parent = nullptr) const;
 
     // --- lifetime
     // Destroys the subtree: behaviours get onDestroyed, handles read dead at once, tweens and
@@ -262,6 +268,11 @@ public:
     // The handler name given by the template, bound when the template is instantiated.
     const std::string& tapName() const { return tapName_; }
     void setTapName(std::string name) { tapName_ = std::move(name); }
+    // A node that is not interactable takes no tap and no drag, nor do the nodes below it; it
+    // still draws as its fields say.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool b) { interactable_ = b; }
+    bool interactableInHierarchy() const;
     bool blocksInput() const { return blocks_; }
     void setBlocksInput(bool b) { blocks_ = b; }
     // Hit area is the whole screen (a screen-wide tap item or a screen lock).
@@ -321,7 +332,7 @@ private:
     std::optional<Anchor> anchor_;
     TapHandler tap_;
     std::string tapName_;
-    bool blocks_ = false, screenWide_ = false, clip_ = false;
+    bool blocks_ = false, screenWide_ = false, clip_ = false, interactable_ = true;
 
     friend class NodeRef;
 };

@@ -87,6 +87,8 @@ struct SdlRenderer::Impl {
     bool soft = false;
     bool background = false;
     bool presented = false;
+    // The one finger that drives the pointer (-1: none); other fingers are ignored.
+    SDL_FingerID finger = -1;
     WindowPtr win;
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
@@ -517,14 +519,49 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                 }
                 break;
+            // Touches arrive as finger events and again as mouse events; take them once.
             case SDL_MOUSEBUTTONDOWN:
-                // Touches arrive as SDL_FINGERDOWN too; take each finger once.
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                    engine.input().tap(m.toWorld(engine, ev.button.x, ev.button.y));
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                    Vec2 at = m.toWorld(engine, ev.button.x, ev.button.y);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN)
+                        engine.input().pointerDown(at);
+                    else
+                        engine.input().pointerUp(at);
+                }
                 break;
-            case SDL_FINGERDOWN: {
+            case SDL_MOUSEMOTION:
+                if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
+                    engine.input().pointerMove(m.toWorld(engine, ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (ev.wheel.which == SDL_TOUCH_MOUSEID || ev.wheel.y == 0) break;
+                int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                x = ev.wheel.mouseX, y = ev.wheel.mouseY;
+#else
+                SDL_GetMouseState(&x, &y);
+#endif
+                float notches = static_cast<float>(ev.wheel.y);
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                engine.input().wheel(m.toWorld(engine, x, y), notches);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (ev.type == SDL_FINGERDOWN && m.finger < 0) m.finger = ev.tfinger.fingerId;
+                if (ev.tfinger.fingerId != m.finger) break;
                 const Screen& s = engine.screen();
-                engine.input().tap(s.toWorld({ev.tfinger.x * s.width, ev.tfinger.y * s.height}));
+                Vec2 at = s.toWorld({ev.tfinger.x * s.width, ev.tfinger.y * s.height});
+                if (ev.type == SDL_FINGERDOWN) {
+                    engine.input().pointerDown(at);
+                } else if (ev.type == SDL_FINGERMOTION) {
+                    engine.input().pointerMove(at);
+                } else {
+                    engine.input().pointerUp(at);
+                    m.finger = -1;
+                }
                 break;
             }
             case SDL_KEYDOWN:

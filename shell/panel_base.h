@@ -79,11 +79,18 @@ public:
 bool fadeMask(Node* node);
 
 // Creates a panel from its template under parent (the top of the tree when null) and returns
-// its panel behaviour, or nullptr (logged, nothing left behind) when the template has none.
+// its panel behaviour, or nullptr (logged, nothing left behind) when the template is missing or
+// broken or has no panel: a dialog that cannot open must not end the game.
 template <class T>
 T* openPanel(const std::string& templateName, Node* parent = nullptr) {
     Engine* e = Engine::instance();
-    Node* n = e->templates().instantiate(templateName, parent);
+    Node* n = nullptr;
+    try {
+        n = e->templates().instantiate(templateName, parent);
+    } catch (const TemplateError& err) {
+        logError(std::string("cannot open panel: ") + err.what());
+        return nullptr;
+    }
     if (T* p = n->getBehaviour<T>()) return p;
     logError("panel template \"" + templateName + "\" has no panel of the expected type");
     n->destroy();

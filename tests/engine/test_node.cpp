@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
+#include "engine/frame_animation.h"
+#include "engine/scroll_area.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace xqtest {
@@ -157,6 +159,78 @@ TEST(Node, DrawOrderByLayerOrderZAndTree) {
     LayerOrder layers;
     std::vector<Node*> want{far, near, tieA, tieB, l1, ui};
     EXPECT_EQ(drawOrder(&root, layers), want);
+}
+
+TEST(Node, CloneCopiesALiveSubtreeWithItsLookTextsHandlersAndBehaviours) {
+    Driver d(xqtest::testOptions([](Engine& e) { e.scenes().add("list", "engine_scroll"); }));
+    d.loadScene("list");
+    Node* row = d.find("list/scroll/content/item1");
+    row->setTextValue("1");
+    row->addChild("badge")->setSpriteName("gold");
+    row->addBehaviour<FrameAnimation>()->play({"a", "b"}, 10, true);
+    d.frames(1);
+
+    Node* copy = row->clone();
+    copy->setName("item1b");
+    copy->setPosition({0, -0.5f, 0});  // over item2
+    copy->setTextValue("2");
+    EXPECT_EQ(copy->parent(), row->parent());
+    EXPECT_EQ(row->text()->value, "1") << "the copy is its own";
+    EXPECT_EQ(copy->sprite()->name, row->sprite()->name);
+    EXPECT_EQ(copy->size(), row->size());
+    ASSERT_NE(copy->find("badge"), nullptr);
+    EXPECT_EQ(copy->find("badge")->sprite()->name, "gold");
+    EXPECT_NE(copy->getBehaviour<FrameAnimation>(), nullptr);
+    EXPECT_TRUE(d.tap("list/scroll/content/item1b"));
+    EXPECT_EQ(d.find("list")->getBehaviour<Clicker>()->clicked,
+              (std::vector<std::string>{"item1b"}));
+
+    // Under another parent, and a whole scroll area with its behaviour.
+    Node* page = d.find("list/scroll")->clone(d.find("list"));
+    auto* area = page->getBehaviour<ScrollArea>();
+    ASSERT_NE(area, nullptr);
+    area->setOffset(2);
+    EXPECT_EQ(page->find("content")->position().y, 2);
+    EXPECT_EQ(d.find("list/scroll/content")->position().y, 0) << "the original does not move";
+}
+
+TEST(Node, FrameAnimationsStepAtTheirRateLoopingOrOnce) {
+    Driver d(xqtest::testOptions());
+    Node* n = d.engine().root()->addChild("fx");
+    auto* loop = n->addBehaviour<FrameAnimation>();
+    loop->play({"f0", "f1", "f2"}, 10, true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        d.advance(0.1);
+        seen.push_back(n->sprite()->name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"f1", "f2", "f0", "f1"}));
+
+    Node* m = d.engine().root()->addChild("once");
+    int done = 0;
+    m->addBehaviour<FrameAnimation>()->play({"g0", "g1"}, 5, false, [&] { ++done; });
+    d.advance(0.3);
+    EXPECT_EQ(m->sprite()->name, "g1");
+    EXPECT_EQ(done, 0);
+    d.advance(0.2);
+    EXPECT_EQ(done, 1);
+    d.advance(1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(m->sprite()->name, "g1") << "the last frame stays";
+}
+
+TEST(Node, FrameAnimationTemplateFields) {
+    Driver d(xqtest::testOptions());
+    Node* n = d.engine().templates().instantiate("engine_frames");
+    d.frames(1);
+    auto* fx = n->getBehaviour<FrameAnimation>();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(fx->playing());
+    EXPECT_EQ(fx->frames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(n->sprite()->name, "a");
+    d.advance(0.25);
+    EXPECT_EQ(n->sprite()->name, "b");
+    EXPECT_FALSE(n->interactable()) << "\"interactable\": false";
 }
 
 // Counts the frames the engine asks it to draw.

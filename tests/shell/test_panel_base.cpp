@@ -115,5 +115,21 @@ TEST_F(PanelTest, CloseWithPlaysTheButtonSoundFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"sound", "quit"}));
 }
 
+TEST_F(PanelTest, APanelThatCannotBeBuiltIsLoggedAndNotOpened) {
+    // Missing, broken, and a template without a panel of the asked type.
+    std::vector<std::string> names{"no_such_panel", "engine_bad_field", "shell_pop"};
+    for (const std::string& name : names) {
+        std::vector<std::string> logged;
+        setLogSink([&](LogLevel, const std::string& line) { logged.push_back(line); });
+        size_t before = d.engine().root()->childCount();
+        EXPECT_EQ(openPanel<PanelDemoDialog>(name), nullptr) << name;
+        setLogSink({});
+        d.frames(1);
+        EXPECT_EQ(d.engine().root()->childCount(), before) << name << ": nothing left behind";
+        ASSERT_EQ(logged.size(), 1u) << name;
+        EXPECT_NE(logged[0].find(name), std::string::npos) << logged[0];
+    }
+}
+
 }  // namespace
 }  // namespace xqtest
