@@ -61,18 +61,23 @@ double millisecondsSinceStart() {
 #endif
 }
 
-// True when the current GL context rasterises in software.
+// True when the display's GL rasterises in software: asked of a bare context on a hidden
+// window, which costs far less than a GL renderer that is then thrown away.
 bool softwareGl() {
-    if (!SDL_GL_GetCurrentContext()) return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString) return false;
-    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
-    if (!name) return false;
-    std::string r(reinterpret_cast<const char*>(name));
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-        if (r.find(soft) != std::string::npos) return true;
-    return false;
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    bool soft = false;
+    if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+        std::string r = name ? reinterpret_cast<const char*>(name) : "";
+        for (const char* kind : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            soft = soft || r.find(kind) != std::string::npos;
+        SDL_GL_DeleteContext(gl);
+    }
+    SDL_DestroyWindow(probe);
+    return soft;
 }
 
 }  // namespace
@@ -434,13 +439,10 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
                                  h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
-    RendererPtr r(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (r && softwareGl()) {
-        // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
-        // times slower than SDL's own blitter with the fast paths below.
-        r.reset();
-        r.reset(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
+    // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
+    // times slower than SDL's own blitter with the fast paths below.
+    RendererPtr r(SDL_CreateRenderer(
+        m.win.get(), -1, softwareGl() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
     if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
     if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_RendererInfo info{};
@@ -583,7 +585,9 @@ void SdlRenderer::render(Engine& engine) {
         impl_->presented = true;
         if (double ms = millisecondsSinceStart(); ms >= 0)
             logInfo("renderer: first frame shown " + std::to_string(std::lround(ms)) +
-                    " ms after start");
+                    " ms after start, " +
+                    std::to_string(std::lround(1000.0 * std::clock() / CLOCKS_PER_SEC)) +
+                    " ms of CPU");
     }
 }
 
