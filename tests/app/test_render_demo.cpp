@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/app.h"
 #include "engine/driver.h"
 #include "engine/sdl_renderer.h"
-#include "shell/app.h"
 #include "tests/support/xvfb_display.h"
 
 namespace xqtest {
