@@ -24,7 +24,8 @@ std::unique_ptr<Driver> openMatch(int room) {
     o.config.assetsDir = XQ_BENCH_DIR "/../assets";
     o.setup = [](Engine& e) {
         registerShellBehaviours(e.behaviours());
-        registerTable(e);
+        // The computer's pause left out: the benches measure work, not waiting.
+        registerTable(e)->pause = {};
         e.templates().instantiate("audio");
         keyMonitor::getInstance().CurrentReceiver(nullptr);
     };
@@ -55,7 +56,6 @@ BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
 // One searched reply (the second of the game) per iteration, room 4 (the deepest search), the pause
 // left out.
 void BM_LongestFrameDuringSearch(benchmark::State& state) {
-    AI::sleeper = [](std::chrono::milliseconds) {};
     double longest = 0, search = 0;
     for (auto _ : state) {
         state.PauseTiming();

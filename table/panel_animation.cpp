@@ -74,4 +74,36 @@ void PanelAnimation::playClip(Node* anim) {
     }
 }
 
+namespace {
+constexpr double kOverlayPause = 0.2;
+}  // namespace
+
+void PlayEffects(PanelBase& owner, const std::string& templateName, std::vector<std::string> names,
+                 std::function<void()> ac) {
+    if (names.empty()) {
+        if (ac) ac();
+        return;
+    }
+    // One overlay at a time, each after a short pause.
+    std::string name = names.front();
+    names.erase(names.begin());
+    NodeRef self = owner.node();
+    owner.WaitForSeconds(kOverlayPause, [&owner, templateName, self, name, names, ac] {
+        PanelBase* p = nullptr;
+        try {
+            p = openPanel<PanelAnimation>(templateName);
+        } catch (const std::exception& ex) {
+            logError(std::string("effect \"") + name + "\" not shown: " + ex.what());
+        }
+        if (!p) {
+            PlayEffects(owner, templateName, names, ac);
+            return;
+        }
+        p->SetAgent([&owner, templateName, self, names, ac](PANEL_AGENT e) {
+            if (e == PANEL_AGENT::DESTROY && self) PlayEffects(owner, templateName, names, ac);
+        });
+        p->SetArgument({{"name", name}});
+    });
+}
+
 }  // namespace xq

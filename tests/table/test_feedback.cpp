@@ -66,7 +66,8 @@ TEST_F(Feedback, StepMarkersMarkTheLastMoveOnly) {
     ASSERT_EQ(red->childCount(), 2u);
     EXPECT_FLOAT_EQ(red->child(0)->position().y, 5.04f - 1.12f * 5);
     EXPECT_FLOAT_EQ(red->child(1)->position().y, 5.04f - 1.12f * 2);
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_EQ(red->childCount(), 0u);
     EXPECT_EQ(d->find("game/content/board/hint/steps_black")->childCount(), 2u);
 }
