@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,23 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai.h"
 #include "shell/panel_base.h"
 #include "table/chess.h"
 #include "table/game_model.h"
+#include "table/table_options.h"
 
 namespace xq {
-
-// What the app (or a test) decides for every table it opens.
-struct TableOptions {
-    // Set by the level editor when it saves; every endgame then loads "canju0".
-    bool IsEditor = false;
-    // Carries out the computer's pause before its reply (on the search's worker thread).
-    AI::Sleeper pause = AI::Sleep;
-    // The computer picks one of several equal replies (the opening list) at random; a seed
-    // makes a game reproducible.
-    std::optional<uint32_t> replySeed;
-};
 
 class PanelGame : public PanelBase {
 public:
