@@ -1,6 +1,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "rules/setup.h"
 #include "tools/commands.h"
 
 namespace xqcli {
@@ -47,6 +48,8 @@ std::optional<XQ::Position> readFen(const std::string& fen, int boardType) {
         std::cerr << "xiangqi-cli: bad FEN: " << err->message << "\n";
         return std::nullopt;
     }
+    for (const std::string& w : XQ::PlacementWarnings(p.cis, p.side, boardType))
+        std::cerr << "xiangqi-cli: warning: " << w << "\n";
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "rules/setup.h"
 #include "tools/commands.h"
 #include "tools/levels/generator.h"
 #include "tools/levels/level_file.h"
@@ -19,20 +20,20 @@ const char* USAGE =
 
 constexpr int DEFAULT_MAX_MOVES = 6;
 
-// Reads the level or says why not; a position without both generals cannot be played.
+// Reads the level or says why not: a board no set of pieces can hold is refused, one that breaks
+// a rule of the shipped levels is played with a warning.
 std::optional<XQ::Position> readLevel(const std::string& path) {
     XQ::Position p;
     if (auto err = xqcli::LoadLevel(path, p)) {
         std::cerr << "xiangqi-cli: " << err->message << "\n";
         return std::nullopt;
     }
-    if (auto fault = xqcli::PlacementFault(p)) {
-        if (fault->find("no general") != std::string::npos) {
-            std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
-            return std::nullopt;
-        }
-        std::cerr << "xiangqi-cli: warning: " << path << ": " << *fault << "\n";
+    if (auto fault = XQ::PieceSetFault(p.cis)) {
+        std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
+        return std::nullopt;
     }
+    if (auto fault = xqcli::PlacementFault(p))
+        std::cerr << "xiangqi-cli: warning: " << path << ": " << *fault << "\n";
     return p;
 }
 
