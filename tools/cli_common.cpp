@@ -42,6 +42,17 @@ std::optional<int> parseInt(const std::string& s) {
     return v;
 }
 
+std::optional<int> takeBoardType(Args& args, bool& bad) {
+    auto v = takeOption(args, "--board-type", bad);
+    if (!v) return bad ? std::nullopt : std::optional<int>(2);
+    auto n = parseInt(*v);
+    if (!n || (*n != 1 && *n != 2)) {
+        bad = true;
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::optional<XQ::Position> readFen(const std::string& fen, int boardType) {
     XQ::Position p;
     if (auto err = XQ::ParseFen(fen, boardType, p)) {

@@ -16,7 +16,8 @@ namespace {
 
 const char* USAGE =
     "level verify FILE [--max-moves N] | level solve FILE [--max-moves N] | "
-    "level generate --group G --count C --seed S --out DIR";
+    "level generate --group G --count C --seed S --out DIR | level from-fen FEN | "
+    "level to-fen FILE";
 
 constexpr int DEFAULT_MAX_MOVES = 6;
 
@@ -128,6 +129,26 @@ int generate(Args args) {
     return 0;
 }
 
+// A FEN as the text of a level file (red to move, the game's board type).
+int fromFen(const Args& args) {
+    if (args.size() != 1) return usageError(USAGE, "");
+    auto p = readFen(args[0], xqcli::BOARD_TYPE);
+    if (!p) return 2;
+    if (p->side != XQ::Player::RED)
+        std::cerr << "xiangqi-cli: warning: a level has red to move; the side to move is dropped\n";
+    std::cout << XQ::WriteLevel(*p);
+    return 0;
+}
+
+// A level file as FEN, red to move.
+int toFen(const Args& args) {
+    if (args.size() != 1) return usageError(USAGE, "");
+    auto p = readLevel(args[0]);
+    if (!p) return 2;
+    std::cout << XQ::ToFen(*p, xqcli::BOARD_TYPE) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int level(const Args& in) {
@@ -136,6 +157,8 @@ int level(const Args& in) {
     if (in[0] == "verify") return verify(rest, false);
     if (in[0] == "solve") return verify(rest, true);
     if (in[0] == "generate") return generate(rest);
+    if (in[0] == "from-fen") return fromFen(rest);
+    if (in[0] == "to-fen") return toFen(rest);
     return usageError(USAGE, "unknown level command '" + in[0] + "'");
 }
 
