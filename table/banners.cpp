@@ -6,7 +6,7 @@
 
 namespace xq {
 
-void ShowBanners(Node* panel) {
+void ShowBanners(Node* panel, const Exchange& game) {
     Node* red = panel->find("content/players/red");
     Node* black = panel->find("content/players/black");
     if (red) red->setActive(false);
@@ -17,8 +17,8 @@ void ShowBanners(Node* panel) {
             tween::rotateBy(n, -360, 2).setEase(Ease::Linear).setLoops(-1);
     if (Node* n = panel->find("content/players/black/c")) n->setActive(false);
     Node* difen = panel->find("content/players/difen");
-    if (Exchange::CanJuNum <= 0) {
-        if (difen) difen->setTextValue("底分" + RoomStakeText(Exchange::Level));
+    if (game.CanJuNum <= 0) {
+        if (difen) difen->setTextValue("底分" + RoomStakeText(game.Level));
         // In a match both banners show at once.
         if (red) red->setActive(true);
         if (black) black->setActive(true);
@@ -31,7 +31,7 @@ void ShowBanners(Node* panel) {
         if (Node* t = black->find("title")) t->setSpriteName("rank7");
         if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
     }
-    int n = Exchange::CanJuNum;
+    int n = game.CanJuNum;
     std::string title = n <= 25   ? "经典棋局\n第" + Exchange::GetChineseWord(n)
                         : n <= 50 ? "怡情雅趣\n第" + Exchange::GetChineseWord(n - 25)
                         : n <= 75 ? "攻伐杀着\n第" + Exchange::GetChineseWord(n - 50)
@@ -57,7 +57,7 @@ void ShowTurn(Node* panel, bool computerToMove) {
 
 void MakeRoomForAds(Engine& engine, Node* panel) {
     // The ad slots belong to the ad controller; the table only makes room on short screens.
-    if (UIadaptation::getH_W() > 1.7777778f) return;
+    if (UIadaptation::getH_W(engine.screen()) > 1.7777778f) return;
     if (Node* r = panel->find("rejoin"); r && r->anchor()) {
         Anchor a = *r->anchor();
         a.offset = {0, 270};

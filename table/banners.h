@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "shell/exchange.h"
 
 namespace xq {
 
-// Fills the banners of the table panel's node for the game Exchange describes.
-void ShowBanners(Node* panel);
+// Fills the banners of the table panel's node for the game game describes.
+void ShowBanners(Node* panel, const Exchange& game);
 // The player's banner: a newcomer's head and rank.
 void ShowPlayerBanner(Node* panel);
 // Shows the turn indicator of the side to move.

@@ -4,9 +4,7 @@
 
 #include <random>
 
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/banners.h"
 #include "table/level_source.h"
@@ -59,8 +57,8 @@ bool PanelGame::init(std::string* why) {
     // then the blanks of the empty squares.
     std::vector<XQ::BoardCoord> order;
     XQ::ChessGrid grid = model_.opening(&order);
-    if (Exchange::CanJuNum > 0) {
-        std::string name = LevelResourceName(Exchange::CanJuNum, options->IsEditor);
+    if (context().exchange.CanJuNum > 0) {
+        std::string name = LevelResourceName(context().exchange.CanJuNum, options->IsEditor);
         if (auto err = ReadLevel(engine()->resources(), name, grid, order)) {
             if (why) *why = *err;
             return false;
@@ -121,18 +119,19 @@ Chess* PanelGame::chessAt(int x, int y) const {
 
 void PanelGame::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
-    if (Node* bg = node()->find("bg")) bg->setScale({1, UIadaptation::getOnly(), 1});
+    if (Node* bg = node()->find("bg"))
+        bg->setScale({1, UIadaptation::getOnly(engine()->screen()), 1});
     SetSafeArea(content());
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
-    ShowBanners(node());
+    ShowBanners(node(), context().exchange);
     AI::Init();
     std::string why;
     if (!init(&why)) {
         logError("the table cannot start: " + why);
         isDone = true;
-        AppInstance::GetInstance().App().OpenToast("关卡数据损坏");
+        context().instance.App().OpenToast("关卡数据损坏");
         leaveTable();
         return;
     }
@@ -142,7 +141,7 @@ void PanelGame::onStart(bool isAnimationDone) {
 void PanelGame::leaveTable() {
     // The level map and the rooms may not be registered yet; home always is in the game.
     Engine* e = engine();
-    for (const char* scene : {Exchange::CanJuNum > 0 ? "select3" : "select", "home"})
+    for (const char* scene : {context().exchange.CanJuNum > 0 ? "select3" : "select", "home"})
         if (e->scenes().find(scene)) {
             e->loadScene(scene);
             return;
@@ -153,7 +152,7 @@ void PanelGame::leaveTable() {
 void PanelGame::onKeyCodeBack() {
     // After the end the back key leaves like "quit"; during a game it does nothing.
     if (!isDone) return;
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     leaveTable();
 }
 
@@ -175,7 +174,7 @@ void PanelGame::onClickChess(Node* item) {
     if (isDone || isPlaying) return;
     Chess* T = item ? item->getBehaviour<Chess>() : nullptr;
     if (!T || T->info.state == 0) return;
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     Chess* C = current_chess ? current_chess->getBehaviour<Chess>() : nullptr;
     // Nothing selected: the player's own piece is picked up.
     if (!C) {
@@ -196,7 +195,7 @@ void PanelGame::onClickChess(Node* item) {
             case GameModel::Refusal::ExposesGeneral:
                 audio.playDanger(0);
                 C->Shake(board_x, board_y, board_space);
-                AppInstance::GetInstance().App().OpenToast("不能送将");
+                context().instance.App().OpenToast("不能送将");
                 return;
             default:
                 audio.playError(0);
@@ -242,7 +241,7 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
 void PanelGame::arrive(Chess* mover, bool isAI) {
     // Nothing moves while a piece travels: the last move of the model is this one.
     const XQ::StepRecord& step = model_.stepRecords().back();
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     if (IsCapture(step))
         audio.playChi(0);
     else
@@ -294,7 +293,7 @@ void PanelGame::getAIStep() {
         WaitForSeconds(kGeneralPause, [this, m] { playReply(m); });
         return;
     }
-    ReplyRequest request = MakeReplyRequest(model_, Exchange::Level, options->pause);
+    ReplyRequest request = MakeReplyRequest(model_, context().exchange.Level, options->pause);
     model_.beginSearch();
     engine()->workers().run<ReplyResult>(
         node(), [request] { return SearchReply(request); },
@@ -339,13 +338,13 @@ void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
 }
 
 void PanelGame::onButtonDown(Node* item) {
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!ToolString.empty()) {
-        AppInstance::GetInstance().App().OpenToast(ToolString);
+        context().instance.App().OpenToast(ToolString);
         return;
     }
     if (isPlaying) {
-        AppInstance::GetInstance().App().OpenToast("对方正在走棋，请稍后");
+        context().instance.App().OpenToast("对方正在走棋，请稍后");
         return;
     }
     // The only button that acts yet is "quit", after the end.
@@ -355,7 +354,7 @@ void PanelGame::onButtonDown(Node* item) {
 void PanelGame::onButtonInfo(Node*) {
     if (isDone) return;
     clearSelection();
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelInfoInstantiate)) return;
     auto* p = openPanel<PanelBase>(PanelInfoInstantiate);
     if (!p) return;
@@ -364,7 +363,7 @@ void PanelGame::onButtonInfo(Node*) {
 }
 
 void PanelGame::onButtonPan(Node*) {
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
         p->SetAgent([this](PANEL_AGENT) { ShowPlayerBanner(node()); });
@@ -385,7 +384,7 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         isDone = true;
         isPlaying = false;
         result_ = t;
-        auto& audio = AudioManagerScript::getInstance();
+        auto& audio = context().audio;
         if (isWin)
             audio.playWin(0);
         else

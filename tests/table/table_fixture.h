@@ -16,9 +16,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/app_services.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
@@ -39,17 +37,17 @@ protected:
             pauses.push_back(ms);
             searchThread = std::this_thread::get_id();
         };
-        App::effectSound = 1;
     }
     void TearDown() override { setLogSink({}); }
 
     // Opens the table for endgame level n, or a match in room 1 when n is 0.
     void open(int level) {
-        Exchange::CanJuNum = level;
-        Exchange::Level = level > 0 ? 5 : 1;
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
-        o.setup = [this](Engine& e) {
+        o.setup = [this, level](Engine& e) {
+            Exchange& x = AppContext::of(e).exchange;
+            x.CanJuNum = level;
+            x.Level = level > 0 ? 5 : 1;
             registerShellBehaviours(e.behaviours());
             auto table = registerTable(e);
             table->IsEditor = editor;
@@ -57,7 +55,6 @@ protected:
             table->pause = [this](std::chrono::milliseconds ms) { pause(ms); };
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
-            keyMonitor::getInstance().CurrentReceiver(nullptr);
         };
         o.scene = "game";
         d.reset();
