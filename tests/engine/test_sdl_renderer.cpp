@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
+#include "tests/support/temp_dir.h"
 
 namespace xqtest {
 using namespace xq;
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         EngineConfig c;
         c.assetsDir = XQ_ASSETS_DIR;
-        c.userDataDir = fs::temp_directory_path() / "xq-sdl-renderer";
+        c.userDataDir = userData_.path();
         c.screen.setSize(540, 960);
         engine = std::make_unique<Engine>(c);
         auto r = std::make_unique<SdlRenderer>(*engine);
@@ -37,6 +38,7 @@ protected:
         n->setColour(c);
         return n;
     }
+    TempDir userData_{"xq-sdl-renderer"};
     std::unique_ptr<Engine> engine;
     SdlRenderer* renderer = nullptr;
 };

@@ -13,21 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 extern char** environ;
 
 namespace xqtest {
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/xq-server-test-XXXXXX";
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 namespace {
 
@@ -87,6 +77,16 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
         throw std::runtime_error("server did not start: \"" + line + "\"");
     }
     port_ = std::atoi(line.c_str() + colon + 1);
+    // The line comes before the accept loop runs, and a SIGTERM in between is lost (the stop
+    // then waits out its 20 s): serving means answering.
+    httplib::Client probe = client();
+    if (!WaitUntil([&] {
+            auto r = probe.Get("/healthz");
+            return r && r->status == 200;
+        })) {
+        stop();
+        throw std::runtime_error("server did not answer /healthz");
+    }
 }
 
 ServerProcess::~ServerProcess() {
