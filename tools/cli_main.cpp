@@ -15,6 +15,7 @@ const xqcli::Command COMMANDS[] = {
      "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out "
      "DIR",
      xqcli::level},
+    {"bench", "bench [FILE] [--verbose]", xqcli::bench},
 };
 
 int usage() {
