@@ -9,9 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/wait.h"
 
@@ -23,14 +21,12 @@ namespace {
 
 // Waits for a child to end within timeout; true when it ended, with its status.
 bool waitChild(pid_t pid, std::chrono::milliseconds timeout, int& status) {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return true;
-        if (r < 0) return true;
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return WaitUntil(
+        [&] {
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            return r == pid || r < 0;
+        },
+        timeout);
 }
 
 }  // namespace
