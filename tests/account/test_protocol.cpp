@@ -231,6 +231,7 @@ protected:
 };
 
 TEST_F(ProtocolTimeOut, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
+    EXPECT_EQ(UserInfo::Config{}.timeoutSeconds, 3) << "the game's requests give up after 3 s";
     peer_.reply("/chess/signinfo",
                 {.body = R"({"result":"ok","user":{"dou1":99999}})", .held = true});
     user_->entity.user.dou1 = 10;
