@@ -17,6 +17,14 @@ struct AppValues {
     static inline int offlineSum = 0;
 };
 
+// The product flavour, fixed for a build. It lives here, under both the shell's shared game
+// values (Exchange derives from ExchangeValues) and the ad controller that reads it.
+enum class VERSION : int { V550_ORIGIN = 0, V550_AD = 1, V560 = 2 };
+
+struct ExchangeValues {
+    static inline VERSION Version = VERSION::V550_ORIGIN;
+};
+
 // Event names for UserInfo::ReportEvent.
 struct ReportValue {
     static inline const std::string open_app = "open_app";

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "host/host_session.h"
 #include "shell/app.h"
 #include "shell/app_services.h"
 #include "shell/demo_scene.h"
@@ -67,6 +68,7 @@ AssetNames RegisteredAssetNames() {
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
     names.templates = {"chess", "blank", "dot",       "step",          "num",
                        "toast", "audio", "noDestroy", "PanelAnimation"};
+    names.templates.merge(HostSession::templateNames());
     return names;
 }
 

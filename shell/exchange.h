@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "account/app_values.h"
+
 namespace xq {
 
-// The product flavour, fixed for a build.
-enum class VERSION : int { V550_ORIGIN = 0, V550_AD = 1, V560 = 2 };
-
-class Exchange {
+// Exchange::Version (the product flavour) comes from ExchangeValues.
+class Exchange : public ExchangeValues {
 public:
     // 0: the game is a match; 1–100: the endgame level number.
     static inline int CanJuNum = 0;
@@ -19,7 +19,6 @@ public:
     static inline int Level = 1;
     // Stake of the chosen match room in gold beans.
     static inline int Num = 0;
-    static inline VERSION Version = VERSION::V550_ORIGIN;
 
     // Rank sprite name for p won matches: "rank1" … "rank7".
     static std::string GetPlayerRank(int p);

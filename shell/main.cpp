@@ -11,6 +11,8 @@
 #include "engine/script.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_renderer.h"
+#include "engine/settings.h"
+#include "host/host_session.h"
 #include "shell/app.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,12 @@ private:
     std::unique_ptr<SdlRenderer> inner_;
 };
 
+// The native host objects of the run: the desktop host on android and ios, none on editor.
+std::unique_ptr<HostSession> startHost(Engine& engine, const AppOptions& options) {
+    Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
+    return std::make_unique<HostSession>(engine, Settings::load({}), platform);
+}
+
 int checkAssets(const EngineConfig& config, const AppOptions& options) {
     AssetNames used = namesInTemplates(config.assetsDir / "templates");
     used.merge(RegisteredAssetNames());
@@ -77,9 +85,11 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     }
     DriverOptions d;
     d.config = config;
+    std::unique_ptr<HostSession> host;
     d.setup = [&](Engine& e) {
         e.setRenderer(std::make_unique<SdlRenderer>(e));
         RegisterScenes(e, options);
+        host = startHost(e, options);
     };
     d.scene = options.scene;
     Driver driver(std::move(d));
@@ -102,6 +112,7 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         engine.setAudio(makeAudio(config.assetsDir / "sounds"));
     }
     RegisterScenes(engine, options);
+    std::unique_ptr<HostSession> host = startHost(engine, options);
     std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
     if (!engine.loadScene(scene)) return 1;
     engine.run();

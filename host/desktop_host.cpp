@@ -1,0 +1,335 @@
+#include "host/desktop_host.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "host/open_url.h"
+
+namespace xq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t unixNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<double> number(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double setting(const Settings& settings, const std::string& key, double def, double lo, double hi) {
+    auto text = settings.find(key);
+    if (!text) return def;
+    auto v = number(*text);
+    if (!v || *v < lo || *v > hi) {
+        logWarning("setting " + key + " = \"" + *text + "\" is not a number from " +
+                   std::to_string(lo) + " to " + std::to_string(hi) + "; using " +
+                   std::to_string(def));
+        return def;
+    }
+    return *v;
+}
+
+std::string seconds(double remaining) {
+    return std::to_string(static_cast<int>(std::ceil(std::max(0.0, remaining) - 1e-9))) + " 秒";
+}
+
+}  // namespace
+
+DesktopHostConfig DesktopHostConfig::from(const Settings& settings, const Engine& engine) {
+    DesktopHostConfig c;
+    c.version = settings.get("host_version", c.version);
+    c.channel = settings.get("host_channel", c.channel);
+    c.wxid = settings.get("host_wxid", c.wxid);
+    c.uid = settings.get("host_uid", c.uid);
+    c.initUmeng = settings.get("host_init_umeng", c.initUmeng);
+    c.nativeConfig = settings.get("host_native_config");
+    c.nativeConfigFile = engine.config().assetsDir / "config" / "native.json";
+    c.videoSeconds = setting(settings, "host_video_seconds", c.videoSeconds, 0, 3600);
+    c.fillRate = setting(settings, "host_fill_rate", c.fillRate, 0, 1);
+    if (auto file = settings.find("login_key_file"); file && !file->empty()) {
+        c.loginKey = readLoginKey(*file);
+        if (!c.loginKey) logWarning("cannot read the login key file " + *file + "; logins fail");
+    }
+    c.loginUnionid = settings.get("host_login_unionid");
+    c.loginNickname = settings.get("host_login_nickname", c.loginNickname);
+    c.loginHead = settings.get("default_avatar_url");
+    c.feedbackUrl = settings.get("feedback_url");
+    c.storeFile = engine.config().userDataDir / "host.sqlite3";
+    c.eventLog = engine.config().userDataDir / "analytics.log";
+    return c;
+}
+
+DesktopHost::DesktopHost(Engine& engine, DesktopHostConfig config)
+    : spawn(
+          [this](const std::vector<std::string>& argv) { return spawnDetached(argv, children_); }),
+      engine_(engine),
+      config_(std::move(config)),
+      rng_(std::random_device{}()) {
+    std::error_code ec;
+    if (!config_.storeFile.empty()) {
+        fs::create_directories(config_.storeFile.parent_path(), ec);
+        store_ = std::make_unique<KeyValueStore>(config_.storeFile);
+    }
+    if (!config_.eventLog.empty()) {
+        fs::create_directories(config_.eventLog.parent_path(), ec);
+        log_.open(config_.eventLog, std::ios::app);
+        if (!log_) logWarning("cannot write the analytics event log " + config_.eventLog.string());
+    }
+    Node* n = engine_.root()->addChild("DesktopHost");
+    n->setPersistent(true);
+    node_ = n;
+}
+
+DesktopHost::~DesktopHost() {
+    reapEnded(children_);
+    if (Node* n = node_.get()) n->destroy();
+}
+
+std::string DesktopHost::storedId(const std::string& key) {
+    if (store_ && store_->hasKey(key)) return store_->getString(key);
+    std::uniform_int_distribution<int> hex(0, 15);
+    std::string id;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) id.push_back('-');
+        id.push_back("0123456789abcdef"[hex(rng_)]);
+    }
+    if (store_) store_->setString(key, id);
+    return id;
+}
+
+bool DesktopHost::filled() {
+    if (config_.fillRate >= 1) return true;
+    if (config_.fillRate <= 0) return false;
+    return std::uniform_real_distribution<double>(0, 1)(rng_) < config_.fillRate;
+}
+
+void DesktopHost::answer(const std::string& callback, const std::string& text) {
+    Node* n = node_.get();
+    if (!n) return;
+    engine_.timers().after(n, 0, [this, callback, text] {
+        Node* r = receiver_.empty() ? nullptr : engine_.root()->find(receiver_);
+        if (!r) {
+            logWarning("host answer " + callback + " has no receiver");
+            return;
+        }
+        r->sendMessage(callback, text);
+    });
+}
+
+void DesktopHost::logEvent(const std::string& method, const std::vector<std::string>& args) {
+    if (!log_) return;
+    nlohmann::json line = {{"time", unixNow()}, {"event", method}, {"args", args}};
+    log_ << line.dump() << '\n';
+    log_.flush();
+}
+
+std::string DesktopHost::nativeConfig() const {
+    if (!config_.nativeConfig.empty()) return config_.nativeConfig;
+    std::ifstream in(config_.nativeConfigFile);
+    if (!in) {
+        logWarning("cannot read the native configuration " + config_.nativeConfigFile.string());
+        return "";
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Node* DesktopHost::overlay(const std::string& templateName) {
+    return engine_.templates().instantiate(templateName, node_.get());
+}
+
+HostValue DesktopHost::call(const std::string& method, const std::vector<std::string>& args) {
+    logEvent(method, args);
+    const std::string arg = args.empty() ? "" : args[0];
+    if (method == "Init") receiver_ = arg;
+    // Strings and bools, answered at once
+    else if (method == "GetVersion")
+        return config_.version;
+    else if (method == "GetUmengChannel")
+        return config_.channel;
+    else if (method == "GetWXID")
+        return config_.wxid;
+    else if (method == "GetOspreyUID")
+        return storedId("osprey_uid");
+    else if (method == "GetUID")
+        return config_.uid.empty() ? storedId("uid") : config_.uid;
+    else if (method == "RetryAdData")
+        return nativeConfig();
+    else if (method == "IsVideoReady" || method == "IsFullVideoReady")
+        return filled();
+    else if (method == "IsInstallApp")
+        return false;
+    // Answered later through the receiver
+    else if (method == "InitUmeng")
+        answer("onInitUmeng", config_.initUmeng);
+    else if (method == "GetAdData")
+        answer("onGetAdData", nativeConfig());
+    else if (method == "GetOAID")
+        answer("onGetOAID", storedId("oaid"));
+    else if (method == "ShowAlert")
+        showAlert(arg);
+    else if (method == "Login")
+        login();
+    else if (method == "ShowVideo")
+        showVideo("onChangeVideoState", "激励视频广告");
+    else if (method == "ShowFullVideo")
+        showVideo("onChangeFullVideoState", "全屏视频广告");
+    else if (method == "ShowInter")
+        showTimed("ad_inter", "onChangeInterState", config_.interSeconds);
+    else if (method == "ShowSplash")
+        showTimed("ad_splash", "onChangeSplashState", config_.splashSeconds);
+    else if (method == "ShowBanner")
+        showBanner();
+    else if (method == "ShowNative")
+        showNative();
+    // No result
+    else if (method == "HideBanner") {
+        if (Node* b = banner_.get()) b->setActive(arg != "true");
+    } else if (method == "CloseNative") {
+        if (Node* n = native_.get()) {
+            n->destroy();
+            answer("onChangeNativeState", "close");
+        }
+    } else if (method == "OpenBrowser") {
+        open(arg, method);
+    } else if (method == "OpenFeedBack") {
+        if (config_.feedbackUrl.empty())
+            logWarning("OpenFeedBack: no feedback page is set (feedback_url)");
+        else
+            open(config_.feedbackUrl +
+                     (config_.feedbackUrl.find('?') == std::string::npos ? "?" : "&") +
+                     "appid=" + HttpService::percentEncode(arg),
+                 method);
+    } else if (method != "InitVideo" && method != "InitFullVideo" && method != "InitInter" &&
+               method != "InitNative" && method != "ClearADS" && method != "RecoverADS") {
+        logWarning("desktop host: unknown method " + method);
+    }
+    return std::monostate{};
+}
+
+// A full-screen video: "show" at once, "reward" when the countdown ends, "close" when the
+// player closes it, before or after the reward.
+void DesktopHost::showVideo(const std::string& callback, const std::string& kind) {
+    // One at a time: its result reaches every caller waiting for one.
+    if (video_) return;
+    if (!filled()) {
+        answer(callback, "fail");
+        return;
+    }
+    Node* o = overlay("ad_video");
+    video_ = o;
+    o->find("Content/kind")->setTextValue(kind);
+    Node* num = o->find("Content/countdown/num");
+    const double end = engine_.time() + config_.videoSeconds;
+    num->setTextValue(seconds(config_.videoSeconds));
+    answer(callback, "show");
+    engine_.timers().every(o, 1.0,
+                           [this, num, end] { num->setTextValue(seconds(end - engine_.time())); });
+    engine_.timers().after(o, config_.videoSeconds, [this, o, callback] {
+        o->find("Content/countdown")->setActive(false);
+        o->find("Content/reward")->setActive(true);
+        answer(callback, "reward");
+    });
+    o->find("Content/close")->setTapHandler([this, o, callback](Node*) {
+        o->destroy();
+        answer(callback, "close");
+    });
+}
+
+// Interstitial and splash: "show", then "close" after a few seconds or when closed.
+void DesktopHost::showTimed(const std::string& templateName, const std::string& callback,
+                            double seconds) {
+    // A second short overlay cannot show now; its caller must not wait for one.
+    if (timed_ || !filled()) {
+        answer(callback, "fail");
+        return;
+    }
+    Node* o = overlay(templateName);
+    timed_ = o;
+    answer(callback, "show");
+    auto finish = [this, ref = NodeRef(o), callback] {
+        if (!ref) return;
+        ref->destroy();
+        answer(callback, "close");
+    };
+    engine_.timers().after(o, seconds, finish);
+    o->find("Content/close")->setTapHandler([finish](Node*) { finish(); });
+}
+
+void DesktopHost::showBanner() {
+    if (Node* b = banner_.get()) {
+        b->setActive(true);
+        answer("onChangeBannerState", "1");
+        return;
+    }
+    if (!filled()) {
+        answer("onChangeBannerState", "-1");
+        return;
+    }
+    banner_ = overlay("ad_banner");
+    answer("onChangeBannerState", "1");
+}
+
+void DesktopHost::showNative() {
+    if (!native_) {
+        if (!filled()) {
+            answer("onChangeNativeState", "fail");
+            return;
+        }
+        native_ = overlay("ad_native");
+    }
+    answer("onChangeNativeState", "show");
+}
+
+void DesktopHost::showAlert(const std::string& deviceId) {
+    if (alert_) return;
+    Node* o = overlay("ad_alert");
+    alert_ = o;
+    o->find("Content/info")->setTextValue("设备 " + deviceId + "\n请确认是您本人在使用");
+    auto reply = [this, o](const std::string& text) {
+        return [this, o, text](Node*) {
+            o->destroy();
+            answer("onShowAlert", text);
+        };
+    };
+    o->find("Content/sure")->setTapHandler(reply("1"));
+    o->find("Content/cancel")->setTapHandler(reply("0"));
+}
+
+// The code the game server's identity provider accepts; it never goes to the log.
+void DesktopHost::login() {
+    if (!config_.loginKey) {
+        logWarning("Login: no login key; set login_key_file to the key file the game server reads");
+        answer("onLogin", "");
+        return;
+    }
+    LoginIdentity id{config_.loginUnionid, config_.loginNickname, config_.loginHead};
+    if (id.unionid.empty()) id.unionid = "desktop-" + storedId("osprey_uid");
+    answer("onLogin", issueLoginCode(*config_.loginKey, id, unixNow() + 300));
+}
+
+void DesktopHost::open(const std::string& url, const std::string& why) {
+    if (!isWebAddress(url)) {
+        logWarning(why + ": refused \"" + url + "\": only http and https addresses are opened");
+        return;
+    }
+    if (!spawn || !spawn({"xdg-open", url})) logWarning(why + ": could not start xdg-open");
+}
+
+}  // namespace xq

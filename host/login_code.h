@@ -1,0 +1,22 @@
+// Login codes the game server's stand-in identity provider accepts: the identity as hex JSON,
+// a dot, and the HMAC-SHA256 of that hex under the key the host shares with the server.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace xq {
+
+struct LoginIdentity {
+    std::string unionid, nickname, headimgurl;
+};
+
+// The code for identity, valid until the unix time expires.
+std::string issueLoginCode(const std::string& key, const LoginIdentity& identity, int64_t expires);
+
+// The key in file: its whole content less trailing line ends; nullopt when the file cannot be
+// read or holds nothing.
+std::optional<std::string> readLoginKey(const std::string& file);
+
+}  // namespace xq
