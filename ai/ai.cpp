@@ -13,7 +13,9 @@ bool AI::OT = false;
 int AI::depth = 1;
 AI::Clock::time_point AI::start_time = AI::Clock::now();
 std::string AI::StepSum;
-AI::Sleeper AI::sleeper = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+void AI::Sleep(std::chrono::milliseconds ms) {
+    std::this_thread::sleep_for(ms);
+}
 
 namespace {
 
@@ -94,6 +96,12 @@ int AI::Evaluate(XQ::Player player, int BoardType, const XQ::ChessGrid& cis) {
 const XQ::MoveList& AI::GetStep(int lv, XQ::Player ai, XQ::Player man, int BoardType,
                                 const XQ::BoardMap& BoardArray, XQ::ChessGrid& cis, int chessSum,
                                 int stepCount, bool isHint) {
+    return GetStep(lv, ai, man, BoardType, BoardArray, cis, chessSum, stepCount, isHint, Sleep);
+}
+
+const XQ::MoveList& AI::GetStep(int lv, XQ::Player ai, XQ::Player man, int BoardType,
+                                const XQ::BoardMap& BoardArray, XQ::ChessGrid& cis, int chessSum,
+                                int stepCount, bool isHint, const Sleeper& pause) {
     SearchGuard guard;
     // Step 1. Reset the search state
     OT = false;
@@ -116,7 +124,7 @@ const XQ::MoveList& AI::GetStep(int lv, XQ::Player ai, XQ::Player man, int Board
         }
     }
     // Step 5. Pause as a thinking player would; a hint answers at once
-    if (!isHint) sleeper(std::chrono::milliseconds(lv * 400));
+    if (!isHint && pause) pause(std::chrono::milliseconds(lv * 400));
     // Step 6. The chosen moves
     return BCMs;
 }

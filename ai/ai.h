@@ -21,7 +21,7 @@ public:
     // Indexed [row][x]; row 0 is the side's far end, row 9 its own back rank.
     using Table = std::array<Row, XQ::maxY>;
     using Clock = std::chrono::steady_clock;
-    // Carries out the pause before the computer's move; tests put in one that only records it.
+    // Carries out the pause before the computer's move; tests pass one that only records it.
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
     // Time budget of a search in seconds: 25 during a search, 1 at start-up.
@@ -44,8 +44,8 @@ public:
     // The same tables with the row order reversed.
     static Table bing_re, pao_re, che_re, ma_re, xiang_re, shi_re, jiang_re;
 
-    // The pause of GetStep goes through here; the default really sleeps.
-    static Sleeper sleeper;
+    // The pause of GetStep unless the caller passes its own: really sleeps.
+    static void Sleep(std::chrono::milliseconds ms);
 
     // Rebuilds the reversed tables. The game table calls it when a table starts.
     static void Init();
@@ -59,10 +59,15 @@ public:
 
     // The moves proposed for ai against man. cis is the search's own grid; it is changed during
     // the search and restored. Returns BCMs: one move normally, the six opening moves at the
-    // start of a game, empty when ai has nothing to offer. Pauses lv x 0.4 s unless isHint.
+    // start of a game, empty when ai has nothing to offer. Pauses lv x 0.4 s through pause
+    // (Sleep when not given) unless isHint.
     static const XQ::MoveList& GetStep(int lv, XQ::Player ai, XQ::Player man, int BoardType,
                                        const XQ::BoardMap& BoardArray, XQ::ChessGrid& cis,
                                        int chessSum, int stepCount, bool isHint);
+    static const XQ::MoveList& GetStep(int lv, XQ::Player ai, XQ::Player man, int BoardType,
+                                       const XQ::BoardMap& BoardArray, XQ::ChessGrid& cis,
+                                       int chessSum, int stepCount, bool isHint,
+                                       const Sleeper& pause);
 
     // Searches AI::depth plies with the full window and returns BCM.
     static std::optional<XQ::BoardCoordMove> GetBCM(XQ::Player ai, XQ::Player man, int BoardType,

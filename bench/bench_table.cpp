@@ -8,8 +8,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_game.h"
 
@@ -18,15 +17,16 @@ namespace {
 using namespace xq;
 
 std::unique_ptr<Driver> openMatch(int room) {
-    Exchange::CanJuNum = 0;
-    Exchange::Level = room;
     DriverOptions o;
     o.config.assetsDir = XQ_BENCH_DIR "/../assets";
-    o.setup = [](Engine& e) {
+    o.setup = [room](Engine& e) {
+        AppContext& ctx = AppContext::of(e);
+        ctx.exchange.CanJuNum = 0;
+        ctx.exchange.Level = room;
         registerShellBehaviours(e.behaviours());
-        registerTable(e);
+        // The computer's pause left out: the benches measure work, not waiting.
+        registerTable(e)->pause = {};
         e.templates().instantiate("audio");
-        keyMonitor::getInstance().CurrentReceiver(nullptr);
     };
     o.scene = "game";
     auto d = std::make_unique<Driver>(std::move(o));
@@ -55,7 +55,6 @@ BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
 // One searched reply (the second of the game) per iteration, room 4 (the deepest search), the pause
 // left out.
 void BM_LongestFrameDuringSearch(benchmark::State& state) {
-    AI::sleeper = [](std::chrono::milliseconds) {};
     double longest = 0, search = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -64,13 +63,14 @@ void BM_LongestFrameDuringSearch(benchmark::State& state) {
         // The first reply comes from the opening list; the second is searched.
         d->tap("game/content/board/7 7");
         d->tap("game/content/board/4 7");
-        d->runUntil([&] { return game->stepRecords.size() == 2 && !game->isPlaying; }, 30);
+        d->runUntil([&] { return game->model().stepRecords().size() == 2 && !game->isPlaying; },
+                    30);
         d->tap("game/content/board/7 9");
         d->tap("game/content/board/6 7");
         state.ResumeTiming();
         Engine& e = d->engine();
         auto begin = std::chrono::steady_clock::now();
-        while (game->stepRecords.size() < 4 && !game->isDone) {
+        while (game->model().stepRecords().size() < 4 && !game->isDone) {
             auto t0 = std::chrono::steady_clock::now();
             e.step();
             longest = std::max(longest, std::chrono::duration<double, std::milli>(

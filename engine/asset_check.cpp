@@ -23,6 +23,9 @@ bool named(const std::string& key, const char* lower, const char* upper) {
 void behaviourNames(const json& b, AssetNames& out) {
     if (!b.is_object()) return;
     for (auto& [key, v] : b.items()) {
+        if (key == "frames" && v.is_array())  // a frame animation's sprites
+            for (auto& f : v)
+                if (f.is_string()) out.sprites.insert(f.get<std::string>());
         if (!v.is_string()) continue;
         std::string s = v.get<std::string>();
         if (s.empty()) continue;

@@ -18,9 +18,9 @@ struct AssetNames {
     bool empty() const { return sprites.empty() && sounds.empty() && templates.empty(); }
 };
 
-// Names used by the templates in dir: node sprites, and behaviour fields named "sound",
-// "clip" or "template" (or ending in "Sound", "Clip", "Template"). Throws std::runtime_error
-// naming a template that is not valid JSON.
+// Names used by the templates in dir: node sprites, a frame animation's "frames", and behaviour
+// fields named "sound", "clip" or "template" (or ending in "Sound", "Clip", "Template"). Throws
+// std::runtime_error naming a template that is not valid JSON.
 AssetNames namesInTemplates(const std::filesystem::path& templatesDir);
 
 // The names of used that assetsDir does not provide.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -67,12 +68,47 @@ NodeRef Driver::tapAt(Vec2 world) {
     return engine_->input().lastTapTarget();
 }
 
-bool Driver::tap(std::string_view path) {
+Node* Driver::activeNode(std::string_view path, const char* what) const {
     Node* n = find(path);
-    if (!n || !n->activeInHierarchy()) {
-        logWarning("driver: no active node \"" + std::string(path) + "\" to tap");
-        return false;
+    if (n && n->activeInHierarchy()) return n;
+    logWarning("driver: no active node \"" + std::string(path) + "\" to " + what);
+    return nullptr;
+}
+
+void Driver::dragAt(Vec2 from, Vec2 by, int moveFrames) {
+    Input& in = engine_->input();
+    in.pointerDown(from);
+    frame();
+    moveFrames = std::max(1, moveFrames);
+    for (int i = 1; i <= moveFrames; ++i) {
+        float t = static_cast<float>(i) / moveFrames;
+        in.pointerMove(from + by * t);
+        frame();
     }
+    in.pointerUp(from + by);
+    frame();
+}
+
+bool Driver::drag(std::string_view path, float dx, float dy, int moveFrames) {
+    Node* n = activeNode(path, "drag");
+    if (!n) return false;
+    Vec3 p = n->worldPosition();
+    dragAt({p.x, p.y}, {dx, dy}, moveFrames);
+    return true;
+}
+
+bool Driver::wheel(std::string_view path, float notches) {
+    Node* n = activeNode(path, "scroll");
+    if (!n) return false;
+    Vec3 p = n->worldPosition();
+    engine_->input().wheel({p.x, p.y}, notches);
+    frame();
+    return true;
+}
+
+bool Driver::tap(std::string_view path) {
+    Node* n = activeNode(path, "tap");
+    if (!n) return false;
     std::string want = n->path();
     Vec3 p = n->worldPosition();
     tapAt({p.x, p.y});

@@ -40,6 +40,14 @@ public:
     bool tap(std::string_view path);
     // Taps a world point and runs one frame; returns the node that took it.
     NodeRef tapAt(Vec2 world);
+    // A finger on the node at path moved by (dx, dy) world units: pressed one frame, moved
+    // over the next frames, released, and the frame after. False (logged) when the node is
+    // missing or inactive. Nothing is tapped; a scroll area under the press follows and coasts.
+    bool drag(std::string_view path, float dx, float dy, int moveFrames = 6);
+    void dragAt(Vec2 from, Vec2 by, int moveFrames = 6);
+    // Turns the mouse wheel by notches (positive scrolls towards the start) over the node at
+    // path and runs one frame.
+    bool wheel(std::string_view path, float notches);
     // Presses the back key (or another key) for one frame.
     void back() { press(Key::Back); }
     void press(Key k);
@@ -55,6 +63,7 @@ public:
 
 private:
     void frame();
+    Node* activeNode(std::string_view path, const char* what) const;
     std::unique_ptr<Engine> engine_;
     std::filesystem::path tempDir_;
 };

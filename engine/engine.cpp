@@ -3,14 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/frame_animation.h"
 #include "engine/log.h"
+#include "engine/scroll_area.h"
 
 namespace xq {
 
 namespace {
-Engine* gCurrent = nullptr;
-uint64_t nextId = 1;
-
 std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
     std::vector<std::filesystem::path> dirs{c.assetsDir / "templates"};
     dirs.insert(dirs.end(), c.templateDirs.begin(), c.templateDirs.end());
@@ -25,17 +24,18 @@ void preorder(Node* n, const std::function<void(Node*)>& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      id_(nextId++),
       root_(std::make_unique<Node>("")),
       frameStep_(config_.frameStep),
       workers_(std::make_unique<Workers>(mainQueue_)),
       resources_(config_.assetsDir, config_.userDataDir),
       screen_(config_.screen),
       templates_(*this, templateDirs(config_)),
-      textMetrics_(config_.fontFile),
+      fonts_(config_.fontFile),
+      textMetrics_(fonts_),
       renderer_(std::make_unique<NullRenderer>()) {
     root_->attachEngine(this);
-    gCurrent = this;
+    behaviours_.add<ScrollArea>("ScrollArea");
+    behaviours_.add<FrameAnimation>("FrameAnimation");
 }
 
 Engine::~Engine() {
@@ -43,11 +43,6 @@ Engine::~Engine() {
     while (root_->childCount() > 0) root_->child(root_->childCount() - 1)->destroy();
     graveyard_.clear();
     root_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
-}
-
-Engine* Engine::instance() {
-    return gCurrent;
 }
 
 Node* Engine::findByTag(const std::string& tag) const {
@@ -73,11 +68,13 @@ KeyValueStore& Engine::store() {
 
 void Engine::setScreen(const Screen& s) {
     screen_ = s;
+    redraw_ = true;
     applyAnchors(root_.get());
 }
 
 void Engine::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
+    redraw_ = true;
 }
 
 void Engine::applyAnchors(Node* subtree) {
@@ -159,7 +156,15 @@ void Engine::updateBehaviours(double dt) {
         if (ref.alive() && ref->activeInHierarchy()) b->update(dt);
 }
 
+void Engine::quit() {
+    if (quitRequested()) return;
+    quitQueued_ = true;
+    input_.appEvent(AppEvent::Quit);
+}
+
 void Engine::deliverAppEvent(AppEvent e) {
+    // The window's close and the app's own quit may both arrive: the listeners hear one.
+    if (quit_) return;
     std::vector<std::pair<NodeRef, Behaviour*>> all;
     std::function<void(Node*)> walk = [&](Node* n) {
         for (size_t i = 0; i < n->behaviourCount(); ++i) all.emplace_back(n, n->behaviour(i));
@@ -174,30 +179,6 @@ void Engine::deliverAppEvent(AppEvent e) {
     for (auto& l : listeners)
         if (l.owner.alive()) l.fn(e);
     if (e == AppEvent::Quit) quit_ = true;
-}
-
-NodeRef Engine::dispatchTap(Vec2 p) {
-    std::vector<Node*> order = drawOrder(root_.get(), layers_);
-    Node* target = nullptr;
-    for (auto it = order.rbegin(); it != order.rend() && !target; ++it) {
-        Node* n = *it;
-        if (!n->tapHandler() && !n->blocksInput()) continue;
-        if (n->screenWide()) {
-            if (n->blocksInput()) target = n;  // a screen lock takes everything
-            continue;
-        }
-        if (n->hitRect().contains(p)) target = n;
-    }
-    if (!target)
-        for (auto it = order.rbegin(); it != order.rend() && !target; ++it)
-            if ((*it)->screenWide() && (*it)->tapHandler()) target = *it;
-    input_.lastTarget_ = target;
-    input_.lastPath_ = target ? target->path() : "";
-    if (target && target->tapHandler()) {
-        TapHandler h = target->tapHandler();
-        h(target);
-    }
-    return input_.lastTarget_;
 }
 
 void Engine::step(double dt) {
@@ -219,10 +200,10 @@ void Engine::step(double dt) {
         input_.down_.insert(input_.keys_.front());
         input_.keys_.pop_front();
     }
-    while (!input_.taps_.empty()) {
-        Vec2 p = input_.taps_.front();
-        input_.taps_.pop_front();
-        dispatchTap(p);
+    while (!input_.pointer_.empty()) {
+        PointerEvent p = input_.pointer_.front();
+        input_.pointer_.pop_front();
+        dispatchPointer(p);
         runStarts();
     }
     runStarts();
@@ -242,7 +223,10 @@ void Engine::step(double dt) {
         if (e.owner.alive()) e.fn();
     runStarts();
 
-    renderer_->render(*this);
+    if (redraw_) {
+        redraw_ = false;
+        renderer_->render(*this);
+    }
     graveyard_.clear();
 }
 

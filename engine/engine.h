@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/fonts.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -28,13 +29,15 @@
 
 namespace xq {
 
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, Auto };
+
 struct EngineConfig {
     std::filesystem::path assetsDir = "assets";
     std::filesystem::path userDataDir = defaultUserDataDir();
     // Searched after assets/templates (tests add their own folder).
     std::vector<std::filesystem::path> templateDirs;
     Screen screen;
-    std::string fontFile;  // empty: fontconfig
+    std::string fontFile;  // empty: the "font" setting, then fontconfig
     double frameStep = 1.0 / 60.0;
 };
 
@@ -57,6 +60,13 @@ private:
     std::map<std::string, Entry> scenes_;
 };
 
+// What the game keeps for the life of one engine: its services above the engine. The engine
+// owns it and drops it after the tree, so every node may use it to the last.
+class EngineContext {
+public:
+    virtual ~EngineContext() = default;
+};
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -64,11 +74,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the one most recently made and still alive). The game's
-    // process-wide holders reach the tree through it.
-    static Engine* instance();
-    // Distinct for every engine made in this process (addresses may be reused).
-    uint64_t id() const { return id_; }
+    // The game's context; null until the game sets one.
+    EngineContext* context() const { return context_.get(); }
+    void setContext(std::unique_ptr<EngineContext> c) { context_ = std::move(c); }
 
     // --- tree
     Node* root() const { return root_.get(); }
@@ -78,14 +86,28 @@ public:
     // --- frames and time
     void step() { step(frameStep_); }
     void step(double dt);
-    // Real-time loop at the frame rate until quit() or an AppEvent::Quit.
+    // Real-time loop at the frame rate until the quit event has been delivered.
     void run();
-    void quit() { quit_ = true; }
-    bool quitRequested() const { return quit_; }
+    // Queues the quit event: the next frame delivers it to every listener (the account stores
+    // its offline time), then the loop ends. A closed window takes the same road.
+    void quit();
+    // A quit is queued or delivered.
+    bool quitRequested() const { return quit_ || quitQueued_; }
+    // The quit event has been delivered; run() stops after this frame.
+    bool quitDelivered() const { return quit_; }
     double time() const { return time_; }
     double frameStep() const { return frameStep_; }
+    // The target frame rate; 0 or less keeps the current one.
     void setFrameRate(int fps) { frameStep_ = fps > 0 ? 1.0 / fps : frameStep_; }
+    // Accepted for the phone builds; a desktop window keeps its shape.
+    void setScreenOrientation(ScreenOrientation o) { orientation_ = o; }
+    ScreenOrientation screenOrientation() const { return orientation_; }
     uint64_t frameCount() const { return frame_; }
+    // The frame ends with a render only when something drawn changed since the last one (a
+    // node's transform, look or activity, the tree, the screen) or a redraw was asked for (a
+    // window exposed, a texture that arrived).
+    void requestRedraw() { redraw_ = true; }
+    bool redrawPending() const { return redraw_; }
     // Runs fn after this frame's tweens, unless owner dies first.
     void atEndOfFrame(Node* owner, std::function<void()> fn);
 
@@ -109,6 +131,7 @@ public:
     Templates& templates() { return templates_; }
     BehaviourRegistry& behaviours() { return behaviours_; }
     SceneRegistry& scenes() { return scenes_; }
+    Fonts& fonts() { return fonts_; }
     TextMetrics& textMetrics() { return textMetrics_; }
     Audio& audio() { return *audio_; }
     void setAudio(std::unique_ptr<Audio> a) {
@@ -119,8 +142,10 @@ public:
     const LayerOrder& layers() const { return layers_; }
     const EngineConfig& config() const { return config_; }
 
-    // Delivers a tap at a world point to the topmost active node with a tap handler or an
-    // input block (screen-wide tap items get the taps nothing else took). Returns that node.
+    // The node a press at a world point hits (engine/input.h has the rules), or null.
+    Node* hitAt(Vec2 world) const;
+    // Delivers a tap at a world point at once, as a press and release there would. Returns the
+    // node that took it.
     NodeRef dispatchTap(Vec2 world);
     // Places every anchored node under subtree from the screen and its anchor.
     void applyAnchors(Node* subtree);
@@ -137,14 +162,18 @@ private:
     void applySceneLoad();
     void updateBehaviours(double dt);
     void deliverAppEvent(AppEvent e);
+    void dispatchPointer(const PointerEvent& e);
+    void fireTap(Node* target);
 
     EngineConfig config_;
-    uint64_t id_;
+    // Declared before the tree: destroyed after it.
+    std::unique_ptr<EngineContext> context_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     uint64_t frame_ = 0;
-    bool quit_ = false, startsDirty_ = false;
+    bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;
     TweenManager tweens_;
@@ -158,6 +187,7 @@ private:
     BehaviourRegistry behaviours_;
     Templates templates_;
     SceneRegistry scenes_;
+    Fonts fonts_;
     TextMetrics textMetrics_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Audio> audio_ = std::make_unique<RecordingAudio>();

@@ -1,7 +1,8 @@
 // The HTTP request service: GET with a query string and form POST, each with its own id and
 // time-out. Transfers run on their own threads; exactly one of success, error or time-out is
 // delivered, on the main thread, through the queue the service was given. Values are
-// percent-encoded here, so callers pass them raw.
+// percent-encoded here, so callers pass them raw. A time-out of 0 or less (or not a number)
+// means the service's default time-out: a transfer without any would wait for ever.
 #pragma once
 
 #include <atomic>
@@ -28,15 +29,19 @@ public:
         std::function<void()> timeout;
     };
 
-    explicit HttpService(Post post);
+    static constexpr double kDefaultTimeoutSeconds = 10;
+
+    explicit HttpService(Post post, double defaultTimeoutSeconds = kDefaultTimeoutSeconds);
     // Stops waiting for every transfer; nothing is delivered after destruction.
     ~HttpService();
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
 
-    uint64_t get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb);
+    // headers: extra request header lines, name and value.
+    uint64_t get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb,
+                 const Params& headers = {});
     uint64_t postForm(const std::string& url, const Params& form, double timeoutSeconds,
-                      Callbacks cb);
+                      Callbacks cb, const Params& headers = {});
 
     // "a=1&b=x%20y": keys and values percent-encoded (RFC 3986 unreserved characters kept).
     static std::string encode(const Params& params);
@@ -47,9 +52,10 @@ public:
 
 private:
     uint64_t start(std::string url, std::string body, bool isPost, double timeoutSeconds,
-                   Callbacks cb);
+                   Callbacks cb, const Params& headers);
 
     Post post_;
+    double defaultTimeout_;
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<uint64_t> nextId_{1};
     std::atomic<int> pending_{0};

@@ -38,6 +38,7 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     c->parent_ = this;
     children_.push_back(std::move(child));
     c->attachEngine(engine_);
+    changed();
     c->propagateActive(wasActive);
     return c;
 }
@@ -60,7 +61,7 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     if (keepWorld) {
         setWorldPosition(wp);
         Vec2 ps = newParent->worldScale();
-        if (ps.x != 0 && ps.y != 0) scale_ = {ws.x / ps.x, ws.y / ps.y, scale_.z};
+        if (ps.x != 0 && ps.y != 0) setScale(Vec3{ws.x / ps.x, ws.y / ps.y, scale_.z});
     }
 }
 
@@ -114,6 +115,7 @@ void Node::markDestroyed() {
 void Node::destroy() {
     if (destroyed_) return;
     if (engine_ && engine_->root() == this) return;  // the tree's root lives as long as its engine
+    if (engine_ && activeInHierarchy()) engine_->requestRedraw();
     markDestroyed();
     if (!parent_) return;
     auto& sib = parent_->children_;
@@ -166,6 +168,8 @@ void Node::setActive(bool active) {
     if (active == active_) return;
     bool was = activeInHierarchy();
     active_ = active;
+    if (was && engine_) engine_->requestRedraw();
+    changed();
     propagateActive(was);
 }
 
@@ -196,7 +200,7 @@ Vec3 Node::worldPosition() const {
 
 void Node::setWorldPosition(Vec3 p) {
     if (!parent_) {
-        position_ = p;
+        setPosition(p);
         return;
     }
     Affine m = parent_->worldTransform();
@@ -204,7 +208,7 @@ void Node::setWorldPosition(Vec3 p) {
     float px = p.x - m.tx, py = p.y - m.ty;
     float lx = det != 0 ? (m.d * px - m.c * py) / det : 0;
     float ly = det != 0 ? (-m.b * px + m.a * py) / det : 0;
-    position_ = {lx, ly, p.z - parent_->worldPosition().z};
+    setPosition({lx, ly, p.z - parent_->worldPosition().z});
 }
 
 Vec2 Node::worldScale() const {
@@ -214,13 +218,22 @@ Vec2 Node::worldScale() const {
 }
 
 void Node::setSpriteName(std::string name) {
+    if (sprite_ && sprite_->name == name) return;
     if (!sprite_) sprite_ = Sprite{};
     sprite_->name = std::move(name);
+    changed();
 }
 
 void Node::setTextValue(std::string value) {
+    if (text_ && text_->value == value) return;
     if (!text_) text_ = Text{};
     text_->value = std::move(value);
+    changed();
+}
+
+void Node::changed() {
+    // A node out of the drawn tree changes nothing on screen.
+    if (engine_ && !engine_->redrawPending() && activeInHierarchy()) engine_->requestRedraw();
 }
 
 Rect Node::hitRect() const {
@@ -229,6 +242,57 @@ Rect Node::hitRect() const {
     float w = size_.x / kPixelsPerUnit * std::abs(s.x),
           h = size_.y / kPixelsPerUnit * std::abs(s.y);
     return {p.x - w / 2, p.y - h / 2, w, h};
+}
+
+bool Node::interactableInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->interactable_) return false;
+    return true;
+}
+
+namespace {
+std::unique_ptr<Node> copyTree(const Node& from) {
+    auto to = std::make_unique<Node>(from.name());
+    to->setTag(from.tag());
+    to->setActive(from.activeSelf());
+    to->setPosition(from.position());
+    to->setScale(from.scale());
+    to->setRotation(from.rotation());
+    to->setColour(from.colour());
+    if (from.sprite()) to->setSprite(*from.sprite());
+    if (from.text()) to->setText(*from.text());
+    to->setSize(from.size());
+    to->setLayer(from.layer());
+    to->setSortOrder(from.sortOrder());
+    to->setAnchor(from.anchor());
+    to->setTapHandler(from.tapHandler());
+    to->setTapName(from.tapName());
+    to->setBlocksInput(from.blocksInput());
+    to->setScreenWide(from.screenWide());
+    to->setClipsChildren(from.clipsChildren());
+    to->setInteractable(from.interactable());
+    for (size_t i = 0; i < from.childCount(); ++i) to->addChild(copyTree(*from.child(i)));
+    return to;
+}
+
+void copyBehaviours(const Node& from, Node& to) {
+    for (size_t i = 0; i < from.behaviourCount(); ++i)
+        if (auto b = from.behaviour(i)->clone()) to.addBehaviour(std::move(b));
+    for (size_t i = 0; i < from.childCount(); ++i) copyBehaviours(*from.child(i), *to.child(i));
+}
+}  // namespace
+
+Node* Node::clone(Node* parent) const {
+    if (!parent) parent = parent_;
+    if (!parent) return nullptr;
+    // Built detached and inactive, so the copied behaviours wake up on a complete tree.
+    auto copy = copyTree(*this);
+    bool active = copy->activeSelf();
+    copy->setActive(false);
+    copyBehaviours(*this, *copy);
+    Node* out = parent->addChild(std::move(copy));
+    out->setActive(active);
+    return out;
 }
 
 Behaviour* Node::addBehaviour(std::unique_ptr<Behaviour> b) {

@@ -86,6 +86,9 @@ public:
     }
     // Handler names this behaviour offers to tap items at or below its node.
     virtual void handlers(HandlerTable& table) { (void)table; }
+    // A copy for a cloned node (Node::clone), made before it is attached; nullptr: the clone
+    // goes without this behaviour.
+    virtual std::unique_ptr<Behaviour> clone() const { return nullptr; }
 
 private:
     friend class Node;
@@ -101,6 +104,11 @@ enum class SpriteMode { Simple, Sliced };
 struct Sprite {
     std::string name;
     SpriteMode mode = SpriteMode::Simple;
+    // The point of the sprite placed at the node's position, (0, 0) its bottom left corner.
+    Vec2 pivot{0.5f, 0.5f};
+    // The part of its width drawn, from the left end (a progress bar grows with it).
+    float fill = 1;
+    friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -114,6 +122,7 @@ struct Text {
     TextAlign align = TextAlign::Center;
     Colour colour{};
     TextFace face = TextFace::Sans;
+    friend bool operator==(const Text&, const Text&) = default;
 };
 
 // Pins a node to a screen edge with an offset in design pixels (1920 high, y up).
@@ -159,6 +168,9 @@ public:
     // Path from the top of the tree, e.g. "home/Content/btn".
     std::string path() const;
     NodeRef ref() { return NodeRef(this); }
+    // Copies this live subtree (look, transform, texts, tap handlers, and the behaviours that
+    // can clone themselves) under parent, or beside this node when parent is null.
+    Node* clone(Node* parent = nullptr) const;
 
     // --- lifetime
     // Destroys the subtree: behaviours get onDestroyed, handles read dead at once, tweens and
@@ -176,12 +188,24 @@ public:
 
     // --- transform (local; rotation in degrees about z)
     Vec3 position() const { return position_; }
-    void setPosition(Vec3 p) { position_ = p; }
+    void setPosition(Vec3 p) {
+        if (p == position_) return;
+        position_ = p;
+        changed();
+    }
     Vec3 scale() const { return scale_; }
-    void setScale(Vec3 s) { scale_ = s; }
-    void setScale(float s) { scale_ = {s, s, s}; }
+    void setScale(Vec3 s) {
+        if (s == scale_) return;
+        scale_ = s;
+        changed();
+    }
+    void setScale(float s) { setScale(Vec3{s, s, s}); }
     float rotation() const { return rotation_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        if (degrees == rotation_) return;
+        rotation_ = degrees;
+        changed();
+    }
     Affine localTransform() const;
     Affine worldTransform() const;
     // World position; z is the sum of the local z values up the tree.
@@ -191,23 +215,47 @@ public:
 
     // --- look
     Colour colour() const { return colour_; }
-    void setColour(Colour c) { colour_ = c; }
+    void setColour(Colour c) {
+        if (c == colour_) return;
+        colour_ = c;
+        changed();
+    }
     float alpha() const { return colour_.a; }
-    void setAlpha(float a) { colour_.a = a; }
+    void setAlpha(float a) { setColour({colour_.r, colour_.g, colour_.b, a}); }
     const Sprite* sprite() const { return sprite_ ? &*sprite_ : nullptr; }
-    void setSprite(std::optional<Sprite> s) { sprite_ = std::move(s); }
+    void setSprite(std::optional<Sprite> s) {
+        if (s == sprite_) return;
+        sprite_ = std::move(s);
+        changed();
+    }
     void setSpriteName(std::string name);
     const Text* text() const { return text_ ? &*text_ : nullptr; }
-    void setText(std::optional<Text> t) { text_ = std::move(t); }
+    void setText(std::optional<Text> t) {
+        if (t == text_) return;
+        text_ = std::move(t);
+        changed();
+    }
     // Sets the string of the text, creating a default text when there is none.
     void setTextValue(std::string value);
     // Pixel size: the size of a sliced sprite and of the tap area.
     Vec2 size() const { return size_; }
-    void setSize(Vec2 px) { size_ = px; }
+    void setSize(Vec2 px) {
+        if (px == size_) return;
+        size_ = px;
+        changed();
+    }
     const std::string& layer() const { return layer_; }
-    void setLayer(std::string layer) { layer_ = std::move(layer); }
+    void setLayer(std::string layer) {
+        if (layer == layer_) return;
+        layer_ = std::move(layer);
+        changed();
+    }
     int sortOrder() const { return sortOrder_; }
-    void setSortOrder(int order) { sortOrder_ = order; }
+    void setSortOrder(int order) {
+        if (order == sortOrder_) return;
+        sortOrder_ = order;
+        changed();
+    }
     const std::optional<Anchor>& anchor() const { return anchor_; }
     void setAnchor(std::optional<Anchor> a) { anchor_ = a; }
 
@@ -217,6 +265,11 @@ public:
     // The handler name given by the template, bound when the template is instantiated.
     const std::string& tapName() const { return tapName_; }
     void setTapName(std::string name) { tapName_ = std::move(name); }
+    // A node that is not interactable takes no tap and no drag, nor do the nodes below it; it
+    // still draws as its fields say.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool b) { interactable_ = b; }
+    bool interactableInHierarchy() const;
     bool blocksInput() const { return blocks_; }
     void setBlocksInput(bool b) { blocks_ = b; }
     // Hit area is the whole screen (a screen-wide tap item or a screen lock).
@@ -226,7 +279,11 @@ public:
     Rect hitRect() const;
     // Descendants draw only inside hitRect() (a scroll area's viewport).
     bool clipsChildren() const { return clip_; }
-    void setClipsChildren(bool c) { clip_ = c; }
+    void setClipsChildren(bool c) {
+        if (c == clip_) return;
+        clip_ = c;
+        changed();
+    }
 
     // --- behaviours
     Behaviour* addBehaviour(std::unique_ptr<Behaviour> b);
@@ -247,6 +304,8 @@ public:
 
 private:
     friend class Engine;
+    // Something drawn changed: the engine draws the next frame.
+    void changed();
     void attachEngine(Engine* e);
     void markDestroyed();
     void propagateActive(bool wasActive);
@@ -270,7 +329,7 @@ private:
     std::optional<Anchor> anchor_;
     TapHandler tap_;
     std::string tapName_;
-    bool blocks_ = false, screenWide_ = false, clip_ = false;
+    bool blocks_ = false, screenWide_ = false, clip_ = false, interactable_ = true;
 
     friend class NodeRef;
 };

@@ -1,5 +1,6 @@
 #include "engine/script.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -86,6 +87,15 @@ int runScript(Driver& d, std::istream& in, const std::string& name,
                 return fail(line, "advance needs seconds (0 to 3600)");
             }
             d.advance(s);
+        } else if (cmd == "drag" || cmd == "wheel") {
+            std::istringstream nums(rest);
+            float a = 0, b = 0;
+            bool ok = static_cast<bool>(nums >> a) && std::isfinite(a);
+            if (cmd == "drag") ok = ok && static_cast<bool>(nums >> b) && std::isfinite(b);
+            if (!ok || !(nums >> std::ws).eof())
+                return fail(line, cmd == "drag" ? "drag needs PATH DX DY" : "wheel needs PATH N");
+            bool reached = cmd == "drag" ? d.drag(arg, a, b) : d.wheel(arg, a);
+            if (!reached) return fail(line, "no active node \"" + arg + "\"");
         } else if (cmd == "screenshot") {
             if (!d.screenshot(outputDir / arg)) return fail(line, "cannot write the screenshot");
         } else if (cmd == "wait-until" || cmd == "expect") {

@@ -3,285 +3,97 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <set>
-#include <tuple>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/sprite_book.h"
-#include "engine/text_metrics.h"
+#include "engine/sdl_handles.h"
+#include "engine/sdl_sprite_cache.h"
+#include "engine/sdl_text_cache.h"
 
 namespace xq {
 
 namespace {
 
-struct Texture {
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    bool opaque = false;
-    // Every pixel further than this from each edge is opaque (0: none known): such a sprite is
-    // blitted as an opaque interior plus blended borders, which the software blitter does fast.
-    int opaqueInset = 0;
-    std::optional<uint32_t> solid;  // every pixel this ARGB colour: drawn as a filled rectangle
-};
-
-// Opaque and single-colour sprites take the fast paths of the software blitter.
-void inspect(SDL_Surface* s, Texture& t) {
-    if (SDL_MUSTLOCK(s)) return;
-    const auto* px = static_cast<const uint8_t*>(s->pixels);
-    uint32_t first = *reinterpret_cast<const uint32_t*>(px);
-    bool opaque = true, solid = true;
-    for (int y = 0; y < s->h && (opaque || solid); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            opaque = opaque && (row[x] >> 24) == 0xff;
-            solid = solid && row[x] == first;
-        }
-    }
-    t.opaque = opaque;
-    if (solid) t.solid = first;
-    if (opaque || solid) return;
-    int inset = 0;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(px + static_cast<size_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xff)
-                inset = std::max(inset, std::min({x, s->w - 1 - x, y, s->h - 1 - y}) + 1);
-    }
-    if (inset * 4 <= std::min(s->w, s->h)) t.opaqueInset = inset;
-}
-
-using TextKey = std::tuple<std::string, int, uint32_t, TextFace>;
-
 uint8_t byte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-uint32_t rgba(const Colour& c) {
-    return uint32_t(byte(c.r)) << 24 | uint32_t(byte(c.g)) << 16 | uint32_t(byte(c.b)) << 8 |
-           byte(c.a);
-}
+// SDL_ttf and the video subsystem, held for the renderer's life.
+struct Subsystems {
+    bool ttf = false, video = false;
+    Subsystems() = default;
+    Subsystems(const Subsystems&) = delete;
+    Subsystems& operator=(const Subsystems&) = delete;
+    ~Subsystems() {
+        if (ttf) TTF_Quit();
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
 
-// Rectangles of the three columns/rows of a 9-slice along one axis.
-void spans(int src, int lo, int hi, int dst, int out[4], int in[4]) {
-    // A target smaller than both insets shrinks the insets in proportion.
-    float k = lo + hi > dst && lo + hi > 0 ? static_cast<float>(dst) / (lo + hi) : 1.0f;
-    int dlo = static_cast<int>(lo * k), dhi = static_cast<int>(hi * k);
-    in[0] = 0, in[1] = lo, in[2] = src - hi, in[3] = src;
-    out[0] = 0, out[1] = dlo, out[2] = dst - dhi, out[3] = dst;
+// Milliseconds since the process started (its start time in /proc), -1 where unknown.
+double millisecondsSinceStart() {
+#ifdef __linux__
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    // starttime is field 22; fields here start at field 3.
+    for (int i = 3; i < 22 && fields >> f; ++i) {
+    }
+    unsigned long long start = 0;
+    if (!(fields >> start)) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000;
+#else
+    return -1;
+#endif
 }
 
 }  // namespace
 
 struct SdlRenderer::Impl {
+    // Members go in reverse order: textures before the renderer, the renderer before its
+    // target, fonts before SDL_ttf.
+    Subsystems subsystems;
     bool window = false;
-    SDL_Window* win = nullptr;
-    SDL_Renderer* ren = nullptr;
-    SDL_Surface* surface = nullptr;  // offscreen target
-    bool videoInit = false, ttfInit = false;
     bool background = false;
-    SpriteBook book;
-    std::map<std::string, Texture> sprites;       // by sprite name; tex null: unusable
-    std::map<std::string, SDL_Surface*> sources;  // PNGs of sliced sprites
-    std::map<std::tuple<std::string, int, int>, Texture> sliced;
-    std::map<TextKey, Texture> texts;
-    // Software renderer: textures pre-scaled to their drawn size, so frames blit 1:1.
-    std::map<std::tuple<SDL_Texture*, int, int>, SDL_Texture*> scaled;
-    std::map<std::pair<TextFace, int>, TTF_Font*> fonts;
-    std::string sansFile, serifFile;
-    int sansIndex = 0, serifIndex = 0;
-    std::set<std::string> warned;
+    bool presented = false;
+    // The one finger that drives the pointer (-1: none); other fingers are ignored.
+    SDL_FingerID finger = -1;
+    WindowPtr win;
+    SurfacePtr surface;  // offscreen target
+    RendererPtr ren;
+    ScaledTextures scaled;
+    SpriteCache sprites;
+    TextCache texts;
 
-    ~Impl() { dropTextures(); }
+    Impl(Fonts& fonts, SpriteBook book) : sprites(std::move(book)), texts(fonts, scaled) {}
 
-    void dropTextures() {
-        for (auto& [k, t] : sprites)
-            if (t.tex) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : sliced) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
-        for (auto& [k, t] : scaled) SDL_DestroyTexture(t);
-        sprites.clear(), sliced.clear(), texts.clear(), scaled.clear();
-    }
-
-    void warnOnce(const std::string& key, const std::string& line) {
-        if (warned.insert(key).second) logWarning(line);
-    }
-
-    void resolveFonts(const EngineConfig& config) {
-        sansFile = config.fontFile;
-        if (sansFile.empty())
-            if (const char* env = std::getenv("XIANGQI_FONT"); env && *env) sansFile = env;
-        if (sansFile.empty()) sansFile = findCjkFont(&sansIndex, false);
-        serifFile = findCjkFont(&serifIndex, true);
-        std::error_code ec;
-        if (sansFile.empty() || !std::filesystem::is_regular_file(sansFile, ec))
-            throw FontError("no CJK font found" + (sansFile.empty() ? "" : " at " + sansFile) +
-                            ": install the Debian package fonts-noto-cjk or set the font file");
-        if (serifFile.empty()) {
-            if (config.fontFile.empty())
-                throw FontError(
-                    "no Noto Serif CJK font found: install the Debian package fonts-noto-cjk");
-            // A configured font stands in for both faces.
-            logWarning("renderer: no Noto Serif CJK font; serif texts use " + sansFile);
-            serifFile = sansFile, serifIndex = sansIndex;
-        }
-    }
-
-    TTF_Font* font(TextFace face, int px) {
-        auto key = std::make_pair(face, px);
-        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-        bool serif = face == TextFace::Serif;
-        const std::string& f = serif ? serifFile : sansFile;
-        TTF_Font* ft = TTF_OpenFontIndex(f.c_str(), px, serif ? serifIndex : sansIndex);
-        if (!ft) throw FontError("cannot open font " + f + ": " + TTF_GetError());
-        fonts[key] = ft;
-        return ft;
-    }
-
-    void closeFonts() {
-        for (auto& [k, f] : fonts) TTF_CloseFont(f);
-        fonts.clear();
+    void useRenderer(RendererPtr r) {
+        texts.reset(nullptr), sprites.reset(nullptr), scaled.reset(nullptr);
+        ren = std::move(r);
+        scaled.reset(ren.get()), sprites.reset(ren.get()), texts.reset(ren.get());
     }
 
     void makeOffscreen(int w, int h) {
-        dropTextures();
-        if (ren) SDL_DestroyRenderer(ren);
-        if (surface) SDL_FreeSurface(surface);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        useRenderer(nullptr);
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!surface) throw RendererError(std::string("offscreen surface: ") + SDL_GetError());
-        ren = SDL_CreateSoftwareRenderer(surface);
-        if (!ren) throw RendererError(std::string("software renderer: ") + SDL_GetError());
-    }
-
-    const Texture* sprite(const std::string& name) {
-        if (auto it = sprites.find(name); it != sprites.end())
-            return it->second.tex ? &it->second : nullptr;
-        Texture t;
-        const SpriteEntry* e = book.find(name);
-        if (!e) {
-            warnOnce(name, "renderer: sprite \"" + name + "\" is not in the sprite book");
-        } else if (SDL_Surface* raw = IMG_Load(e->file.c_str())) {
-            // The target's own format, so blits never convert pixels.
-            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-            if (s) {
-                t = {SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, 0, std::nullopt};
-                inspect(s, t);
-                SDL_FreeSurface(s);
-            }
-            if (t.tex)
-                SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        } else {
-            warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e->file.string() +
-                               ": " + IMG_GetError());
-        }
-        auto& slot = sprites[name] = t;
-        return slot.tex ? &slot : nullptr;
-    }
-
-    // The sliced sprite stretched to w x h pixels, built once per size.
-    const Texture* slicedSprite(const std::string& name, const SpriteEntry& e, int w, int h) {
-        auto key = std::make_tuple(name, w, h);
-        if (auto it = sliced.find(key); it != sliced.end()) return &it->second;
-        SDL_Surface*& src = sources[name];
-        if (!src) {
-            SDL_Surface* raw = IMG_Load(e.file.c_str());
-            if (!raw) return nullptr;
-            src = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-            if (!src) return nullptr;
-            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        }
-        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!dst) return nullptr;
-        SDL_FillRect(dst, nullptr, 0);
-        const auto& in = *e.slice;  // left, top, right, bottom
-        int ox[4], ix[4], oy[4], iy[4];
-        spans(src->w, in[0], in[2], w, ox, ix);
-        spans(src->h, in[1], in[3], h, oy, iy);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                SDL_Rect s{ix[c], iy[r], ix[c + 1] - ix[c], iy[r + 1] - iy[r]};
-                SDL_Rect d{ox[c], oy[r], ox[c + 1] - ox[c], oy[r + 1] - oy[r]};
-                if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-                SDL_BlitScaled(src, &s, dst, &d);
-            }
-        Texture t{SDL_CreateTextureFromSurface(ren, dst), w, h, false, 0, std::nullopt};
-        inspect(dst, t);  // a stretched plain sprite (a mask) takes the solid-fill path
-        SDL_FreeSurface(dst);
-        if (!t.tex) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        return &(sliced[key] = t);
-    }
-
-    static const char* alignTag(TextAlign a) {
-        return a == TextAlign::Left ? "\x01L" : a == TextAlign::Right ? "\x01R" : "\x01C";
-    }
-
-    const Texture* text(const Text& tx, int px) {
-        TextKey key{tx.value + (tx.value.find('\n') == std::string::npos ? "" : alignTag(tx.align)),
-                    px, rgba(tx.colour), tx.face};
-        if (auto it = texts.find(key); it != texts.end()) return &it->second;
-        // Animated sizes make new entries every frame; start over rather than grow forever.
-        if (texts.size() > 1024) {
-            dropScaled();
-            for (auto& [k, t] : texts) SDL_DestroyTexture(t.tex);
-            texts.clear();
-        }
-        SDL_Color c{byte(tx.colour.r), byte(tx.colour.g), byte(tx.colour.b), 255};
-        TTF_Font* f = font(tx.face, px);
-        SDL_Surface* s = nullptr;
-        if (tx.value.find('\n') == std::string::npos) {
-            s = TTF_RenderUTF8_Blended(f, tx.value.c_str(), c);
-        } else {
-            // Lines break only at "\n" (wrap length 0), aligned like the text.
-            TTF_SetFontWrappedAlign(f, tx.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                       : tx.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                      : TTF_WRAPPED_ALIGN_CENTER);
-            s = TTF_RenderUTF8_Blended_Wrapped(f, tx.value.c_str(), c, 0);
-        }
-        if (!s) return nullptr;
-        Texture t{SDL_CreateTextureFromSurface(ren, s), s->w, s->h, false, 0, std::nullopt};
-        SDL_FreeSurface(s);
-        if (!t.tex) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-        return &(texts[key] = t);
-    }
-
-    void dropScaled() {
-        for (auto& [k, t] : scaled) SDL_DestroyTexture(t);
-        scaled.clear();
-    }
-
-    // The texture resampled once to w x h (linear), or null when that is not possible.
-    SDL_Texture* scaledTexture(const Texture& t, int w, int h) {
-        auto key = std::make_tuple(t.tex, w, h);
-        if (auto it = scaled.find(key); it != scaled.end()) return it->second;
-        if (scaled.size() > 2048) dropScaled();  // tweened sizes must not grow it forever
-        SDL_Texture* out =
-            SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!out) return nullptr;
-        SDL_Texture* before = SDL_GetRenderTarget(ren);
-        SDL_Rect clip;
-        bool clipped = SDL_RenderIsClipEnabled(ren);
-        SDL_RenderGetClipRect(ren, &clip);
-        SDL_SetRenderTarget(ren, out);
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.tex, 255);
-        SDL_RenderCopy(ren, t.tex, nullptr, nullptr);
-        SDL_SetTextureBlendMode(t.tex, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(ren, before);
-        SDL_RenderSetClipRect(ren, clipped ? &clip : nullptr);
-        SDL_SetTextureBlendMode(out, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        scaled[key] = out;
-        return out;
+        RendererPtr r(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!r) throw RendererError(std::string("software renderer: ") + SDL_GetError());
+        useRenderer(std::move(r));
     }
 
     // Clip rectangle in screen pixels from the clipping ancestors; false when nothing shows.
@@ -316,7 +128,7 @@ struct SdlRenderer::Impl {
         Vec2 c = screen.toPixels({m.tx, m.ty});
         SDL_FRect dst{c.x - dw * pivotX, c.y - dh / 2, dw, dh};
         SDL_FPoint pivot{dw * pivotX, dh / 2};
-        SDL_Texture* tex = t.tex;
+        SDL_Texture* tex = t.tex.get();
         bool upright = std::abs(degrees) < 0.01f && !mirrored;
         if (t.solid && upright) {
             uint32_t c = *t.solid;
@@ -327,13 +139,13 @@ struct SdlRenderer::Impl {
             if (alpha == 0) return;  // a clear sprite (an empty point) shows nothing
             const uint8_t r = mul(c >> 16 & 0xff, tint.r), g = mul(c >> 8 & 0xff, tint.g),
                           b = mul(c & 0xff, tint.b);
-            if (!window && SDL_GetRenderTarget(ren) == nullptr) {
+            if (!window && SDL_GetRenderTarget(ren.get()) == nullptr) {
                 blendFill(dst, r, g, b, alpha);
                 return;
             }
-            SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(ren, r, g, b, alpha);
-            SDL_RenderFillRectF(ren, &dst);
+            SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(ren.get(), r, g, b, alpha);
+            SDL_RenderFillRectF(ren.get(), &dst);
             return;
         }
         if (!window && upright) {
@@ -342,7 +154,7 @@ struct SdlRenderer::Impl {
                        static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh))};
             if (r.w <= 0 || r.h <= 0) return;
             if (r.w != t.w || r.h != t.h)
-                if (SDL_Texture* s = scaledTexture(t, r.w, r.h)) tex = s;
+                if (SDL_Texture* s = scaled.get(t, r.w, r.h)) tex = s;
             SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
             SDL_SetTextureAlphaMod(tex, byte(tint.a));
             if (t.opaque)
@@ -350,7 +162,7 @@ struct SdlRenderer::Impl {
                                         tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r))
                 return;
-            SDL_RenderCopy(ren, tex, nullptr, &r);
+            SDL_RenderCopy(ren.get(), tex, nullptr, &r);
             return;
         }
         SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
@@ -358,9 +170,9 @@ struct SdlRenderer::Impl {
         if (t.opaque)
             SDL_SetTextureBlendMode(tex, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (upright)
-            SDL_RenderCopyF(ren, tex, nullptr, &dst);
+            SDL_RenderCopyF(ren.get(), tex, nullptr, &dst);
         else
-            SDL_RenderCopyExF(ren, tex, nullptr, &dst, -degrees, &pivot,
+            SDL_RenderCopyExF(ren.get(), tex, nullptr, &dst, -degrees, &pivot,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 
@@ -370,12 +182,12 @@ struct SdlRenderer::Impl {
         SDL_Rect area{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
                       static_cast<int>(std::lround(f.w)), static_cast<int>(std::lround(f.h))};
         SDL_Rect bounds{0, 0, surface->w, surface->h}, clip;
-        if (SDL_RenderIsClipEnabled(ren)) {
-            SDL_RenderGetClipRect(ren, &clip);
+        if (SDL_RenderIsClipEnabled(ren.get())) {
+            SDL_RenderGetClipRect(ren.get(), &clip);
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
         if (!SDL_IntersectRect(&area, &bounds, &area)) return;
-        SDL_RenderFlush(ren);  // queued draws land first
+        SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t inv = 255 - a;
         const uint32_t pr = r * a, pg = g * a, pb = b * a;
         for (int y = area.y; y < area.y + area.h; ++y) {
@@ -409,7 +221,7 @@ struct SdlRenderer::Impl {
         for (int i = 0; i < 5; ++i) {
             SDL_SetTextureBlendMode(tex, i == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_Rect dst{r.x + parts[i].x, r.y + parts[i].y, parts[i].w, parts[i].h};
-            SDL_RenderCopy(ren, tex, &parts[i], &dst);
+            SDL_RenderCopy(ren.get(), tex, &parts[i], &dst);
         }
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         return true;
@@ -423,34 +235,35 @@ struct SdlRenderer::Impl {
         Vec3 p = n->worldPosition();
         Vec2 c = screen.toPixels({p.x, p.y});
         SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};
-        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(ren, 255, 0, 255, 160);
-        SDL_RenderFillRectF(ren, &r);
-        SDL_SetRenderDrawColor(ren, 255, 0, 255, 255);
-        SDL_RenderDrawRectF(ren, &r);
+        SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(ren.get(), 255, 0, 255, 160);
+        SDL_RenderFillRectF(ren.get(), &r);
+        SDL_SetRenderDrawColor(ren.get(), 255, 0, 255, 255);
+        SDL_RenderDrawRectF(ren.get(), &r);
     }
 
     void drawNode(Node* n, const Screen& screen) {
         Colour tint = n->colour();
         if (tint.a <= 0) return;
         if (const Sprite* sp = n->sprite(); sp && !sp->name.empty()) {
-            const SpriteEntry* e = book.find(sp->name);
+            const SpriteEntry* e = sprites.book().find(sp->name);
             const Texture* t = nullptr;
             float w = 0, h = 0;
             if (e && sp->mode == SpriteMode::Sliced && e->slice) {
                 w = n->size().x > 0 ? n->size().x : e->w;
                 h = n->size().y > 0 ? n->size().y : e->h;
-                t = slicedSprite(sp->name, *e, std::max(1, static_cast<int>(std::lround(w))),
-                                 std::max(1, static_cast<int>(std::lround(h))));
+                t = sprites.sliced(sp->name, *e, std::max(1, static_cast<int>(std::lround(w))),
+                                   std::max(1, static_cast<int>(std::lround(h))));
             } else if (e) {
-                t = sprite(sp->name);
+                t = sprites.sprite(sp->name);
                 // A sliced request on a sprite without insets stretches it whole.
                 bool stretch = sp->mode == SpriteMode::Sliced && n->size().x > 0;
                 w = stretch ? n->size().x : e->w;
                 h = stretch ? n->size().y : e->h;
             } else {
-                warnOnce(sp->name, "renderer: sprite \"" + sp->name +
-                                       "\" is not in the sprite book (node " + n->path() + ")");
+                sprites.warnOnce(sp->name, "renderer: sprite \"" + sp->name +
+                                               "\" is not in the sprite book (node " + n->path() +
+                                               ")");
             }
             if (t)
                 drawTexture(*t, n, w, h, 0.5f, screen, tint);
@@ -463,7 +276,7 @@ struct SdlRenderer::Impl {
             float sy = std::hypot(m.c, m.d) * k;
             int px = static_cast<int>(std::lround(tx->size * sy));
             if (px < 1 || px > 1000) return;
-            const Texture* t = text(*tx, px);
+            const Texture* t = texts.text(*tx, px);
             if (!t) return;
             // Rasterised at the final pixel height: undo the transform's scale.
             float pivot = tx->align == TextAlign::Left    ? 0.0f
@@ -479,9 +292,9 @@ struct SdlRenderer::Impl {
         const Screen& screen = engine.screen();
         if (!window && (surface->w != screen.width || surface->h != screen.height))
             makeOffscreen(screen.width, screen.height);
-        SDL_RenderSetClipRect(ren, nullptr);
-        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-        SDL_RenderClear(ren);
+        SDL_RenderSetClipRect(ren.get(), nullptr);
+        SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
+        SDL_RenderClear(ren.get());
         bool clipped = false;
         for (Node* n : drawOrder(engine.root(), engine.layers())) {
             if (!n->sprite() && !n->text()) continue;
@@ -489,19 +302,19 @@ struct SdlRenderer::Impl {
             bool any = false;
             if (!clipFor(n, screen, clip, any)) continue;
             if (any) {
-                SDL_RenderSetClipRect(ren, &clip);
+                SDL_RenderSetClipRect(ren.get(), &clip);
                 clipped = true;
             } else if (clipped) {
-                SDL_RenderSetClipRect(ren, nullptr);
+                SDL_RenderSetClipRect(ren.get(), nullptr);
                 clipped = false;
             }
             drawNode(n, screen);
         }
-        SDL_RenderSetClipRect(ren, nullptr);
+        SDL_RenderSetClipRect(ren.get(), nullptr);
     }
 
     void outputSize(int& w, int& h) {
-        if (SDL_GetRendererOutputSize(ren, &w, &h) != 0) w = h = 0;
+        if (SDL_GetRendererOutputSize(ren.get(), &w, &h) != 0) w = h = 0;
     }
 
     void setScreenSize(Engine& engine, int w, int h) {
@@ -515,7 +328,7 @@ struct SdlRenderer::Impl {
     // Window coordinates to world, through the renderer's output size (high-DPI windows).
     Vec2 toWorld(Engine& engine, float x, float y) {
         int ww = 0, wh = 0, ow = 0, oh = 0;
-        SDL_GetWindowSize(win, &ww, &wh);
+        SDL_GetWindowSize(win.get(), &ww, &wh);
         outputSize(ow, oh);
         float fx = ww > 0 ? static_cast<float>(ow) / ww : 1,
               fy = wh > 0 ? static_cast<float>(oh) / wh : 1;
@@ -532,18 +345,28 @@ struct SdlRenderer::Impl {
     }
 };
 
-SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o) : impl_(std::make_unique<Impl>()) {
-    Impl& m = *impl_;
-    m.window = o.window;
-    m.resolveFonts(engine.config());
+namespace {
+
+SpriteBook loadBook(Engine& engine) {
+    // A missing font is the first thing to tell.
+    engine.fonts().sans();
+    engine.fonts().serif();
     try {
-        m.book = SpriteBook::load(engine.config().assetsDir / "sprites");
+        return SpriteBook::load(engine.config().assetsDir / "sprites");
     } catch (const std::exception& e) {
         throw RendererError(e.what());
     }
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
+    : impl_(std::make_unique<Impl>(engine.fonts(), loadBook(engine))) {
+    Impl& m = *impl_;
+    m.window = o.window;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (TTF_Init() != 0) throw RendererError(std::string("SDL_ttf: ") + TTF_GetError());
-    m.ttfInit = true;
+    m.subsystems.ttf = true;
     IMG_Init(IMG_INIT_PNG);
     int w = o.width > 0 ? o.width : engine.screen().width;
     int h = o.height > 0 ? o.height : engine.screen().height;
@@ -554,31 +377,21 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o) : impl_(std::make
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw RendererError(std::string("no display: ") + SDL_GetError());
-    m.videoInit = true;
-    m.win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m.subsystems.video = true;
+    m.win.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                 h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(m.win, 270, 480);
-    m.ren = SDL_CreateRenderer(m.win, -1, SDL_RENDERER_ACCELERATED);
-    if (!m.ren) m.ren = SDL_CreateRenderer(m.win, -1, 0);
-    if (!m.ren) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
+    RendererPtr r(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
+    if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
+    m.useRenderer(std::move(r));
     int ow = 0, oh = 0;
     m.outputSize(ow, oh);
     m.setScreenSize(engine, ow, oh);
 }
 
-SdlRenderer::~SdlRenderer() {
-    Impl& m = *impl_;
-    m.dropTextures();
-    for (auto& [k, s] : m.sources)
-        if (s) SDL_FreeSurface(s);
-    m.closeFonts();
-    if (m.ren) SDL_DestroyRenderer(m.ren);
-    if (m.surface) SDL_FreeSurface(m.surface);
-    if (m.win) SDL_DestroyWindow(m.win);
-    if (m.ttfInit) TTF_Quit();
-    if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
+SdlRenderer::~SdlRenderer() = default;
 
 std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* height) {
     Impl& m = *impl_;
@@ -586,9 +399,9 @@ std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* heig
     int w = 0, h = 0;
     m.outputSize(w, h);
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    if (SDL_RenderReadPixels(m.ren, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
+    if (SDL_RenderReadPixels(m.ren.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0)
         px.clear();
-    if (m.window) SDL_RenderPresent(m.ren);
+    if (m.window) SDL_RenderPresent(m.ren.get());
     if (width) *width = w;
     if (height) *height = h;
     return px;
@@ -599,9 +412,7 @@ bool SdlRenderer::windowed() const {
 }
 
 size_t SdlRenderer::placeholderCount() const {
-    size_t n = 0;
-    for (auto& w : impl_->warned) n += impl_->book.find(w) ? 0 : 1;
-    return n;
+    return impl_->sprites.unknownCount();
 }
 
 void SdlRenderer::pollEvents(Engine& engine) {
@@ -627,14 +438,20 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine.requestRedraw();
                         m.appEvent(engine, AppEvent::Foreground);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int ow = 0, oh = 0;
                         m.outputSize(ow, oh);
                         m.setScreenSize(engine, ow, oh);
+                        engine.requestRedraw();
                         break;
                     }
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        engine.requestRedraw();
+                        break;
                     case SDL_WINDOWEVENT_CLOSE:
                         engine.input().appEvent(AppEvent::Quit);
                         break;
@@ -642,14 +459,49 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                 }
                 break;
+            // Touches arrive as finger events and again as mouse events; take them once.
             case SDL_MOUSEBUTTONDOWN:
-                // Touches arrive as SDL_FINGERDOWN too; take each finger once.
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                    engine.input().tap(m.toWorld(engine, ev.button.x, ev.button.y));
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                    Vec2 at = m.toWorld(engine, ev.button.x, ev.button.y);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN)
+                        engine.input().pointerDown(at);
+                    else
+                        engine.input().pointerUp(at);
+                }
                 break;
-            case SDL_FINGERDOWN: {
+            case SDL_MOUSEMOTION:
+                if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID)
+                    engine.input().pointerMove(m.toWorld(engine, ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (ev.wheel.which == SDL_TOUCH_MOUSEID || ev.wheel.y == 0) break;
+                int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                x = ev.wheel.mouseX, y = ev.wheel.mouseY;
+#else
+                SDL_GetMouseState(&x, &y);
+#endif
+                float notches = static_cast<float>(ev.wheel.y);
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                engine.input().wheel(m.toWorld(engine, x, y), notches);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (ev.type == SDL_FINGERDOWN && m.finger < 0) m.finger = ev.tfinger.fingerId;
+                if (ev.tfinger.fingerId != m.finger) break;
                 const Screen& s = engine.screen();
-                engine.input().tap(s.toWorld({ev.tfinger.x * s.width, ev.tfinger.y * s.height}));
+                Vec2 at = s.toWorld({ev.tfinger.x * s.width, ev.tfinger.y * s.height});
+                if (ev.type == SDL_FINGERDOWN) {
+                    engine.input().pointerDown(at);
+                } else if (ev.type == SDL_FINGERMOTION) {
+                    engine.input().pointerMove(at);
+                } else {
+                    engine.input().pointerUp(at);
+                    m.finger = -1;
+                }
                 break;
             }
             case SDL_KEYDOWN:
@@ -666,7 +518,13 @@ void SdlRenderer::pollEvents(Engine& engine) {
 
 void SdlRenderer::render(Engine& engine) {
     impl_->drawFrame(engine);
-    SDL_RenderPresent(impl_->ren);
+    SDL_RenderPresent(impl_->ren.get());
+    if (impl_->window && !impl_->presented) {
+        impl_->presented = true;
+        if (double ms = millisecondsSinceStart(); ms >= 0)
+            logInfo("renderer: first frame shown " + std::to_string(std::lround(ms)) +
+                    " ms after start");
+    }
 }
 
 bool SdlRenderer::screenshot(Engine& engine, const std::filesystem::path& file) {
@@ -679,14 +537,14 @@ bool SdlRenderer::screenshot(Engine& engine, const std::filesystem::path& file) 
         int w = 0, h = 0;
         m.outputSize(w, h);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (s && SDL_RenderReadPixels(m.ren, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+        if (s && SDL_RenderReadPixels(m.ren.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
                                       s->pitch) == 0)
             ok = IMG_SavePNG(s, file.c_str()) == 0;
         if (s) SDL_FreeSurface(s);
-        SDL_RenderPresent(m.ren);
+        SDL_RenderPresent(m.ren.get());
     } else {
-        SDL_RenderFlush(m.ren);
-        ok = IMG_SavePNG(m.surface, file.c_str()) == 0;
+        SDL_RenderFlush(m.ren.get());
+        ok = IMG_SavePNG(m.surface.get(), file.c_str()) == 0;
     }
     if (!ok) logError("renderer: cannot write screenshot " + file.string() + ": " + SDL_GetError());
     return ok;

@@ -68,9 +68,10 @@ struct PendingBehaviour {
 
 void configureNode(Node* n, const json& j, const std::string& file, const std::string& path) {
     static const std::set<std::string> known{
-        "name", "pos",    "scale",      "rot",    "colour",     "alpha",    "sprite",
-        "size", "text",   "layer",      "order",  "tag",        "active",   "persistent",
-        "tap",  "blocks", "screenWide", "anchor", "behaviours", "children", "clip"};
+        "name",       "pos",        "scale", "rot",         "colour",     "alpha",
+        "sprite",     "size",       "text",  "layer",       "order",      "tag",
+        "active",     "persistent", "tap",   "blocks",      "screenWide", "anchor",
+        "behaviours", "children",   "clip",  "interactable"};
     for (auto& [key, value] : j.items())
         if (!known.count(key)) failAt(file, path, "unknown field \"" + key + "\"");
     if (j.contains("pos")) {
@@ -139,6 +140,7 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
     if (j.contains("blocks")) n->setBlocksInput(j["blocks"].get<bool>());
     if (j.contains("screenWide")) n->setScreenWide(j["screenWide"].get<bool>());
     if (j.contains("clip")) n->setClipsChildren(j["clip"].get<bool>());
+    if (j.contains("interactable")) n->setInteractable(j["interactable"].get<bool>());
     if (j.contains("anchor")) {
         const json& a = j["anchor"];
         if (!a.is_object() || !a.contains("edge") || !a["edge"].is_string())

@@ -6,10 +6,14 @@
 //             "face": "sans" | "serif"},
 //    "layer": "ui", "order": 2, "tag": "locker", "active": true, "persistent": false,
 //    "tap": "onButtonDown", "blocks": true, "screenWide": false, "clip": false,
+//    "interactable": true,
 //    "anchor": {"edge": "top", "offset": [0, -120]},
 //    "behaviours": [{"type": "PopAnim", "Content": "Content"}], "children": [ ... ]}
 // "tap" names a handler that a behaviour on the node or one of its ancestors offers
-// (Behaviour::handlers). Every error names the template file and the node's path.
+// (Behaviour::handlers). "clip" keeps the descendants' drawing and taps inside the node's size;
+// "interactable": false takes the node and its subtree out of taps and drags. The engine's own
+// behaviours: "ScrollArea" (engine/scroll_area.h) and "FrameAnimation"
+// (engine/frame_animation.h). Every error names the template file and the node's path.
 #pragma once
 
 #include <filesystem>

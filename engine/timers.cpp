@@ -21,6 +21,7 @@ TimerHandle Timers::every(Node* owner, double interval, std::function<void()> fn
     s->owner = owner;
     s->interval = std::max(0.0, interval);
     s->due = now_ + s->interval;
+    s->made = now_;
     s->remaining = times;
     s->serial = serial_++;
     s->fn = std::move(fn);
@@ -39,7 +40,7 @@ void Timers::step(double now) {
         std::erase_if(timers_, dead);
         std::shared_ptr<TimerHandle::State> next;
         for (auto& s : timers_)
-            if (s->due <= now + kEpsilon &&
+            if (s->due <= now + kEpsilon && s->made < now - kEpsilon &&
                 (!next || s->due < next->due || (s->due == next->due && s->serial < next->serial)))
                 next = s;
         if (!next) break;

@@ -1,5 +1,7 @@
 // Timers owned by nodes: after(seconds) and repeating every(seconds). A timer never fires once
-// its owner is destroyed, and may cancel itself while it runs.
+// its owner is destroyed, and may cancel itself while it runs. A timer never fires in the frame
+// that made it, so a zero delay means "next frame" and a timer that re-arms itself with no
+// delay cannot hold the frame.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +48,7 @@ private:
 
 struct TimerHandle::State {
     NodeRef owner;
-    double due = 0, interval = 0;
+    double due = 0, interval = 0, made = 0;
     int remaining = 1;
     uint64_t serial = 0;
     bool cancelled = false;

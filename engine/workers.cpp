@@ -1,5 +1,7 @@
 #include "engine/workers.h"
 
+#include "engine/log.h"
+
 namespace xq {
 
 void MainQueue::post(std::function<void()> fn) {
@@ -19,6 +21,15 @@ void MainQueue::drain() {
 size_t MainQueue::size() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+void Workers::jobFailed(const NodeRef& owner, const Failed& failed, const std::string& why) {
+    if (!owner.alive()) return;
+    if (failed) {
+        failed(why);
+        return;
+    }
+    logError("worker job for " + owner->path() + " failed: " + why);
 }
 
 void Workers::start(std::function<void()> body) {

@@ -1,6 +1,8 @@
 // The main-thread queue and the worker runner. A job runs on its own thread on copies of what
 // it needs and touches no node; its result is posted to the queue and applied in the next
-// frame, on the main thread, unless the owner node died meanwhile.
+// frame, on the main thread, unless the owner node died meanwhile. A job that throws ends as an
+// error result: failed(what) runs instead of done (or the error is logged when there is no
+// failed), so one bad job cannot end the process.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,15 +37,30 @@ public:
     explicit Workers(MainQueue& queue) : queue_(queue) {}
     ~Workers();  // joins every job still running
 
+    using Failed = std::function<void(const std::string& what)>;
+
     template <class R>
-    void run(Node* owner, std::function<R()> job, std::function<void(R)> done) {
+    void run(Node* owner, std::function<R()> job, std::function<void(R)> done, Failed failed = {}) {
         NodeRef ref(owner);
-        start([this, ref, job = std::move(job), done = std::move(done)] {
-            auto result = std::make_shared<R>(job());
-            queue_.post([ref, done, result] {
-                if (ref.alive()) done(std::move(*result));
+        start(
+            [this, ref, job = std::move(job), done = std::move(done), failed = std::move(failed)] {
+                std::shared_ptr<R> result;
+                std::string why;
+                try {
+                    result = std::make_shared<R>(job());
+                } catch (const std::exception& e) {
+                    why = e.what();
+                } catch (...) {
+                    why = "unknown exception";
+                }
+                if (result) {
+                    queue_.post([ref, done, result] {
+                        if (ref.alive()) done(std::move(*result));
+                    });
+                } else {
+                    queue_.post([ref, failed, why] { jobFailed(ref, failed, why); });
+                }
             });
-        });
     }
     // Jobs started and not yet posted.
     int busy() const { return busy_.load(); }
@@ -50,6 +68,7 @@ public:
     void waitIdle();
 
 private:
+    static void jobFailed(const NodeRef& owner, const Failed& failed, const std::string& why);
     void start(std::function<void()> body);
     MainQueue& queue_;
     std::atomic<int> busy_{0};

@@ -1,5 +1,7 @@
 #include "rules/board.h"
 
+#include <cctype>
+
 namespace XQ {
 
 const char* ToString(Player p) {
@@ -34,6 +36,30 @@ const char* ToString(ChessName n) {
             return "NONE";
     }
     return "NONE";
+}
+
+namespace {
+std::string lower(const char* s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+}  // namespace
+
+std::string LowerName(Player p) {
+    return lower(ToString(p));
+}
+
+std::string LowerName(ChessName n) {
+    return lower(ToString(n));
+}
+
+std::optional<ChessName> ChessNameOf(std::string_view name) {
+    std::string up;
+    for (char c : name) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int k = 0; k < static_cast<int>(ChessName::NONE); ++k)
+        if (up == ToString(static_cast<ChessName>(k))) return static_cast<ChessName>(k);
+    return std::nullopt;
 }
 
 std::string BoardCoord::ToString() const {

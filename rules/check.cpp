@@ -169,7 +169,7 @@ bool CheckOnly(Player player, const ChessGrid& cis) {
 
 namespace {
 
-// Step 2b: after M, can the opponent stack its cannons on player's general in a way no answer
+// After a move, can the opponent stack its cannons on player's general in a way no answer
 // of player parries?
 bool allowsDoubleCannon(Player player, ChessGrid& cis, const BoardMap& BoardArray, int BoardType) {
     const Player opp = Counter(player);
@@ -206,10 +206,9 @@ void removeUnlessAll(MoveList& list, const std::vector<bool>& flagged, size_t co
 
 void removeSongJiang(Player player, ChessGrid& cis, const BoardMap& BoardArray, int BoardType,
                      MoveList& listMove) {
-    // Step 1.
     if (listMove.empty()) return;
     const Player opp = Counter(player);
-    // Step 2.
+    // Step 1. Each move made once: does it give the general away, or allow a double cannon?
     std::vector<bool> givesAway(listMove.size(), false), allowsThreat(listMove.size(), false);
     size_t threats = 0;
     for (size_t i = 0; i < listMove.size(); ++i) {
@@ -222,7 +221,7 @@ void removeSongJiang(Player player, ChessGrid& cis, const BoardMap& BoardArray, 
             ++threats;
         }
     }
-    // Step 3.
+    // Step 2. The moves that give the general away always go.
     size_t w = 0;
     for (size_t i = 0; i < listMove.size(); ++i)
         if (!givesAway[i]) {
@@ -232,11 +231,10 @@ void removeSongJiang(Player player, ChessGrid& cis, const BoardMap& BoardArray, 
         }
     listMove.resize(w);
     allowsThreat.resize(w);
-    // Step 4.
+    // Step 3. Double-cannon threats go, unless that would leave nothing.
     removeUnlessAll(listMove, allowsThreat, threats);
-    // Step 5.
     if (listMove.size() < 2) return;
-    // Step 6.
+    // Step 4. Moves that let a cannon face the general go, unless that would leave nothing.
     std::vector<bool> facing(listMove.size(), false);
     size_t count = 0;
     for (size_t i = 0; i < listMove.size(); ++i) {

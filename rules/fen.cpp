@@ -137,14 +137,8 @@ std::optional<Player> ParsePlayer(std::string_view t) {
 }
 
 std::optional<ChessName> ParseChessName(std::string_view t) {
-    std::string u;
-    for (char c : t) u += char(std::toupper(static_cast<unsigned char>(c)));
-    static constexpr ChessName ALL[] = {ChessName::BING, ChessName::PAO,   ChessName::CHE,
-                                        ChessName::MA,   ChessName::XIANG, ChessName::SHI,
-                                        ChessName::JIANG};
-    for (ChessName n : ALL)
-        if (u == ToString(n)) return n;
-    if (u.size() == 1) return kindOfLetter(u[0]);
+    if (auto n = ChessNameOf(t)) return n;
+    if (t.size() == 1) return kindOfLetter(t[0]);
     return std::nullopt;
 }
 

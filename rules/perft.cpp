@@ -109,14 +109,4 @@ std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& roo
     return out;
 }
 
-MoveList LegalMoves(Player side, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType) {
-    ChessGrid g = cis;
-    MoveList moves = createMoves(side, BoardType, BoardArray, g), legal;
-    for (const BoardCoordMove& m : moves) {
-        ScopedMove made(g, m);
-        if (!Attacks(Counter(side), BoardArray, g, BoardType)) legal.push_back(m);
-    }
-    return legal;
-}
-
 }  // namespace XQ

@@ -1,5 +1,6 @@
 // Perft: the number of leaves of the legal move tree, the standard proof of a move generator.
-// A legal move is one of createMoves after which the opponent does not attack the mover's general.
+// A legal move is one after which the opponent does not attack the mover's general, as in
+// rules/outcome.h LegalMoves from any position where no general is left en prise.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,5 @@ uint64_t Perft(const Position& root, int depth, int BoardType);
 // Each legal root move with its own count, in createMoves order.
 std::vector<std::pair<BoardCoordMove, uint64_t>> PerftDivide(const Position& root, int depth,
                                                              int BoardType);
-
-// The legal moves of the side to move: createMoves filtered by the self-check test.
-MoveList LegalMoves(Player side, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType);
 
 }  // namespace XQ

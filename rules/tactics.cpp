@@ -1,5 +1,7 @@
 #include "rules/tactics.h"
 
+#include "rules/outcome.h"
+
 namespace XQ {
 
 namespace {
@@ -115,41 +117,24 @@ bool GetModeLow(Player player, const ChessGrid& cis, const BoardMap&, int, std::
 EffectInfo GetTypes(Player player, const ChessGrid& position, const BoardMap& BoardArray,
                     int BoardType, ChessName cn) {
     ChessGrid cis = position;  // CheckKill makes and unmakes on its own copy
-    const Player opp = Counter(player);
     EffectInfo e;
-    // Step 1.
-    if (!Attacks(opp, BoardArray, cis, BoardType))
-        e.Kill = CheckKill(player, BoardArray, cis, BoardType);
-    // Step 2.
-    const bool only = CheckOnly(opp, cis);
-    // Step 3.
+    e.Kill = MoverWins(player, cis, BoardArray, BoardType);
+    // Step 1. Mate: the mover is not in check and the other side cannot end the attack.
+    const bool mate = !Attacks(Counter(player), BoardArray, cis, BoardType) &&
+                      CheckKill(player, BoardArray, cis, BoardType);
+    // Step 2. No check: a mate without check is a stalemate win (KunBi).
     if (!Attacks(player, BoardArray, cis, BoardType)) {
-        if (e.Kill)
-            e.list.emplace_back(KUNBI);
-        else
-            e.Kill = only;
+        if (mate) e.list.emplace_back(KUNBI);
         return e;
     }
-    // Step 4.
-    std::string_view pattern;
+    // Step 3. A named mating pattern of the piece that moved, else a plain check.
     if (cn == ChessName::CHE && GetMode(player, cis, BoardArray, BoardType, SHUANGJUCUO))
-        pattern = SHUANGJUCUO;
+        e.list.emplace_back(SHUANGJUCUO);
     else if (cn == ChessName::PAO && GetMode(player, cis, BoardArray, BoardType, SHUANGPAO))
-        pattern = SHUANGPAO;
-    if (!pattern.empty()) {
-        e.list.emplace_back(pattern);
-        if (e.Kill)
-            e.list.emplace_back(JUESHA);
-        else
-            e.Kill = only;
-        return e;
-    }
-    // Step 5.
-    e.list.emplace_back(JIANGJUN);
-    if (e.Kill)
-        e.list.emplace_back(JUESHA);
+        e.list.emplace_back(SHUANGPAO);
     else
-        e.Kill = only;
+        e.list.emplace_back(JIANGJUN);
+    if (mate) e.list.emplace_back(JUESHA);
     return e;
 }
 

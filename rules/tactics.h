@@ -16,6 +16,7 @@ inline constexpr std::string_view SHUANGPAO = "ShuangPao";
 inline constexpr std::string_view SHUANGJUCUO = "ShuangJuCuo";
 
 // player has just moved a piece of kind cn; cis is the position after the move (not changed).
+// Kill is the win rule (MoverWins); the list names the check, its pattern and a mate.
 EffectInfo GetTypes(Player player, const ChessGrid& cis, const BoardMap& BoardArray, int BoardType,
                     ChessName cn);
 

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace XQ {
@@ -30,6 +32,11 @@ enum class ChessName : int32_t {
 // Member names as text ("RED", "JIANG"); level files and sprite names use them.
 const char* ToString(Player p);
 const char* ToString(ChessName n);
+// The same in lower case ("red", "jiang"), as level files, sprite names and node names use them.
+std::string LowerName(Player p);
+std::string LowerName(ChessName n);
+// The kind a member name stands for, in any letter case; nullopt for anything else (NONE too).
+std::optional<ChessName> ChessNameOf(std::string_view name);
 
 // A square or a vector between squares. A new coordinate lies off the board.
 struct BoardCoord {
@@ -98,8 +105,8 @@ using ChessGrid = std::array<std::array<ChessInfo, maxY>, maxX>;
 using BoardMap = std::array<std::array<Player, maxY>, maxX>;
 using MoveList = std::vector<BoardCoordMove>;
 
-// One side of an undo record kept by the game table. `chess` is the table's piece view;
-// the engine never looks at it.
+// One side of an undo record kept by the game model. `chess` is left for a piece view; the
+// model leaves it empty (the table finds its pieces by square) and the engine never looks at it.
 struct StepRecordInfo {
     Player color = Player::NONE;
     void* chess = nullptr;

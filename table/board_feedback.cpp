@@ -1,6 +1,6 @@
 // Board feedback of the table: move dots, step markers, threat rings with the computer's
-// immediate win, and the captured-piece trays. Main thread only; nothing here changes the game
-// except AIwinMove.
+// immediate win, and the captured-piece trays. Main thread only; it reads the model and changes
+// nothing of the game.
 #include "rules/movegen.h"
 #include "table/panel_game.h"
 
@@ -30,12 +30,12 @@ void PanelGame::onShowCanMoveDot(Chess* current) {
 void PanelGame::onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot) {
     Node* dots = BoardObject ? BoardObject->find("hint/dots") : nullptr;
     if (!dots) return;
-    XQ::ChessGrid copy = copyBoard();
     for (const XQ::BoardCoord& c : list_dot) {
         if (!XQ::OnBoard(c)) continue;
         Chess* on = chessAt(c.x, c.y);
         if (!on || on->info.color == current->info.color) continue;
-        if (!XQ::CheckStep(current->info, on->info, BoardArray, copy, BoardType, current_player))
+        if (!XQ::CheckStep(current->info, on->info, model_.territory(), model_.grid(),
+                           model_.boardType(), model_.player()))
             continue;
         Node* dot = engine()->templates().instantiate(DotInstantiate, dots);
         dot->setPosition(squarePosition(c));
@@ -43,12 +43,13 @@ void PanelGame::onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot
 }
 
 void PanelGame::clearStepPic(Player player) {
-    destroyChildren(BoardObject ? BoardObject->find("hint/steps_" + lowerName(player)) : nullptr);
+    destroyChildren(BoardObject ? BoardObject->find("hint/steps_" + XQ::LowerName(player))
+                                : nullptr);
 }
 
 void PanelGame::onCreateStepPic(const XQ::ChessInfo& current, const XQ::ChessInfo& target,
                                 Player player) {
-    Node* steps = BoardObject ? BoardObject->find("hint/steps_" + lowerName(player)) : nullptr;
+    Node* steps = BoardObject ? BoardObject->find("hint/steps_" + XQ::LowerName(player)) : nullptr;
     if (!steps) return;
     for (const XQ::ChessInfo* at : {&current, &target}) {
         Node* marker = engine()->templates().instantiate(StepInstantiate, steps);
@@ -68,44 +69,35 @@ void PanelGame::clearCanDead() {
 }
 
 void PanelGame::onShowCanDead() {
-    // Step 1–2.
-    AIwinMove.reset();
-    XQ::ChessGrid copy = copyBoard();
-    // Step 3.
+    // Every piece rings what it attacks; the computer's capture of the general is its next move.
+    AIwinMove = model_.generalCapture(model_.computer());
     for (int x = 0; x < XQ::maxX; ++x)
-        for (int y = 0; y < XQ::maxY; ++y) {
-            Chess* c = chessAt(x, y);
-            if (!c || c->isBlank()) continue;
-            Player side =
-                c->info.color == current_player ? current_player : XQ::Counter(current_player);
-            onCreateCanDead(c, XQ::CreateCanMoveList(c->info), side, copy);
-        }
+        for (int y = 0; y < XQ::maxY; ++y)
+            if (Chess* c = chessAt(x, y); c && !c->isBlank())
+                onCreateCanDead(c, XQ::CreateCanMoveList(c->info), c->info.color);
 }
 
-void PanelGame::onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, Player player,
-                                const XQ::ChessGrid& cis) {
+void PanelGame::onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, Player player) {
     for (const XQ::BoardCoord& c : list_dot) {
         if (!XQ::OnBoard(c)) continue;
         Chess* target = chessAt(c.x, c.y);
         if (!target || target->isBlank() || target->info.color == current->info.color) continue;
-        if (!XQ::CheckStep(current->info, target->info, BoardArray, cis, BoardType, player))
+        if (!XQ::CheckStep(current->info, target->info, model_.territory(), model_.grid(),
+                           model_.boardType(), player))
             continue;
-        target->HightLight(true, player == current_player ? 1 : 2);
-        if (target->info.name == ChessName::JIANG && player != current_player)
-            AIwinMove = XQ::BoardCoordMove(current->info.coordinate, c);
+        target->HightLight(true, player == model_.player() ? 1 : 2);
     }
 }
 
 void PanelGame::refleshDead(Player color) {
-    // Step 1.
-    Node* N = node()->find("content/dead/" + lowerName(color) + "_nums");
-    Node* T = node()->find("content/dead/" + lowerName(color));
+    // The badges are made again; the tray lays its pieces out by kind, a badge counting
+    // every kind held more than once.
+    Node* N = node()->find("content/dead/" + XQ::LowerName(color) + "_nums");
+    Node* T = node()->find("content/dead/" + XQ::LowerName(color));
     if (N)
         for (size_t i = N->childCount(); i-- > 0;) N->child(i)->destroy();
-    // Step 2–3.
     if (!T || T->childCount() == 0) return;
     float d = T->position().x > 0 ? -1.0f : 1.0f;
-    // Step 4.
     int s = 0;
     for (int k = 0; k <= static_cast<int>(ChessName::NONE); ++k) {
         int i = 0;
@@ -119,7 +111,7 @@ void PanelGame::refleshDead(Player color) {
             Vec3 at{d * kTraySlot * (k - s), 0, 0};
             child->setPosition(at);
             if (i > 1 && N) {
-                // Step 1 detached the old badges, so only one made in this pass for the
+                // The old badges were detached above, so only one made in this pass for the
                 // same kind can be found here.
                 Node* badge = nullptr;
                 for (size_t bi = 0; bi < N->childCount() && !badge; ++bi)
@@ -138,8 +130,8 @@ void PanelGame::refleshDead(Player color) {
 }
 
 void PanelGame::clearDead(Player color) {
-    Node* N = node()->find("content/dead/" + lowerName(color) + "_nums");
-    Node* T = node()->find("content/dead/" + lowerName(color));
+    Node* N = node()->find("content/dead/" + XQ::LowerName(color) + "_nums");
+    Node* T = node()->find("content/dead/" + XQ::LowerName(color));
     NodeRef n = N, t = T;
     engine()->atEndOfFrame(node(), [n, t] {
         destroyChildren(n.get());

@@ -1,28 +1,15 @@
 #include "table/chess.h"
 
-#include <cctype>
 #include <random>
 
 namespace xq {
 
 namespace {
-std::string lower(const char* s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
 std::mt19937& rng() {
     static std::mt19937 g{std::random_device{}()};
     return g;
 }
 }  // namespace
-
-std::string lowerName(XQ::Player p) {
-    return lower(XQ::ToString(p));
-}
-std::string lowerName(XQ::ChessName n) {
-    return lower(XQ::ToString(n));
-}
 
 void Chess::Init(const XQ::ChessInfo& i) {
     info = i;
@@ -32,9 +19,9 @@ void Chess::Init(const XQ::ChessInfo& i) {
         n->setColour({d(rng()) / 255.0f, d(rng()) / 255.0f, d(rng()) / 255.0f, 0.3f});
         return;
     }
-    n->setSpriteName("chess_bg_" + lowerName(info.color));
+    n->setSpriteName("chess_bg_" + XQ::LowerName(info.color));
     if (Node* w = n->find("word"))
-        w->setSpriteName("chess_" + lowerName(info.name) + "_" + lowerName(info.color));
+        w->setSpriteName("chess_" + XQ::LowerName(info.name) + "_" + XQ::LowerName(info.color));
 }
 
 void Chess::setLayers(const char* layer) {
@@ -48,7 +35,7 @@ void Chess::Hold(bool isHold) {
     Node* n = node();
     Node* word = n->find("word");
     Node* shadow = n->find("shadow");
-    n->setSpriteName((isHold ? "chess_hold_" : "chess_bg_") + lowerName(info.color));
+    n->setSpriteName((isHold ? "chess_hold_" : "chess_bg_") + XQ::LowerName(info.color));
     if (word) {
         word->setPosition(isHold ? Vec3{-0.013f, 0.053f, 0} : Vec3{0, 0.006f, 0});
         float s = isHold ? 0.73f : 0.68f;
@@ -70,6 +57,26 @@ void Chess::HightLight(bool isLight, int lightColor) {
     if (!light) return;
     light->setActive(isLight);
     if (isLight) light->setSpriteName(lightColor == 1 ? "chess_step_green" : "chess_step_red");
+}
+
+void Chess::Travel(Vec3 target, bool isAnim, bool isRollBack, std::function<void(Chess*)> done) {
+    constexpr float kMoveSpeed = 15;  // local units per second
+    constexpr double kRollBackSeconds = 0.3;
+    Node* n = node();
+    engine()->tweens().kill(n);
+    if (!isAnim) {
+        n->setPosition(target);
+        return;
+    }
+    Higher(true);
+    Tween& t = isRollBack ? tween::moveTo(n, target, kRollBackSeconds)
+                          : tween::moveTo(n, target, kMoveSpeed).setSpeedBased();
+    NodeRef ref = n;
+    t.onComplete([ref, this, done] {
+        if (!ref) return;
+        Higher(false);
+        if (done) done(this);
+    });
 }
 
 void Chess::Shake(float board_x, float board_y, float board_space) {

@@ -4,6 +4,8 @@
 // Piece nodes have the children "word", "shadow" and "light"; blanks have only their sprite.
 #pragma once
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "rules/board.h"
 
@@ -23,6 +25,9 @@ public:
     void Higher(bool isHighter);
     // The ring: colour 1 green, anything else red.
     void HightLight(bool isLight, int lightColor);
+    // To target: at once, or raised and travelling at a fixed speed (a fixed 0.3 s when it is
+    // taken back), then done. A jump never calls done.
+    void Travel(Vec3 target, bool isAnim, bool isRollBack, std::function<void(Chess*)> done);
     // Back onto its square, then a short vertical punch: the tap was refused.
     void Shake(float board_x, float board_y, float board_space);
 
@@ -31,9 +36,5 @@ public:
 private:
     void setLayers(const char* layer);
 };
-
-// "red" / "black" / "none": the member name in lower case, as sprite and node names use it.
-std::string lowerName(XQ::Player p);
-std::string lowerName(XQ::ChessName n);
 
 }  // namespace xq

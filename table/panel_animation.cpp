@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/audio_manager.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -35,12 +35,12 @@ void PanelAnimation::onStart(bool isAnimationDone) {
     std::string word = wordOf(name);
     if (word.empty()) {
         if (Anim) Anim->destroy();
-        AudioManagerScript::getInstance().playEffect("", 0);
+        context().audio.playEffect("", 0);
         SetDestroy();
         return;
     }
     if (mask) mask->setActive(true);
-    AudioManagerScript::getInstance().playEffect(name, 0);
+    context().audio.playEffect(name, 0);
     if (Node* a = Anim.get()) {
         if (Node* w = a->find("word")) w->setTextValue(word);
         a->setActive(true);
@@ -72,6 +72,38 @@ void PanelAnimation::playClip(Node* anim) {
         tween::scaleTo(brush, Vec3{1, 1, 1}, 0.3).setEase(Ease::OutCubic);
         tween::alphaTo(brush, 0, 0.25).setDelay(0.85);
     }
+}
+
+namespace {
+constexpr double kOverlayPause = 0.2;
+}  // namespace
+
+void PlayEffects(PanelBase& owner, const std::string& templateName, std::vector<std::string> names,
+                 std::function<void()> ac) {
+    if (names.empty()) {
+        if (ac) ac();
+        return;
+    }
+    // One overlay at a time, each after a short pause.
+    std::string name = names.front();
+    names.erase(names.begin());
+    NodeRef self = owner.node();
+    owner.WaitForSeconds(kOverlayPause, [&owner, templateName, self, name, names, ac] {
+        PanelBase* p = nullptr;
+        try {
+            p = owner.openPanel<PanelAnimation>(templateName);
+        } catch (const std::exception& ex) {
+            logError(std::string("effect \"") + name + "\" not shown: " + ex.what());
+        }
+        if (!p) {
+            PlayEffects(owner, templateName, names, ac);
+            return;
+        }
+        p->SetAgent([&owner, templateName, self, names, ac](PANEL_AGENT e) {
+            if (e == PANEL_AGENT::DESTROY && self) PlayEffects(owner, templateName, names, ac);
+        });
+        p->SetArgument({{"name", name}});
+    });
 }
 
 }  // namespace xq

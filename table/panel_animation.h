@@ -4,6 +4,10 @@
 // other name closes at once, so a chain of effects never stalls.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -26,5 +30,10 @@ public:
 private:
     void playClip(Node* anim);
 };
+
+// Plays the effects of names one after another, each in an overlay made from templateName after a
+// short pause, then calls ac. The owner's timers carry the chain: it stops when the owner dies.
+void PlayEffects(PanelBase& owner, const std::string& templateName, std::vector<std::string> names,
+                 std::function<void()> ac);
 
 }  // namespace xq

@@ -1,47 +1,34 @@
-// The game table: the panel of the game scene. It owns the board of one game from set-up to
-// result: the scene grid of piece views, the territory map, the player's taps, the moves with
-// their animations and sounds, the tactic overlays, the computer's replies on a worker thread,
-// and the board feedback (move dots, step markers, threat rings, captured-piece trays).
-// Worker jobs get a copy of the board and touch no node; isPlaying keeps it to one at a time.
+// The game table: the panel of the game scene. It binds the game model to the scene: the grid
+// of piece views, the player's taps, the moves with their animations and sounds, the tactic
+// overlays, the computer's replies on a worker thread and the board feedback (move dots, step
+// markers, threat rings, captured-piece trays). Worker jobs get a copy of the board and touch
+// no node; isPlaying keeps it to one at a time.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "rules/board.h"
 #include "shell/panel_base.h"
 #include "table/chess.h"
+#include "table/game_model.h"
+#include "table/table_options.h"
 
 namespace xq {
 
 class PanelGame : public PanelBase {
 public:
-    // A level file: the pieces on the board, empty squares not listed.
-    struct Entity {
-        struct Zi {
-            std::string c, n, pos;
-        };
-        std::vector<Zi> state;
-    };
-    // Reads a level file into entity; the error names what is wrong.
-    static std::optional<std::string> ParseEntity(const std::string& text, Entity& entity);
-
-    // Set by the level editor when it saves; every endgame then loads "canju0".
-    static inline bool IsEditor = false;
-    // The computer picks one of several equal replies (the opening list) at random; tests seed
-    // the pick to make a game reproducible.
-    static void SeedReplies(uint32_t seed);
+    std::shared_ptr<TableOptions> options = std::make_shared<TableOptions>();
 
     // --- board fields (set by the scene template)
     float board_space = -1.12f;
     float board_x = 4.48f;
     float board_y = 5.04f;
     std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
-    XQ::BoardMap BoardArray{};
-    int BoardType = 2;
     NodeRef BoardObject;
     std::string ChessInstantiate = "chess", BlankInstantiate = "blank";
     std::string DotInstantiate = "dot", StepInstantiate = "step", NumInstantiate = "num";
@@ -49,14 +36,15 @@ public:
     std::string PanelInfoInstantiate = "PanelInfo", PanelSpinInstantiate = "PanelSpin";
 
     // --- turn flow
-    XQ::Player current_player = XQ::Player::NONE;
     NodeRef current_chess;
     bool isPlaying = false;
     bool isDone = false;
     std::string ToolString;
-    std::vector<XQ::StepRecord> stepRecords;
     std::optional<XQ::BoardCoordMove> AIwinMove;
     NodeRef panel_info;
+
+    GameModel& model() { return model_; }
+    const GameModel& model() const { return model_; }
 
     void configure(const Props& props) override;
     void onStart(bool isAnimationDone) override;
@@ -74,20 +62,17 @@ public:
     void onButtonDown(Node* item);
     void onButtonInfo(Node* item);
     void onButtonPan(Node* item);
-    // Ends the game; the results screens take over from here later.
+    // Ends the game: the table freezes and says who won.
     void onWin(const std::string& t);
     void onDefeat(const std::string& t);
 
     // --- set-up. False (with why) when the level file cannot be used; nothing is built then.
     bool init(std::string* why = nullptr);
-    void initBoard();
-    void initChess(const std::string& name, const std::string& color, const std::string& pos);
-    void initChess(XQ::Player color, const std::string& pos);
     void fillBoard(const XQ::ChessInfo& info);
     void fillBoardBlank(const XQ::ChessInfo& info);
     void setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim, bool isRollBack);
 
-    // --- board feedback
+    // --- board feedback (board_feedback.cpp)
     void clearCanMoveDot();
     void onShowCanMoveDot(Chess* current);
     void onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot);
@@ -97,36 +82,36 @@ public:
     void onCreateStepPic(Chess* current, Chess* target, XQ::Player player);
     void clearCanDead();
     void onShowCanDead();
-    void onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, XQ::Player player,
-                         const XQ::ChessGrid& cis);
+    void onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, XQ::Player player);
     void refleshDead(XQ::Player color);
     void clearDead(XQ::Player color);
 
     // --- helpers
     Chess* chessAt(int x, int y) const;
-    XQ::ChessViewGrid viewGrid() const;
-    XQ::ChessGrid copyBoard(int* chessSum = nullptr) const;
     Vec3 squarePosition(XQ::BoardCoord c) const;
     // The text shown when the game ends ("" while it runs).
     const std::string& resultText() const { return result_; }
 
 private:
-    void initReady();
-    void onShowPlayer();
+    void place(const std::string& templateName, const XQ::ChessInfo& info);
     void select(Chess* t);
     void clearSelection();
-    void arrive(Chess* mover, bool isAI, bool capture, bool tookGeneral, XQ::ChessName cn);
+    void arrive(Chess* mover, bool isAI);
     void moverWins(bool isAI);
     void continueTurn(bool isAI);
+    void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
     void leaveTable();
+    void closeInfo();
     Node* content() const;
 
+    GameModel model_;
+    std::mt19937 replies_;
     std::string result_;
 };
 
 // Registers the table's behaviours and the "game" scene, and adds assets/levels to the text
-// resources.
-void registerTable(Engine& engine);
+// resources. Every table made from here on reads the options returned.
+std::shared_ptr<TableOptions> registerTable(Engine& engine);
 
 }  // namespace xq

@@ -30,14 +30,12 @@ int bestmove(const Args& in) {
     // The pause follows the search: note when it is asked for, so "ms" is the search alone.
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> searched;
-    const AI::Sleeper sleep = AI::sleeper;
-    AI::sleeper = [&](std::chrono::milliseconds pauseFor) {
-        searched = std::chrono::steady_clock::now();
-        sleep(pauseFor);
-    };
-    const XQ::MoveList& result = AI::GetStep(*lv, pos->side, XQ::Counter(pos->side), 2, map,
-                                             pos->cis, chessSum, *stepCount, !pause);
-    AI::sleeper = sleep;
+    const XQ::MoveList& result =
+        AI::GetStep(*lv, pos->side, XQ::Counter(pos->side), 2, map, pos->cis, chessSum, *stepCount,
+                    !pause, [&](std::chrono::milliseconds pauseFor) {
+                        searched = std::chrono::steady_clock::now();
+                        AI::Sleep(pauseFor);
+                    });
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         searched.value_or(std::chrono::steady_clock::now()) - start);
 

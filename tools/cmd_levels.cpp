@@ -111,7 +111,7 @@ int generate(Args args) {
     for (size_t i = 0; i < found.size(); ++i) {
         auto path = std::filesystem::path(*out) / ("canju" + std::to_string(first + i) + ".json");
         std::ofstream f(path, std::ios::binary);
-        f << xqcli::WriteLevel(found[i].position);
+        f << XQ::WriteLevel(found[i].position);
         if (!f) {
             std::cerr << "xiangqi-cli: cannot write " << path.string() << "\n";
             return 2;

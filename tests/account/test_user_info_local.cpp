@@ -144,6 +144,15 @@ TEST_F(Local, BackgroundAndForegroundCountTheTimeAwayAndNotifyListeners) {
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_DATE), formatLocalDateTime(now_));
 }
 
+TEST_F(Local, AQuitFromCodeStoresTheOfflineTimeBeforeTheLoopEnds) {
+    now_ += seconds(30);
+    driver_.engine().quit();
+    EXPECT_EQ(store().getString(ConstantValue::OFFLINE_DATE), "") << "delivered by the frame";
+    driver_.engine().run();  // one frame: delivers the quit, then stops
+    EXPECT_TRUE(driver_.engine().quitDelivered());
+    EXPECT_EQ(store().getString(ConstantValue::OFFLINE_DATE), formatLocalDateTime(now_));
+}
+
 TEST_F(Local, FlagsAndIdentity) {
     EXPECT_EQ(user_->GetSex(), "none");
     user_->SetSex("male");

@@ -54,12 +54,10 @@ Step step(const std::string& fen, int stepCount, int lv = 5, bool isHint = true,
     XQ::Position p = Pos(fen, bt);
     XQ::BoardMap map = XQ::CreateBoardArray(bt);
     Step s;
-    AI::Sleeper saved = AI::sleeper;
-    AI::sleeper = [&](std::chrono::milliseconds ms) { s.pauses.push_back(ms); };
     XQ::ChessGrid before = p.cis;
-    s.moves = AI::GetStep(lv, p.side, XQ::Counter(p.side), bt, map, p.cis, pieceCount(p.cis),
-                          stepCount, isHint);
-    AI::sleeper = saved;
+    s.moves =
+        AI::GetStep(lv, p.side, XQ::Counter(p.side), bt, map, p.cis, pieceCount(p.cis), stepCount,
+                    isHint, [&](std::chrono::milliseconds ms) { s.pauses.push_back(ms); });
     EXPECT_TRUE(samePieces(p.cis, before)) << "the search must restore its grid";
     return s;
 }
@@ -396,10 +394,10 @@ TEST_F(AITest, SecondConcurrentSearchIsAnAssertion) {
         {
             XQ::Position p = Pos(START);
             XQ::BoardMap map = XQ::CreateBoardArray(2);
-            AI::sleeper = [&](std::chrono::milliseconds) {
-                AI::GetStep(1, Player::RED, Player::BLACK, 2, map, p.cis, 32, 2, true);
-            };
-            AI::GetStep(1, Player::RED, Player::BLACK, 2, map, p.cis, 32, 2, false);
+            AI::GetStep(1, Player::RED, Player::BLACK, 2, map, p.cis, 32, 2, false,
+                        [&](std::chrono::milliseconds) {
+                            AI::GetStep(1, Player::RED, Player::BLACK, 2, map, p.cis, 32, 2, true);
+                        });
         },
         "one search at a time");
 #endif

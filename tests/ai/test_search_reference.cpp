@@ -104,7 +104,6 @@ class SearchReference : public ::testing::TestWithParam<Case> {};
 TEST_P(SearchReference, SameMoveLeavesAndScreening) {
     const Case c = GetParam();
     AI::Init();
-    AI::sleeper = [](std::chrono::milliseconds) {};
     const XQ::BoardMap map = XQ::CreateBoardArray(c.BoardType);
     int sides[2] = {0, 0};
     for (XQ::Position p : xqtest::RandomPositions(c.count, c.seed, c.BoardType)) {

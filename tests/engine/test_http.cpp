@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/http.h"
@@ -123,4 +124,18 @@ TEST(Http, NothingIsDeliveredAfterTheServiceIsGone) {
     }
     q.drain();
     EXPECT_TRUE(got.seen.empty());
+}
+
+TEST(Http, ATimeOutOfZeroOrLessMeansTheDefault) {
+    Peer peer;
+    Queue q;
+    HttpService http(q.post(), 0.3);  // the peer's /slow does not answer while the test runs
+    std::vector<double> asked{0, -1, std::nan("")};
+    std::vector<Outcomes> got(asked.size());
+    for (size_t i = 0; i < asked.size(); ++i)
+        http.get(peer.url("/slow"), {}, asked[i], got[i].callbacks());
+    waitIdle(http);
+    q.drain();
+    for (size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(got[i].seen, (std::vector<std::string>{"timeout"})) << "time-out " << asked[i];
 }

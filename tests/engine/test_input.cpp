@@ -83,5 +83,57 @@ TEST_F(InputTest, KeysAreDownForOneFrameAndAppEventsReachBehaviours) {
     EXPECT_EQ(keyFromSdl('b'), Key::Other);
 }
 
+TEST_F(InputTest, AQuitFromCodeOrTheWindowIsHeardOnceBeforeTheLoopEnds) {
+    struct Watch : Behaviour {
+        int quits = 0;
+        void onAppEvent(AppEvent e) override { quits += e == AppEvent::Quit; }
+    };
+    auto* w = d.engine().root()->addChild("w")->addBehaviour<Watch>();
+    int heard = 0;
+    d.engine().onAppEvent(w->node(), [&](AppEvent e) { heard += e == AppEvent::Quit; });
+    d.frames(1);
+    d.engine().quit();
+    EXPECT_TRUE(d.engine().quitRequested());
+    EXPECT_FALSE(d.engine().quitDelivered());
+    EXPECT_EQ(w->quits, 0) << "delivered by the next frame, not inside the caller";
+    d.engine().input().appEvent(AppEvent::Quit);  // the window closed as well
+    d.engine().quit();
+    d.engine().run();  // one frame, then the loop ends
+    EXPECT_TRUE(d.engine().quitDelivered());
+    d.appEvent(AppEvent::Quit);
+    EXPECT_EQ(w->quits, 1);
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(InputTest, AnOwnerThatDiesMidChainLeavesTheRestOfTheChainRunning) {
+    std::vector<std::string> heard;
+    Node* first = d.engine().root()->addChild("first");
+    Node* second = d.engine().root()->addChild("second");
+    Node* third = d.engine().root()->addChild("third");
+    d.engine().onAppEvent(first, [&](AppEvent) {
+        heard.push_back("first");
+        second->destroy();
+        first->destroy();
+    });
+    d.engine().onAppEvent(first, [&](AppEvent) { heard.push_back("first again"); });
+    d.engine().onAppEvent(second, [&](AppEvent) { heard.push_back("second"); });
+    d.engine().onAppEvent(third, [&](AppEvent) { heard.push_back("third"); });
+    d.appEvent(AppEvent::Background);
+    d.appEvent(AppEvent::Foreground);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "third", "third"}));
+}
+
+TEST_F(InputTest, OrientationAndFrameRateAreAcceptedOnTheDesktop) {
+    Screen before = d.engine().screen();
+    d.engine().setScreenOrientation(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(d.engine().screenOrientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(d.engine().screen().width, before.width);
+    EXPECT_EQ(d.engine().screen().height, before.height);
+    d.engine().setFrameRate(30);
+    EXPECT_DOUBLE_EQ(d.engine().frameStep(), 1.0 / 30);
+    d.engine().setFrameRate(-1);
+    EXPECT_DOUBLE_EQ(d.engine().frameStep(), 1.0 / 30);
+}
+
 }  // namespace
 }  // namespace xqtest

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
+#include "engine/frame_animation.h"
+#include "engine/scroll_area.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace xqtest {
@@ -159,5 +161,163 @@ TEST(Node, DrawOrderByLayerOrderZAndTree) {
     EXPECT_EQ(drawOrder(&root, layers), want);
 }
 
+TEST(Node, CloneCopiesALiveSubtreeWithItsLookTextsHandlersAndBehaviours) {
+    Driver d(xqtest::testOptions([](Engine& e) { e.scenes().add("list", "engine_scroll"); }));
+    d.loadScene("list");
+    Node* row = d.find("list/scroll/content/item1");
+    row->setTextValue("1");
+    row->addChild("badge")->setSpriteName("gold");
+    row->addBehaviour<FrameAnimation>()->play({"a", "b"}, 10, true);
+    d.frames(1);
+
+    Node* copy = row->clone();
+    copy->setName("item1b");
+    copy->setPosition({0, -0.5f, 0});  // over item2
+    copy->setTextValue("2");
+    EXPECT_EQ(copy->parent(), row->parent());
+    EXPECT_EQ(row->text()->value, "1") << "the copy is its own";
+    EXPECT_EQ(copy->sprite()->name, row->sprite()->name);
+    EXPECT_EQ(copy->size(), row->size());
+    ASSERT_NE(copy->find("badge"), nullptr);
+    EXPECT_EQ(copy->find("badge")->sprite()->name, "gold");
+    EXPECT_NE(copy->getBehaviour<FrameAnimation>(), nullptr);
+    EXPECT_TRUE(d.tap("list/scroll/content/item1b"));
+    EXPECT_EQ(d.find("list")->getBehaviour<Clicker>()->clicked,
+              (std::vector<std::string>{"item1b"}));
+
+    // Under another parent, and a whole scroll area with its behaviour.
+    Node* page = d.find("list/scroll")->clone(d.find("list"));
+    auto* area = page->getBehaviour<ScrollArea>();
+    ASSERT_NE(area, nullptr);
+    area->setOffset(2);
+    EXPECT_EQ(page->find("content")->position().y, 2);
+    EXPECT_EQ(d.find("list/scroll/content")->position().y, 0) << "the original does not move";
+}
+
+TEST(Node, FrameAnimationsStepAtTheirRateLoopingOrOnce) {
+    Driver d(xqtest::testOptions());
+    Node* n = d.engine().root()->addChild("fx");
+    auto* loop = n->addBehaviour<FrameAnimation>();
+    loop->play({"f0", "f1", "f2"}, 10, true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        d.advance(0.1);
+        seen.push_back(n->sprite()->name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"f1", "f2", "f0", "f1"}));
+
+    Node* m = d.engine().root()->addChild("once");
+    int done = 0;
+    m->addBehaviour<FrameAnimation>()->play({"g0", "g1"}, 5, false, [&] { ++done; });
+    d.advance(0.3);
+    EXPECT_EQ(m->sprite()->name, "g1");
+    EXPECT_EQ(done, 0);
+    d.advance(0.2);
+    EXPECT_EQ(done, 1);
+    d.advance(1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(m->sprite()->name, "g1") << "the last frame stays";
+}
+
+TEST(Node, FrameAnimationTemplateFields) {
+    Driver d(xqtest::testOptions());
+    Node* n = d.engine().templates().instantiate("engine_frames");
+    d.frames(1);
+    auto* fx = n->getBehaviour<FrameAnimation>();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(fx->playing());
+    EXPECT_EQ(fx->frames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(n->sprite()->name, "a");
+    d.advance(0.25);
+    EXPECT_EQ(n->sprite()->name, "b");
+    EXPECT_FALSE(n->interactable()) << "\"interactable\": false";
+}
+
+// Counts the frames the engine asks it to draw.
+struct CountingRenderer : Renderer {
+    int frames = 0;
+    void render(Engine&) override { ++frames; }
+};
+
+TEST(Node, FramesAreDrawnOnlyWhenSomethingDrawnChanged) {
+    Engine e;
+    auto r = std::make_unique<CountingRenderer>();
+    CountingRenderer* counter = r.get();
+    e.setRenderer(std::move(r));
+    Node* shown = e.root()->addChild("shown");
+    Node* hidden = e.root()->addChild("hidden");
+    hidden->setActive(false);
+    Node* under = hidden->addChild("under");
+    e.step();
+    e.step();
+    ASSERT_EQ(counter->frames, 1) << "the first frame, then nothing changed";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+    } cases[] = {
+        {"nothing", [] {}, 0},
+        {"move",
+         [&] {
+             shown->setPosition({1, 2, 0});
+         },
+         1},
+        {"same position again",
+         [&] {
+             shown->setPosition({1, 2, 0});
+         },
+         0},
+        {"scale", [&] { shown->setScale(2); }, 1},
+        {"rotation", [&] { shown->setRotation(30); }, 1},
+        {"alpha", [&] { shown->setAlpha(0.5f); }, 1},
+        {"sprite", [&] { shown->setSpriteName("white"); }, 1},
+        {"fill",
+         [&] {
+             shown->setSprite(Sprite{"white", SpriteMode::Simple, {0, 0.5f}, 0.5f});
+         },
+         1},
+        {"text", [&] { shown->setTextValue("a"); }, 1},
+        {"size",
+         [&] {
+             shown->setSize({10, 10});
+         },
+         1},
+        {"layer", [&] { shown->setLayer("ui"); }, 1},
+        {"under an inactive parent",
+         [&] {
+             under->setPosition({3, 3, 0});
+         },
+         0},
+        {"parent shown", [&] { hidden->setActive(true); }, 1},
+        {"parent hidden", [&] { hidden->setActive(false); }, 1},
+        {"child added", [&] { shown->addChild("new"); }, 1},
+        {"child destroyed", [&] { shown->child(0)->destroy(); }, 1},
+        {"screen size",
+         [&] {
+             Screen s = e.screen();
+             s.setSize(600, 1000);
+             e.setScreen(s);
+         },
+         1},
+        {"asked for", [&] { e.requestRedraw(); }, 1},
+    };
+    for (auto& c : cases) {
+        int before = counter->frames;
+        c.change();
+        e.step();
+        e.step();
+        EXPECT_EQ(counter->frames - before, c.frames) << c.what;
+    }
+    tween::rotateBy(shown, 90, 0.5);
+    int before = counter->frames;
+    for (int i = 0; i < 10; ++i) e.step();
+    EXPECT_EQ(counter->frames - before, 10) << "a running tween draws every frame";
+    for (int i = 0; i < 30; ++i) e.step();
+    tween::rotateBy(under, 90, 0.5);
+    before = counter->frames;
+    for (int i = 0; i < 60; ++i) e.step();
+    EXPECT_EQ(counter->frames - before, 0) << "a tween out of the drawn tree draws nothing";
+}
 }  // namespace
 }  // namespace xqtest

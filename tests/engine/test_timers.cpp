@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/driver.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -55,6 +57,26 @@ TEST(Timers, LongFrameFiresEveryIntervalInOrder) {
     d.engine().timers().after(n, 0.15, [&] { order.push_back(2); });
     d.engine().step(1.0);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 1}));
+}
+
+TEST(Timers, AZeroDelayFiresOnceInTheNextFrameEvenWhenItReArms) {
+    Driver d(xqtest::testOptions());
+    Node* n = d.engine().root()->addChild("n");
+    Timers& timers = d.engine().timers();
+    std::vector<uint64_t> frames;
+    int calls = 0;
+    std::function<void()> again = [&] {
+        frames.push_back(d.engine().frameCount());
+        if (++calls < 3) timers.after(n, 0, again);
+    };
+    d.frames(1);
+    uint64_t made = d.engine().frameCount();
+    timers.after(n, 0, again);
+    timers.every(
+        n, 0, [&] { frames.push_back(100 + d.engine().frameCount()); }, 2);
+    d.frames(4);
+    EXPECT_EQ(frames, (std::vector<uint64_t>{made + 1, 100 + made + 1, made + 2, 100 + made + 2,
+                                             made + 3}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "rules/board.h"
 #include "rules/fen.h"
+#include "rules/outcome.h"
 #include "rules/perft.h"
 
 namespace xqtest {

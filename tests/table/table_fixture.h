@@ -16,9 +16,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/app_services.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
@@ -35,32 +33,28 @@ protected:
     void SetUp() override {
         pauses.clear();
         mainThread = std::this_thread::get_id();
-        AI::sleeper = [this](std::chrono::milliseconds ms) {
+        pause = [this](std::chrono::milliseconds ms) {
             pauses.push_back(ms);
             searchThread = std::this_thread::get_id();
         };
-        PanelGame::IsEditor = false;
-        App::effectSound = 1;
     }
-    void TearDown() override {
-        AI::sleeper = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
-        PanelGame::IsEditor = false;
-        setLogSink({});
-    }
+    void TearDown() override { setLogSink({}); }
 
     // Opens the table for endgame level n, or a match in room 1 when n is 0.
     void open(int level) {
-        PanelGame::SeedReplies(1);  // the same opening reply in every run
-        Exchange::CanJuNum = level;
-        Exchange::Level = level > 0 ? 5 : 1;
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
-        o.setup = [](Engine& e) {
+        o.setup = [this, level](Engine& e) {
+            Exchange& x = AppContext::of(e).exchange;
+            x.CanJuNum = level;
+            x.Level = level > 0 ? 5 : 1;
             registerShellBehaviours(e.behaviours());
-            registerTable(e);
+            auto table = registerTable(e);
+            table->IsEditor = editor;
+            table->replySeed = 1;  // the same opening reply in every run
+            table->pause = [this](std::chrono::milliseconds ms) { pause(ms); };
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
-            keyMonitor::getInstance().CurrentReceiver(nullptr);
         };
         o.scene = "game";
         d.reset();
@@ -108,6 +102,9 @@ protected:
 
     std::unique_ptr<Driver> d;
     PanelGame* game = nullptr;
+    // What the next table opened is set up with: the level editor's flag, the computer's pause.
+    bool editor = false;
+    AI::Sleeper pause;
     std::vector<std::chrono::milliseconds> pauses;
     std::thread::id mainThread, searchThread;
     std::vector<std::string> overlays;

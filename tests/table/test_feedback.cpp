@@ -66,7 +66,8 @@ TEST_F(Feedback, StepMarkersMarkTheLastMoveOnly) {
     ASSERT_EQ(red->childCount(), 2u);
     EXPECT_FLOAT_EQ(red->child(0)->position().y, 5.04f - 1.12f * 5);
     EXPECT_FLOAT_EQ(red->child(1)->position().y, 5.04f - 1.12f * 2);
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_EQ(red->childCount(), 0u);
     EXPECT_EQ(d->find("game/content/board/hint/steps_black")->childCount(), 2u);
 }
@@ -111,7 +112,7 @@ TEST_F(Feedback, UnknownEffectClosesAtOnceAndStillReports) {
     open(0);
     for (std::string name : {"", "nothing"}) {
         int destroyed = 0;
-        openPanel<PanelAnimation>("PanelAnimation")
+        openPanel<PanelAnimation>(d->engine(), "PanelAnimation")
             ->SetAgent([&](PANEL_AGENT e) { destroyed += e == PANEL_AGENT::DESTROY; })
             ->SetArgument({{"name", name}});
         d->frames(1);

@@ -50,7 +50,7 @@ TEST_F(Play, AMoveThePieceMayNotMakeIsRefusedWithAShake) {
     ASSERT_TRUE(d->tap(sq(1, 5)));  // a chariot does not go diagonally
     EXPECT_EQ(audio().played.back(), "error");
     EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
-    EXPECT_TRUE(game->stepRecords.empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(d->engine().tweens().countFor(at(0, 9)->node()), 1u);  // the shake
 }
 
@@ -60,7 +60,7 @@ TEST_F(Play, AMoveThatExposesRedsGeneralIsRefused) {
     ASSERT_TRUE(d->tap(sq(2, 8)));  // a legal horse move that leaves the check on
     EXPECT_EQ(audio().played.back(), "danger");
     EXPECT_EQ(toastText(), "不能送将");
-    EXPECT_TRUE(game->stepRecords.empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
     EXPECT_FALSE(game->isPlaying);
 
@@ -68,8 +68,9 @@ TEST_F(Play, AMoveThatExposesRedsGeneralIsRefused) {
     ASSERT_TRUE(d->tap(sq(3, 9)));
     ASSERT_TRUE(d->tap(sq(4, 9)));
     EXPECT_TRUE(game->isPlaying);
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
-    EXPECT_EQ(game->stepRecords[1].activer.color, Player::BLACK);
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
+    EXPECT_EQ(game->model().stepRecords()[1].activer.color, Player::BLACK);
 }
 
 TEST_F(Play, MateInOneShowsTheOverlaysInOrderThenTheWin) {
@@ -95,7 +96,8 @@ TEST_F(Play, MateInTwoAgainstTheComputer) {
     move(8, 3, 8, 1);
     EXPECT_TRUE(d->find("game/content/players/black/c")->activeSelf() ||
                 game->isPlaying);  // black's indicator once the move has landed
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_TRUE(d->find("game/content/players/red/c")->activeSelf());
     EXPECT_FALSE(d->find("game/content/players/black/c")->activeSelf());
     EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)}));
@@ -104,20 +106,23 @@ TEST_F(Play, MateInTwoAgainstTheComputer) {
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(overlays, (std::vector<std::string>{"双车错", "绝杀"}));
     EXPECT_EQ(game->resultText(), "红方胜");
-    EXPECT_EQ(game->stepRecords.size(), 3u);
+    EXPECT_EQ(game->model().stepRecords().size(), 3u);
 }
 
 TEST_F(Play, ACaptureShowsChiFirstAndFillsTheTray) {
     open(103);
     move(0, 5, 0, 2);
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_EQ(overlays, (std::vector<std::string>{"吃"}));
     EXPECT_EQ(count("chi"), 1);
     EXPECT_EQ(count("chi2"), 1);
-    const XQ::StepRecord& r = game->stepRecords[0];
+    const XQ::StepRecord& r = game->model().stepRecords()[0];
     EXPECT_EQ(r.passiver.color, Player::BLACK);
     EXPECT_EQ(r.passiver.state_new.coordinate, (XQ::BoardCoord{-1, -1}));
     EXPECT_EQ(r.activer.state_new.coordinate, (XQ::BoardCoord{0, 2}));
+    ASSERT_EQ(game->model().tray(Player::BLACK).size(), 1u);
+    EXPECT_EQ(game->model().tray(Player::BLACK)[0].name, ChessName::MA);
     Node* tray = d->find("game/content/dead/black");
     ASSERT_EQ(tray->childCount(), 1u);
     EXPECT_EQ(tray->child(0)->getBehaviour<Chess>()->info.name, ChessName::MA);
@@ -126,7 +131,7 @@ TEST_F(Play, ACaptureShowsChiFirstAndFillsTheTray) {
     EXPECT_TRUE(at(0, 5)->isBlank());
     EXPECT_EQ(at(0, 2)->info.name, ChessName::CHE);
     // The computer's plain reply records a blank passiver.
-    EXPECT_EQ(game->stepRecords[1].passiver.color, Player::NONE);
+    EXPECT_EQ(game->model().stepRecords()[1].passiver.color, Player::NONE);
 }
 
 TEST_F(Play, TakingTheBlackGeneralEndsAtOnceWithoutOverlays) {
@@ -161,10 +166,10 @@ TEST_F(Play, BlackTakesAnExposedGeneralAfterHalfASecondWithoutSearching) {
     game->isPlaying = true;
     game->getAIStep();
     d->advance(0.45);
-    EXPECT_TRUE(game->stepRecords.empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
     d->advance(0.1);
-    ASSERT_EQ(game->stepRecords.size(), 1u);
-    EXPECT_EQ(game->stepRecords[0].activer.color, Player::BLACK);
+    ASSERT_EQ(game->model().stepRecords().size(), 1u);
+    EXPECT_EQ(game->model().stepRecords()[0].activer.color, Player::BLACK);
     ASSERT_TRUE(playToEnd());
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(overlays.empty());
@@ -178,7 +183,7 @@ TEST_F(Play, ASearchWithoutAMoveIsARedWin) {
     game->getAIStep();
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
-    EXPECT_TRUE(game->stepRecords.empty());
+    EXPECT_TRUE(game->model().stepRecords().empty());
 }
 
 TEST_F(Play, SearchLogsFourDiagnosticLines) {
@@ -186,7 +191,7 @@ TEST_F(Play, SearchLogsFourDiagnosticLines) {
     setLogSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
     open(103);
     move(0, 5, 0, 2);
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2; }));
+    ASSERT_TRUE(playUntil([&] { return game->model().stepRecords().size() == 2; }));
     std::vector<std::string> prefixes{"用时：", "棋子数：", "排除情况：", "结果数："};
     std::vector<std::string> seen;
     for (auto& l : lines)
@@ -214,18 +219,23 @@ TEST_F(Play, TheComputerSearchesOnAWorkerWhileFramesRun) {
         ~Guard() { f(); }
     } guard{letGo};
     open(103);
-    AI::sleeper = [&](std::chrono::milliseconds) {
+    pause = [&](std::chrono::milliseconds) {
+        std::unique_lock<std::mutex> lock(m);
         searchThread = std::this_thread::get_id();
         searching = true;
-        std::unique_lock<std::mutex> lock(m);
+        cv.notify_all();
         cv.wait(lock, [&] { return release; });
     };
     ASSERT_TRUE(d->tap(sq(0, 5)));
     ASSERT_TRUE(d->tap(sq(0, 2)));
+    // The driver waits for worker jobs before each frame, so it runs only until the search has
+    // been started; from then on the search holds its worker until it is let go.
+    ASSERT_TRUE(playUntil([&] { return game->model().aiTurn() == GameModel::AiTurn::Searching; }));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return searching.load(); });
+    }
     Engine& e = d->engine();
-    // Stepping the engine directly: the driver would wait for the worker.
-    for (int i = 0; i < 600 && !searching; ++i) e.step();
-    ASSERT_TRUE(searching);
     Node* indicator = d->find("game/content/players/black/c");
     float before = indicator->rotation();
     uint64_t frame = e.frameCount();
@@ -234,10 +244,12 @@ TEST_F(Play, TheComputerSearchesOnAWorkerWhileFramesRun) {
     EXPECT_NE(indicator->rotation(), before);  // still spinning
     EXPECT_TRUE(indicator->activeSelf());
     EXPECT_TRUE(game->isPlaying);
-    EXPECT_EQ(game->stepRecords.size(), 1u);
+    EXPECT_EQ(game->model().aiTurn(), GameModel::AiTurn::Searching);
+    EXPECT_EQ(game->model().stepRecords().size(), 1u);
     EXPECT_NE(searchThread, mainThread);
     letGo();
-    ASSERT_TRUE(playUntil([&] { return game->stepRecords.size() == 2 && playerToMove(); }));
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(Setup, MatchBuildsTheStandardOpening) {
     EXPECT_FLOAT_EQ(g->position().y, 5.04f - 1.12f * 9);
     EXPECT_FLOAT_EQ(g->scale().x, 1.45f);
     EXPECT_EQ(g->find("word")->sprite()->name, "chess_jiang_red");
-    EXPECT_EQ(game->current_player, Player::RED);
+    EXPECT_EQ(game->model().player(), Player::RED);
     EXPECT_FALSE(game->isPlaying);
     EXPECT_TRUE(d->find("game/content/players/red/c")->activeSelf());
     EXPECT_FALSE(d->find("game/content/players/black/c")->activeSelf());
@@ -77,7 +77,7 @@ TEST_F(Setup, EndgameBannersShowTheMasterAndTheLevelTitle) {
 }
 
 TEST_F(Setup, EditorFlagLoadsTheTestLevelForEveryEndgame) {
-    PanelGame::IsEditor = true;
+    editor = true;
     open(7);  // the shipped canju0: two chariots and a soldier against a bare general
     EXPECT_EQ(pieces(), 5);
     EXPECT_EQ(at(0, 1)->info.name, ChessName::CHE);

@@ -22,19 +22,22 @@ TEST_F(Turn, PlainMoveRecordAndIndicatorThroughTheWholeTurn) {
     Chess* cannon = at(7, 7);
     Chess* blank = at(4, 7);
     move(7, 7, 4, 7);
-    ASSERT_EQ(game->stepRecords.size(), 1u);
-    const XQ::StepRecord& r = game->stepRecords[0];
+    ASSERT_EQ(game->model().stepRecords().size(), 1u);
+    const XQ::StepRecord& r = game->model().stepRecords()[0];
     EXPECT_EQ(r.activer.color, Player::RED);
-    EXPECT_EQ(r.activer.chess, static_cast<void*>(cannon));
+    EXPECT_EQ(r.activer.state_old.name, ChessName::PAO);
     EXPECT_EQ(r.activer.state_old.coordinate, (XQ::BoardCoord{7, 7}));
     EXPECT_EQ(r.activer.state_new.coordinate, (XQ::BoardCoord{4, 7}));
     EXPECT_EQ(r.passiver.color, Player::NONE);
-    EXPECT_EQ(r.passiver.chess, static_cast<void*>(blank));
     EXPECT_EQ(r.passiver.state_old.coordinate, (XQ::BoardCoord{4, 7}));
     EXPECT_EQ(r.passiver.state_new.coordinate, (XQ::BoardCoord{7, 7}));
     for (const auto* s :
          {&r.activer.state_old, &r.activer.state_new, &r.passiver.state_old, &r.passiver.state_new})
         EXPECT_EQ(s->state, 1);
+    // The view's records follow: the mover and the blank traded squares.
+    EXPECT_EQ(cannon->info.coordinate, (XQ::BoardCoord{4, 7}));
+    EXPECT_EQ(blank->info.coordinate, (XQ::BoardCoord{7, 7}));
+    EXPECT_EQ(game->model().turn(), Player::BLACK);
     // The blank jumped at once; the grid already holds the mover on its destination.
     EXPECT_EQ(at(7, 7), blank);
     EXPECT_EQ(at(4, 7), cannon);
@@ -52,7 +55,7 @@ TEST_F(Turn, PlainMoveRecordAndIndicatorThroughTheWholeTurn) {
     EXPECT_EQ(cannon->node()->sprite()->name, "chess_bg_red");
     EXPECT_EQ(cannon->node()->layer(), "default");
     ASSERT_TRUE(playUntil([&] { return playerToMove(); }));
-    EXPECT_EQ(game->stepRecords.size(), 2u);
+    EXPECT_EQ(game->model().stepRecords().size(), 2u);
     EXPECT_TRUE(shown(*d, "red"));
     EXPECT_FALSE(shown(*d, "black"));
 }
@@ -79,7 +82,7 @@ TEST_F(Turn, RefusalsKeepTheSelection) {
         EXPECT_EQ(sel->node()->sprite()->name, "chess_hold_red");
         d->advance(0.4);
         EXPECT_EQ(sel->node()->position(), game->squarePosition({c.fx, c.fy}));
-        EXPECT_TRUE(game->stepRecords.empty());
+        EXPECT_TRUE(game->model().stepRecords().empty());
         EXPECT_FALSE(game->isPlaying);
     }
 }
@@ -90,7 +93,7 @@ TEST_F(Turn, TakingTheGeneralIsNeverRefusedAsSelfCheck) {
     open(111);
     move(5, 2, 4, 2);
     EXPECT_EQ(toastText(), "");
-    ASSERT_EQ(game->stepRecords.size(), 1u);
+    ASSERT_EQ(game->model().stepRecords().size(), 1u);
     EXPECT_FALSE(game->current_chess.alive());
     EXPECT_EQ(dots(), 0u);
     ASSERT_TRUE(playToEnd());

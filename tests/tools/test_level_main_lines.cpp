@@ -13,7 +13,6 @@ class MainLine : public testing::TestWithParam<int> {};
 
 TEST_P(MainLine, RedWinsAgainstTheComputer) {
     AI::Init();
-    AI::sleeper = [](std::chrono::milliseconds) {};
     const XQ::BoardMap map = XQ::CreateBoardArray(xqcli::BOARD_TYPE);
     const int group = GetParam();
     const int bound = xqcli::BoundsOfGroup(group).hi;
@@ -39,8 +38,9 @@ TEST_P(MainLine, RedWinsAgainstTheComputer) {
             for (const auto& file : p.cis)
                 for (const auto& c : file) chessSum += !c.IsEmpty();
             XQ::ChessGrid copy = p.cis;
-            XQ::MoveList reply = AI::GetStep(5, XQ::Player::BLACK, XQ::Player::RED,
-                                             xqcli::BOARD_TYPE, map, copy, chessSum, steps, false);
+            XQ::MoveList reply =
+                AI::GetStep(5, XQ::Player::BLACK, XQ::Player::RED, xqcli::BOARD_TYPE, map, copy,
+                            chessSum, steps, false, AI::Sleeper());
             if (reply.empty()) {
                 won = true;  // the computer has no move: red wins
                 break;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "rules/check.h"
+#include "rules/outcome.h"
 
 namespace xqcli {
 
@@ -71,53 +72,19 @@ bool hasPieceBesidesGeneral(Player side, const ChessGrid& g) {
     return false;
 }
 
-bool hasGeneral(Player side, const ChessGrid& g) {
-    for (int x = 3; x <= 5; ++x)
-        for (int y = 0; y < XQ::maxY; ++y)
-            if (g[x][y].color == side && g[x][y].name == ChessName::JIANG) return true;
-    return false;
-}
-
 bool takesGeneral(const ChessGrid& g, const BoardCoordMove& m, Player side) {
     const XQ::ChessInfo& t = g[m.state_new.x][m.state_new.y];
     return t.name == ChessName::JIANG && t.color == XQ::Counter(side);
 }
 
-// Does side have at least one legal move? Stops at the first one.
-bool hasLegalMove(Player side, ChessGrid& g, MoveList& buf) {
-    XQ::createMoves(side, BOARD_TYPE, boardMap(), g, buf);
-    for (const BoardCoordMove& m : buf) {
-        if (takesGeneral(g, m, side)) return true;
-        XQ::ScopedMove made(g, m);
-        if (!XQ::Attacks(XQ::Counter(side), boardMap(), g, BOARD_TYPE)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 MoveList GameMoves(Player side, const ChessGrid& cis) {
-    ChessGrid g = cis;
-    MoveList all, legal;
-    XQ::createMoves(side, BOARD_TYPE, boardMap(), g, all);
-    for (const BoardCoordMove& m : all) {
-        if (takesGeneral(g, m, side)) {
-            legal.push_back(m);
-            continue;
-        }
-        XQ::ScopedMove made(g, m);
-        if (!XQ::Attacks(XQ::Counter(side), boardMap(), g, BOARD_TYPE)) legal.push_back(m);
-    }
-    return legal;
+    return XQ::LegalMoves(side, cis, boardMap(), BOARD_TYPE);
 }
 
 bool MoverWins(Player side, const ChessGrid& cis) {
-    Player other = XQ::Counter(side);
-    if (!hasGeneral(other, cis)) return true;
-    if (!hasPieceBesidesGeneral(other, cis)) return true;
-    ChessGrid g = cis;
-    MoveList buf;
-    return !hasLegalMove(other, g, buf);
+    return XQ::MoverWins(side, cis, boardMap(), BOARD_TYPE);
 }
 
 struct Solver::Entry {

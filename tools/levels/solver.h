@@ -2,7 +2,7 @@
 // under the game table's rules? Red is the player (BoardType 2, ranks 5..9) and moves first.
 // A move is legal when its movement rule allows it and the mover's general is not attacked
 // afterwards; taking the enemy general is always allowed and wins. A side also wins when the
-// other side, to move, has no legal move or is down to its bare general (GetTypes' Kill).
+// other side, to move, has no legal move or is down to its bare general (rules/outcome.h).
 // There is no draw.
 #pragma once
 
@@ -67,10 +67,8 @@ private:
     bool aborted_ = false;
 };
 
-// The legal moves of side (self-check filtered; a capture of the enemy general always counts).
+// XQ::LegalMoves and XQ::MoverWins on the solver's board (BoardType 2).
 XQ::MoveList GameMoves(XQ::Player side, const XQ::ChessGrid& cis);
-// Has side, which has just moved, won by the table's rules: general taken, or the other side
-// has no legal move or only its general?
 bool MoverWins(XQ::Player side, const XQ::ChessGrid& cis);
 
 }  // namespace xqcli

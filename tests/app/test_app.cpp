@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "tests/support/temp_dir.h"
 
 namespace xqtest {
@@ -89,12 +89,13 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
     fs::path dir = tmp;
     std::ofstream(dir / "t.json") << R"({"name": "t", "sprite": "board",
         "behaviours": [{"type": "X", "sound": "button", "openSound": "nope_sound",
-                        "template": "nope_template"}],
+                        "template": "nope_template"},
+                       {"type": "FrameAnimation", "frames": ["board", "nope_frame"]}],
         "children": [{"name": "c", "sprite": {"name": "nope_sprite", "mode": "sliced"}}]})";
     AssetNames used = namesInTemplates(dir);
     AssetNames missing = missingAssets(XQ_ASSETS_DIR, used);
-    EXPECT_EQ(used.sprites, (std::set<std::string>{"board", "nope_sprite"}));
-    EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_sprite"}));
+    EXPECT_EQ(used.sprites, (std::set<std::string>{"board", "nope_frame", "nope_sprite"}));
+    EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_frame", "nope_sprite"}));
     EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
     EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
 }

@@ -1,52 +1,47 @@
 #include <cstdlib>
 
+#include "app/app.h"
+#include "app/demo_scene.h"
 #include "host/host_session.h"
-#include "shell/app.h"
-#include "shell/app_services.h"
-#include "shell/demo_scene.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "rules/types.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
+#include "shell/rooms.h"
 #include "table/panel_game.h"
 
 namespace xq {
 
 namespace {
 
-int stakeOf(int room) {
-    static const int stakes[] = {500, 1000, 1500, 3000};
-    return room >= 1 && room <= 4 ? stakes[room - 1] : 500;
-}
-
 // What the level map and the room selection set before they load the table.
-void chooseGame(const AppOptions& options) {
+void chooseGame(const AppOptions& options, Exchange& x) {
     if (std::string level = options.option("level"); !level.empty()) {
         int n = std::atoi(level.c_str());
-        Exchange::CanJuNum = n > 0 ? n : 1;
-        Exchange::CanJuMap = (Exchange::CanJuNum - 1) / 25 + 1;
-        Exchange::Level = 5;
+        x.CanJuNum = n > 0 ? n : 1;
+        x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
+        x.Level = 5;
     } else {
-        // A match in room 1 unless another room is asked for: the table is the whole game until
-        // the menus arrive.
+        // Without --level the game opens a match, in room 1 unless --match names another.
         std::string room = options.option("match");
         int r = room.empty() ? 1 : std::atoi(room.c_str());
-        Exchange::CanJuNum = 0;
-        Exchange::Level = r >= 1 && r <= 4 ? r : 1;
-        Exchange::Num = stakeOf(Exchange::Level);
+        x.CanJuNum = 0;
+        x.Level = r >= 1 && r <= 4 ? r : 1;
+        x.Num = RoomStake(x.Level);
     }
 }
 
 }  // namespace
 
 void RegisterScenes(Engine& engine, const AppOptions& options) {
-    App::platform = options.platform;
-    chooseGame(options);
+    AppContext& ctx = AppContext::of(engine);
+    ctx.instance.App().platform = options.platform;
+    chooseGame(options, ctx.exchange);
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
-    // The persistent objects the start scene will own: key monitor, locker, sound.
+    // The persistent objects every scene keeps: key monitor, locker, sound.
     engine.templates().instantiate("noDestroy");
-    LockScreen::getInstance();
+    ctx.locker.init();
     engine.templates().instantiate("audio");
 }
 
@@ -62,9 +57,10 @@ AssetNames RegisteredAssetNames() {
     names.sprites = {"chess_bg_red", "chess_bg_black", "chess_hold_red",   "chess_hold_black",
                      "shadow",       "shadwo2",        "chess_step_green", "chess_step_red",
                      "head20",       "rank7",          "res3_cj_w",        "res3_cj_l"};
-    for (const char* kind : {"bing", "pao", "che", "ma", "xiang", "shi", "jiang"})
-        for (const char* colour : {"red", "black"})
-            names.sprites.insert(std::string("chess_") + kind + "_" + colour);
+    for (int k = 0; k < static_cast<int>(XQ::ChessName::NONE); ++k)
+        for (XQ::Player colour : {XQ::Player::RED, XQ::Player::BLACK})
+            names.sprites.insert("chess_" + XQ::LowerName(static_cast<XQ::ChessName>(k)) + "_" +
+                                 XQ::LowerName(colour));
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
     names.templates = {"chess", "blank", "dot",       "step",          "num",
                        "toast", "audio", "noDestroy", "PanelAnimation"};

@@ -1,0 +1,41 @@
+// The font files of the game's two faces, looked up once: the configured file, else the "font"
+// setting (XIANGQI_FONT), else Noto Sans / Serif CJK found through fontconfig. Nothing is looked
+// up until first asked.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace xq {
+
+class FontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FontFace {
+    std::string file;
+    int index = 0;  // face inside a collection (.ttc)
+};
+
+class Fonts {
+public:
+    // configured empty: the setting, then fontconfig.
+    explicit Fonts(std::string configured = "") : configured_(std::move(configured)) {}
+
+    // The UI face. Throws FontError when no usable font is installed.
+    const FontFace& sans();
+    // The face of the piece characters; a configured font stands in when no Noto Serif CJK is
+    // installed. Throws FontError.
+    const FontFace& serif();
+
+private:
+    std::string configured_;
+    std::optional<FontFace> sans_, serif_;
+};
+
+// A Noto CJK face (Sans, or Serif) through fontconfig; an empty file when none is installed.
+FontFace findCjkFont(bool serif);
+
+}  // namespace xq

@@ -1,0 +1,70 @@
+// Textures of the sprite book for one SDL renderer: each sprite loaded once, each sliced sprite
+// rasterised once per pixel size, and (for the software renderer) textures resampled once to the
+// size they are drawn at, so frames blit 1:1.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/sdl_handles.h"
+#include "engine/sprite_book.h"
+
+namespace xq {
+
+struct Texture {
+    TexturePtr tex;
+    int w = 0, h = 0;
+    bool opaque = false;
+    // Every pixel further than this from each edge is opaque (0: none known): such a sprite is
+    // blitted as an opaque interior plus blended borders, which the software blitter does fast.
+    int opaqueInset = 0;
+    std::optional<uint32_t> solid;  // every pixel this ARGB colour: drawn as a filled rectangle
+};
+
+// A texture of the surface's pixels, with what the fast paths need to know about them.
+Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels);
+
+// Textures resampled once to a drawn size, keyed by the source texture.
+class ScaledTextures {
+public:
+    void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
+    void clear() { scaled_.clear(); }
+    // The texture resampled once to w x h (linear), or null when that is not possible.
+    SDL_Texture* get(const Texture& t, int w, int h);
+
+private:
+    SDL_Renderer* ren_ = nullptr;
+    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_;
+};
+
+class SpriteCache {
+public:
+    explicit SpriteCache(SpriteBook book) : book_(std::move(book)) {}
+    // Drops every texture; later ones are made for ren.
+    void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
+    void clear() { sprites_.clear(), sliced_.clear(); }
+
+    const SpriteBook& book() const { return book_; }
+    // The sprite's texture, null when it is unknown or cannot be loaded (logged once).
+    const Texture* sprite(const std::string& name);
+    // The sliced sprite stretched to w x h pixels, built once per size.
+    const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
+
+    void warnOnce(const std::string& key, const std::string& line);
+    // Sprite names warned about that are not in the book.
+    size_t unknownCount() const;
+
+private:
+    SDL_Renderer* ren_ = nullptr;
+    SpriteBook book_;
+    std::map<std::string, Texture> sprites_;     // by sprite name; tex null: unusable
+    std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
+    std::map<std::tuple<std::string, int, int>, Texture> sliced_;
+    std::set<std::string> warned_;
+};
+
+}  // namespace xq

@@ -1,0 +1,35 @@
+// Rendered texts for one SDL renderer: the fonts of both faces opened once per pixel size, and
+// each text rasterised once per (string, size, colour, face).
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "engine/fonts.h"
+#include "engine/node.h"
+#include "engine/sdl_sprite_cache.h"
+
+namespace xq {
+
+class TextCache {
+public:
+    // scaled holds resampled copies of the texts and is dropped with them.
+    TextCache(Fonts& fonts, ScaledTextures& scaled) : fonts_(fonts), scaled_(scaled) {}
+    void reset(SDL_Renderer* ren) { texts_.clear(), ren_ = ren; }
+
+    // The text rasterised at px pixels high, null when SDL_ttf cannot. Throws FontError.
+    const Texture* text(const Text& tx, int px);
+
+private:
+    using Key = std::tuple<std::string, int, uint32_t, TextFace>;
+    TTF_Font* font(TextFace face, int px);
+
+    SDL_Renderer* ren_ = nullptr;
+    Fonts& fonts_;
+    ScaledTextures& scaled_;
+    std::map<std::pair<TextFace, int>, FontPtr> fontsByPx_;
+    std::map<Key, Texture> texts_;
+};
+
+}  // namespace xq

@@ -1,0 +1,77 @@
+#include "rules/level.h"
+
+#include <nlohmann/json.hpp>
+
+#include "rules/board.h"
+
+namespace XQ {
+
+namespace {
+
+std::optional<LevelError> fail(std::string why) {
+    return LevelError{std::move(why)};
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<LevelError> ParseLevel(std::string_view text, Position& out,
+                                     std::vector<BoardCoord>* order) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return fail("not valid JSON");
+    if (!doc.is_object() || !doc.contains("state") || !doc["state"].is_array())
+        return fail("no \"state\" array");
+    Position p;
+    std::vector<BoardCoord> squares;
+    p.cis = EmptyGrid();
+    p.side = Player::RED;
+    const auto& state = doc["state"];
+    for (size_t i = 0; i < state.size(); ++i) {
+        const auto& e = state[i];
+        const std::string at = "state[" + std::to_string(i) + "]";
+        if (!e.is_object()) return fail(at + " is not an object");
+        for (const char* key : {"c", "n", "pos"})
+            if (!e.contains(key) || !e[key].is_string())
+                return fail(at + " \"" + key + "\" missing or not text");
+        const std::string n = e["n"].get<std::string>(), pos = e["pos"].get<std::string>();
+        std::optional<ChessName> kind = ChessNameOf(n);
+        if (!kind) return fail(at + " \"n\": unknown piece \"" + n + "\"");
+        if (pos.size() < 2 || !isDigit(pos[0]) || !isDigit(pos[1]))
+            return fail(at + " \"pos\": \"" + pos + "\" does not start with two digits");
+        const int x = pos[0] - '0', y = pos[1] - '0';
+        if (!OnBoard(x, y))
+            return fail(at + " \"pos\": square " + pos.substr(0, 2) + " is off the board");
+        ChessInfo& c = p.cis[x][y];
+        if (!c.IsEmpty())
+            return fail(at + " \"pos\": square " + pos.substr(0, 2) + " is listed twice");
+        c.name = *kind;
+        c.color = e["c"].get<std::string>() == "r" ? Player::RED : Player::BLACK;
+        squares.push_back({x, y});
+    }
+    out = p;
+    if (order) *order = std::move(squares);
+    return std::nullopt;
+}
+
+std::string WriteLevel(const Position& p) {
+    nlohmann::ordered_json state = nlohmann::ordered_json::array();
+    for (Player side : {Player::RED, Player::BLACK})
+        for (int x = 0; x < maxX; ++x)
+            for (int y = 0; y < maxY; ++y) {
+                const ChessInfo& c = p.cis[x][y];
+                if (c.color != side) continue;
+                nlohmann::ordered_json zi;
+                zi["c"] = side == Player::RED ? "r" : "b";
+                zi["n"] = LowerName(c.name);
+                zi["pos"] = std::to_string(x) + std::to_string(y);
+                state.push_back(zi);
+            }
+    nlohmann::ordered_json doc;
+    doc["state"] = state;
+    return doc.dump() + "\n";
+}
+
+}  // namespace XQ

@@ -1,0 +1,21 @@
+// Where the table's levels come from: the text resources "canju1".."canju100", or "canju0",
+// the level the editor saved, for every endgame while the editor's flag is set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/resources.h"
+#include "rules/level.h"
+
+namespace xq {
+
+std::string LevelResourceName(int level, bool editor);
+
+// Reads the level resource name into grid, its pieces' squares in file order into order.
+// On failure nothing is changed and the answer names the level, its file and what is wrong.
+std::optional<std::string> ReadLevel(const Resources& resources, const std::string& name,
+                                     XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order);
+
+}  // namespace xq

@@ -1,0 +1,23 @@
+#include "shell/audio_manager.h"
+#include "table/panel_animation.h"
+#include "table/panel_game.h"
+
+namespace xq {
+
+std::shared_ptr<TableOptions> registerTable(Engine& engine) {
+    auto options = std::make_shared<TableOptions>();
+    auto& b = engine.behaviours();
+    b.add("PanelGame", [options] {
+        auto p = std::make_unique<PanelGame>();
+        p->options = options;
+        return p;
+    });
+    b.add<PanelAnimation>("PanelAnimation");
+    b.add<Chess>("Chess");
+    registerAudioBehaviours(b);
+    engine.resources().addDir(engine.config().assetsDir / "levels");
+    engine.scenes().add("game", "game");
+    return options;
+}
+
+}  // namespace xq

@@ -1,0 +1,184 @@
+// The game model on plain records: no engine, no nodes.
+#include <gtest/gtest.h>
+
+#include "rules/fen.h"
+#include "table/game_model.h"
+#include "tests/support/positions.h"
+
+namespace xqtest {
+namespace {
+
+using XQ::BoardCoordMove;
+using XQ::ChessName;
+using xq::GameModel;
+using XQ::Player;
+
+GameModel modelOf(const std::string& fen) {
+    GameModel g;
+    g.reset(Pos(fen).cis);
+    return g;
+}
+
+std::string fenOf(const GameModel& g) {
+    return XQ::ToFen({g.grid(), g.turn()}, 2);
+}
+
+TEST(GameModel, TheOpeningIsTheStandardOne) {
+    GameModel g;
+    g.reset(g.opening());
+    EXPECT_EQ(fenOf(g), XQ::ToFen(Pos(std::string(XQ::START_FEN)), 2));
+    EXPECT_EQ(g.pieceCount(), 32);
+    EXPECT_EQ(g.turn(), Player::RED);
+}
+
+// Each line is played move by move, then taken back move by move: every capture fills its
+// colour's tray and every undo empties it again, until the start position is back.
+TEST(GameModel, MakeAndUndoRoundTripsWithCaptures) {
+    struct Line {
+        const char* fen;
+        std::vector<BoardCoordMove> moves;
+        std::vector<ChessName> redTray, blackTray;  // after the whole line
+    };
+    const Line lines[] = {
+        // The cannon takes the horse over the screen, the chariot takes the cannon back.
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",
+         {{{1, 7}, {1, 0}}, {{0, 0}, {1, 0}}},
+         {ChessName::PAO},
+         {ChessName::MA}},
+        // Quiet moves only: the trays stay empty.
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",
+         {{{1, 7}, {4, 7}}, {{7, 2}, {4, 2}}},
+         {},
+         {}},
+        // Red takes two pieces, black one, the last capture being the general.
+        {"3k5/9/9/9/9/4r4/9/9/4R4/3K5 w",
+         {{{4, 8}, {4, 5}}, {{3, 0}, {4, 0}}, {{4, 5}, {4, 0}}},
+         {},
+         {ChessName::CHE, ChessName::JIANG}},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.fen);
+        GameModel g = modelOf(l.fen);
+        std::vector<std::string> seen{fenOf(g)};
+        for (const BoardCoordMove& m : l.moves) {
+            XQ::ChessInfo mover = g.at(m.state_old), target = g.at(m.state_new);
+            const XQ::StepRecord& s = g.make(m);
+            EXPECT_EQ(xq::MoveOf(s), m);
+            EXPECT_EQ(s.activer.state_old.name, mover.name);
+            EXPECT_EQ(s.passiver.state_old.name, target.name);
+            EXPECT_EQ(xq::IsCapture(s), !target.IsEmpty());
+            EXPECT_EQ(s.passiver.state_new.coordinate,
+                      (target.IsEmpty() ? m.state_old : XQ::BoardCoord{-1, -1}));
+            EXPECT_EQ(g.at(m.state_new).name, mover.name);
+            EXPECT_TRUE(g.at(m.state_old).IsEmpty());
+            EXPECT_EQ(g.turn(), XQ::Counter(mover.color));
+            seen.push_back(fenOf(g));
+        }
+        auto kinds = [&](Player c) {
+            std::vector<ChessName> k;
+            for (const XQ::ChessInfo& i : g.tray(c)) k.push_back(i.name);
+            return k;
+        };
+        EXPECT_EQ(kinds(Player::RED), l.redTray);
+        EXPECT_EQ(kinds(Player::BLACK), l.blackTray);
+        EXPECT_EQ(g.stepRecords().size(), l.moves.size());
+        for (size_t i = l.moves.size(); i-- > 0;) {
+            auto s = g.undo();
+            ASSERT_TRUE(s);
+            EXPECT_EQ(xq::MoveOf(*s), l.moves[i]);
+            EXPECT_EQ(fenOf(g), seen[i]);
+        }
+        EXPECT_TRUE(g.tray(Player::RED).empty());
+        EXPECT_TRUE(g.tray(Player::BLACK).empty());
+        EXPECT_FALSE(g.undo());
+        // Every record is back on its own square.
+        for (int x = 0; x < XQ::maxX; ++x)
+            for (int y = 0; y < XQ::maxY; ++y)
+                EXPECT_EQ(g.grid()[x][y].coordinate, (XQ::BoardCoord{x, y}));
+    }
+}
+
+TEST(GameModel, ChecksThePlayersMove) {
+    struct Case {
+        const char* fen;
+        BoardCoordMove move;
+        GameModel::Refusal want;
+    };
+    using R = GameModel::Refusal;
+    for (Case c : {
+             Case{"4k4/9/9/9/9/9/9/9/4R4/3K5 w", {{4, 8}, {4, 1}}, R::None},
+             Case{"4k4/9/9/9/9/9/9/9/4R4/3K5 w", {{4, 0}, {4, 1}}, R::NotYourPiece},
+             Case{"4k4/9/9/9/9/9/9/9/4R4/3K5 w", {{4, 8}, {5, 7}}, R::Illegal},
+             // The chariot shields the general from black's chariot: it may not leave the file.
+             Case{"3rk4/9/9/9/9/9/9/9/3R5/3K5 w", {{3, 8}, {4, 8}}, R::ExposesGeneral},
+             // Taking the general is allowed even when it leaves red's general open.
+             Case{"3r5/9/9/9/9/9/9/3k5/3R5/3K5 w", {{3, 8}, {3, 7}}, R::None},
+         }) {
+        EXPECT_EQ(modelOf(c.fen).check(c.move), c.want) << c.fen << " " << c.move.ToString();
+    }
+}
+
+TEST(GameModel, TheLastMoveWinsByTheWinRule) {
+    struct Case {
+        const char* fen;
+        BoardCoordMove move;
+        bool wins;
+    };
+    for (Case c : {
+             Case{"3k5/9/9/9/9/9/9/9/9/3RK4 w", {{3, 9}, {3, 0}}, true},      // general taken
+             Case{"4k4/R8/9/9/9/9/9/9/9/1R1K5 w", {{1, 9}, {1, 0}}, true},    // mate
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {4, 5}}, true},   // bare general
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {5, 8}}, false},  // a quiet move
+         }) {
+        GameModel g = modelOf(c.fen);
+        EXPECT_FALSE(g.lastMoveWins());
+        g.make(c.move);
+        EXPECT_EQ(g.lastMoveWins(), c.wins) << c.fen;
+    }
+}
+
+TEST(GameModel, TheLastMoveNamesItsEffects) {
+    struct Case {
+        const char* fen;
+        BoardCoordMove move;
+        std::vector<std::string> effects;
+    };
+    for (const Case& c : {
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {5, 8}}, {}},
+             Case{"4k4/9/9/9/9/4n4/9/9/4R4/3K5 w", {{4, 8}, {4, 5}}, {"chi", "JiangJun"}},
+             Case{"4k4/R8/9/9/9/9/9/9/9/1R1K5 w", {{1, 9}, {1, 0}}, {"ShuangJuCuo", "JueSha"}},
+         }) {
+        GameModel g = modelOf(c.fen);
+        EXPECT_TRUE(g.lastMoveEffects().empty());
+        g.make(c.move);
+        EXPECT_EQ(g.lastMoveEffects(), c.effects) << c.fen;
+    }
+}
+
+TEST(GameModel, TheComputersTurnIsAStateThatUndoAndResetEnd) {
+    GameModel g = modelOf("4k4/9/9/9/9/9/9/9/4R4/3K5 w");
+    EXPECT_EQ(g.aiTurn(), GameModel::AiTurn::Waiting);
+    g.make({{4, 8}, {5, 8}});
+    g.beginSearch();
+    EXPECT_EQ(g.aiTurn(), GameModel::AiTurn::Searching);
+    g.answer();
+    EXPECT_EQ(g.aiTurn(), GameModel::AiTurn::Answered);
+    g.undo();
+    EXPECT_EQ(g.aiTurn(), GameModel::AiTurn::Waiting);
+    EXPECT_EQ(g.turn(), Player::RED);
+    g.make({{4, 8}, {5, 8}});
+    g.finish(Player::RED);
+    EXPECT_TRUE(g.over());
+    g.reset(g.opening());
+    EXPECT_FALSE(g.over());
+    EXPECT_TRUE(g.stepRecords().empty());
+}
+
+TEST(GameModel, FindsTheComputersCaptureOfTheGeneral) {
+    EXPECT_EQ(modelOf("4k4/9/9/9/4r4/9/9/9/9/4K4 w").generalCapture(Player::BLACK),
+              (BoardCoordMove{{4, 4}, {4, 9}}));
+    EXPECT_FALSE(modelOf("4k4/9/9/9/4r4/9/9/9/4A4/4K4 w").generalCapture(Player::BLACK));
+}
+
+}  // namespace
+}  // namespace xqtest
