@@ -219,6 +219,15 @@ void WebView::build() {
     status->setActive(false);
     status_ = status;
     refreshButtons();
+    // Everything draws in the view's own layer and order, the page too.
+    std::function<void(Node*)> same = [&](Node* at) {
+        for (size_t i = 0; i < at->childCount(); ++i) {
+            at->child(i)->setLayer(n->layer());
+            at->child(i)->setSortOrder(n->sortOrder());
+            same(at->child(i));
+        }
+    };
+    same(n);
 }
 
 void WebView::start() {
@@ -335,6 +344,8 @@ void WebView::show(const std::string& html) {
     int serial = 0;
     for (const auto& link : html_->links()) {
         Node* area = p->addChild("link" + std::to_string(serial++));
+        area->setLayer(p->layer());
+        area->setSortOrder(p->sortOrder());
         area->setSize({static_cast<float>(link.box.width), static_cast<float>(link.box.height)});
         area->setPosition({(link.box.x + link.box.width / 2.0f) / kPixelsPerUnit,
                            -(link.box.y + link.box.height / 2.0f) / kPixelsPerUnit, 0});
