@@ -165,8 +165,8 @@ void HtmlContainer::draw_text(litehtml::uint_ptr, const char* text, litehtml::ui
     t.size = static_cast<float>(size);
     t.align = TextAlign::Left;
     t.colour = colourOf(color);
+    // The text is drawn in its own colour; the node's colour would tint it again.
     n->setText(t);
-    n->setColour(t.colour);
     // The renderer centres a line on the node; litehtml gives the line box's top.
     float lineHeight = size * LINE_EMS;
     n->setPosition({pos.x / kPixelsPerUnit, -(pos.y + lineHeight / 2) / kPixelsPerUnit, 0});

@@ -144,7 +144,8 @@ bool WebView::parseMessage(const std::string& url, const std::string& scheme, Me
 void WebView::configure(const Props& props) {
     startUrl_ = props.getString("url", startUrl_);
     width_ = props.getFloat("width", width_);
-    height_ = props.getFloat("height", height_);
+    // Without a height the view fills the screen's height.
+    height_ = props.getFloat("height", fullHeight(props.node()->engine()));
     toolbarHeight_ = props.getFloat("toolbarHeight", toolbarHeight_);
     doneText_ = props.getString("doneText", doneText_);
     loadingText_ = props.getString("loadingText", loadingText_);
@@ -153,11 +154,17 @@ void WebView::configure(const Props& props) {
     rectSprite_ = props.getString("rectSprite", rectSprite_);
     fontSize_ = props.getFloat("fontSize", fontSize_);
     timeout_ = props.getFloat("timeout", timeout_);
+    configured_ = true;
     if (width_ <= 0 || height_ <= toolbarHeight_ || toolbarHeight_ < 0)
         props.fail("the web view needs a width and a height above its toolbar's");
 }
 
+float WebView::fullHeight(Engine* e) const {
+    return e ? e->screen().viewHeight() * kPixelsPerUnit : height_;
+}
+
 void WebView::awake() {
+    if (!configured_) height_ = fullHeight(node()->engine());
     build();
 }
 
@@ -194,7 +201,6 @@ void WebView::build() {
     label.size = 44;
     label.colour = Colour{0.1f, 0.37f, 0.71f, 1};
     done->addChild("label")->setText(label);
-    done->find("label")->setColour(label.colour);
     back_ = back;
     forward_ = forward;
 
@@ -215,7 +221,6 @@ void WebView::build() {
     st.size = 40;
     st.colour = INK;
     status->setText(st);
-    status->setColour(INK);
     status->setActive(false);
     status_ = status;
     refreshButtons();
@@ -380,8 +385,8 @@ void WebView::setStatus(const std::string& text) {
         Text t = *status_->text();
         t.value = text.substr(nl + 1);
         t.size = 30;
+        t.colour = Colour{0.45f, 0.45f, 0.45f, 1};
         second->setText(t);
-        second->setColour(FADED);
         second->setPosition({0, -0.7f, 0});
     }
     status_->setActive(true);

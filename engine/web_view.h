@@ -9,7 +9,8 @@
 // (ScrollArea; "content/page" holds the drawn page and its "link<N>" tap areas) and "status"
 // (loading and error text, over the page area).
 //
-// Template fields of {"type": "WebView"}: "url" (loaded at start), "width", "height",
+// Template fields of {"type": "WebView"}: "url" (loaded at start), "width", "height" (default:
+// the screen's height),
 // "toolbarHeight" (px), "doneText", "loadingText", "errorText", "messageScheme", "rectSprite"
 // (a sliced sprite tinted into plain rectangles), "fontSize" (px of the page's default font),
 // "timeout" (seconds).
@@ -26,6 +27,7 @@
 
 namespace xq {
 
+class Engine;
 class HttpService;
 class HtmlContainer;
 class ScrollArea;
@@ -81,6 +83,7 @@ public:
 
 private:
     void build();
+    float fullHeight(Engine* engine) const;
     void fetch();
     void show(const std::string& html);
     void fail(const std::string& why);
@@ -97,6 +100,7 @@ private:
                            rectSprite_ = "white";
     std::vector<std::string> history_;
     int index_ = -1;
+    bool configured_ = false;
     uint64_t generation_ = 0;
     State state_ = State::Idle;
     std::string title_, failure_;
