@@ -4,6 +4,7 @@
 
 #include "shell/key_monitor.h"
 #include "shell/panel_base.h"
+#include "shell/panel_web.h"
 
 namespace xq {
 
@@ -71,6 +72,7 @@ void registerShellBehaviours(BehaviourRegistry& r) {
     r.add<PopAnim>("PopAnim");
     r.add<TextMeshOrder>("TextMeshOrder");
     r.add<Itself>("Itself");
+    r.add<PanelWeb>("PanelWeb");
 }
 
 }  // namespace xq
