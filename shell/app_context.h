@@ -10,12 +10,15 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "engine/settings.h"
 #include "shell/app_services.h"
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/key_monitor.h"
 
 namespace xq {
+
+class HostSession;
 
 class AppContext : public EngineContext {
 private:
@@ -36,6 +39,11 @@ public:
     LockScreen locker;
     AudioManagerScript audio;
     Exchange exchange;
+    // The settings of the run (server address, page addresses, development ids).
+    Settings settings;
+    // The host objects of the run, made by the app before the first scene; null in tests
+    // that run without a host.
+    HostSession* session = nullptr;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
 };

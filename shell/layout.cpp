@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/dialogs.h"
 #include "shell/key_monitor.h"
 #include "shell/panel_base.h"
 
@@ -71,6 +72,7 @@ void registerShellBehaviours(BehaviourRegistry& r) {
     r.add<PopAnim>("PopAnim");
     r.add<TextMeshOrder>("TextMeshOrder");
     r.add<Itself>("Itself");
+    registerDialogs(r);
 }
 
 }  // namespace xq
