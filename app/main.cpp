@@ -14,6 +14,7 @@
 #include "engine/sdl_renderer.h"
 #include "engine/settings.h"
 #include "host/host_session.h"
+#include "shell/app_context.h"
 
 namespace fs = std::filesystem;
 using namespace xq;
@@ -51,9 +52,14 @@ private:
 };
 
 // The native host objects of the run: the desktop host on android and ios, none on editor.
+// The settings reach the start-up through the context, which also keeps the session.
 std::unique_ptr<HostSession> startHost(Engine& engine, const AppOptions& options) {
     Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
-    return std::make_unique<HostSession>(engine, Settings::load({}), platform);
+    AppContext& ctx = AppContext::of(engine);
+    ctx.settings = Settings::load({});
+    auto session = std::make_unique<HostSession>(engine, ctx.settings, platform);
+    ctx.session = session.get();
+    return session;
 }
 
 int checkAssets(const EngineConfig& config, const AppOptions& options) {
@@ -86,7 +92,7 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
         RegisterScenes(e, options);
         host = startHost(e, options);
     };
-    d.scene = options.scene;
+    d.scene = options.scene.empty() ? DefaultScene() : options.scene;
     Driver driver(std::move(d));
     return runScript(driver, in, options.script, std::cout, std::cerr);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "app/game_controller.h"
 
 namespace xqtest {
 using namespace xq;
@@ -54,7 +55,8 @@ Result xiangqi(const std::string& args) {
 TEST(XiangqiBinary, DemoScriptPassesHeadless) {
     fs::path shots = fs::path(XQ_BUILD_DIR) / "screenshots";
     fs::remove(shots / "script_demo_board.png");
-    Result r = xiangqi("--script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'");
+    Result r =
+        xiangqi("--scene demo --script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("tap demo/dialog/Content/sure"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_regular_file(shots / "script_demo_board.png"));
@@ -93,6 +95,13 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
     EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
     EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
     fs::remove_all(dir);
+}
+
+TEST(LoadingBar, WidthFollowsProgressAndIsFullAtTwo) {
+    struct Case {
+        float p, width;
+    } cases[] = {{0, 30}, {0.5f, 164.5f}, {1, 299}, {1.6f, 460.4f}, {2, 568}, {2.5f, 568}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(GameController::BarWidth(c.p), c.width) << c.p;
 }
 
 }  // namespace
