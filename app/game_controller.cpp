@@ -177,6 +177,9 @@ void GameController::GoHome() {
         ads->InitInter();
     }
     engine()->loadScene(afterStart_.empty() ? SCENE_NAME::HOME : afterStart_);
+    // The controller stays for the run (a later "InitUmeng" answer still reaches it); the start
+    // screen's pictures do not stay over the next scene.
+    for (size_t i = 0; i < node()->childCount(); ++i) node()->child(i)->setActive(false);
 }
 
 void GameController::onButtonRetry(Node*) {

@@ -1,5 +1,7 @@
 #include "app/home_card.h"
 
+#include <cstdlib>
+
 #include "account/user_info.h"
 #include "shell/app_context.h"
 #include "shell/exchange.h"
@@ -25,6 +27,12 @@ void HomeCard::show() {
     const auto& u = account->entity.user;
     setText("Content/name", u.nickname);
     setText("Content/dou", Exchange::GetDouSimple(u.dou1));
+    // A registered player's picture is an avatar number "1" to "20".
+    int avatar = std::atoi(u.headimgurl.c_str());
+    if (Node* head = node()->find("Content/head"); head && avatar >= 1 && avatar <= 20) {
+        std::string sprite = "head" + std::to_string(avatar);
+        if (!head->sprite() || head->sprite()->name != sprite) head->setSpriteName(sprite);
+    }
 }
 
 }  // namespace xq
