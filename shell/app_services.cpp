@@ -50,10 +50,11 @@ bool SCENE_NAME::Load(const std::string& text) {
 
 void HTTP_URL::Load(const Settings& s) {
     std::string base = s.get("server_url", "http://127.0.0.1:8787");
-    PRIVACY = s.get("privacy_url", base + "/pages/privacy");
-    USER = s.get("user_url", base + "/pages/user");
-    PRIVACY_CHILD = s.get("privacy_child_url", base + "/pages/privacy_child");
-    PRIVACY_ALL = s.get("privacy_all_url", base + "/pages/privacy_all");
+    // The game server serves one agreement and one privacy policy, for children as well.
+    PRIVACY = s.get("privacy_url", base + "/privacy.html");
+    USER = s.get("user_url", base + "/agreement.html");
+    PRIVACY_CHILD = s.get("privacy_child_url", PRIVACY);
+    PRIVACY_ALL = s.get("privacy_all_url", PRIVACY);
 }
 
 std::string jsonFieldText(const std::string& json, const std::string& key) {

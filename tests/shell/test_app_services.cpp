@@ -7,6 +7,7 @@
 
 #include "account/constant_value.h"
 #include "engine/driver.h"
+#include "engine/settings.h"
 #include "host/native_control.h"
 #include "host/native_controller.h"
 #include "shell/app_context.h"
@@ -220,6 +221,21 @@ TEST(SceneNames, SevenCommaSeparatedNamesOrNothingChanges) {
     EXPECT_TRUE(SCENE_NAME::Load("noDestroy,home,toplist,select,select2,select3,game\n"));
     EXPECT_EQ(SCENE_NAME::NODESTROY, "noDestroy");
     EXPECT_EQ(SCENE_NAME::GAME, "game");
+}
+
+TEST(PageAddresses, FromTheServerAddressUnlessSetOnTheirOwn) {
+    Settings s;
+    s.set("server_url", "http://game.test:9000");
+    HTTP_URL::Load(s);
+    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
+    EXPECT_EQ(HTTP_URL::USER, "http://game.test:9000/agreement.html");
+    EXPECT_EQ(HTTP_URL::PRIVACY_CHILD, HTTP_URL::PRIVACY);
+    s.set("user_url", "https://pages.test/terms");
+    s.set("privacy_all_url", "https://pages.test/all");
+    HTTP_URL::Load(s);
+    EXPECT_EQ(HTTP_URL::USER, "https://pages.test/terms");
+    EXPECT_EQ(HTTP_URL::PRIVACY_ALL, "https://pages.test/all");
+    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
 }
 
 }  // namespace
