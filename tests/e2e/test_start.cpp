@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "account/user_info.h"
@@ -73,6 +74,14 @@ protected:
         return r && r->activeInHierarchy();
     }
     float barWidth() { return d_->find("start/bar/loading")->size().x; }
+    // How often the game called a host method, from the desktop host's event log.
+    int hostCalls(const std::string& method) {
+        std::ifstream in(data_.file("analytics.log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
+        return n;
+    }
 
     TempDir data_;
     TempDir serverDir_;
@@ -157,10 +166,13 @@ TEST_F(StartUp, AnalyticsAnswersOneAndZeroFetchTheConfigurationAndGoHome) {
     ServerProcess server(serverDir_.file("s.sqlite"));
     for (std::string answer : {"1", "0"}) {
         SCOPED_TRACE(answer);
+        int before = hostCalls("GetAdData");
         launch(url(server), answer);
         app().SetPrivacy();
         ASSERT_TRUE(until([&] { return atHome(); }));
+        EXPECT_EQ(hostCalls("GetAdData"), before + 1);
     }
+    EXPECT_EQ(hostCalls("RetryAdData"), 0);
 }
 
 TEST_F(StartUp, AnotherAnalyticsAnswerWaitsForTheHostToReportAgain) {
@@ -170,6 +182,8 @@ TEST_F(StartUp, AnotherAnalyticsAnswerWaitsForTheHostToReportAgain) {
     ASSERT_TRUE(until([&] { return user() && !user()->entity.user.unionid.empty(); }));
     d_->advance(3);
     EXPECT_FALSE(atHome()) << "home waits for the next analytics answer";
+    EXPECT_EQ(hostCalls("RetryAdData"), 1);
+    EXPECT_EQ(hostCalls("GetAdData"), 0);
     Node* receiver = d_->find("NativeController");
     ASSERT_NE(receiver, nullptr);
     receiver->sendMessage("onInitUmeng", std::string("1"));
