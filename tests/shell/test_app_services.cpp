@@ -2,7 +2,8 @@
 // music, the native configuration switch and the random opponents.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "account/constant_value.h"
@@ -98,7 +99,11 @@ TEST_F(AppServices, SameToastTextShowsOnceAnotherTextReplacesAtOnce) {
 
 TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {
     init();
-    const std::regex stamp("[0-9]{18}");
+    // "yyyyMMddHHmmss" and four digits.
+    auto isStamp = [](const std::string& id) {
+        return id.size() == 18 && std::all_of(id.begin(), id.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
     struct Case {
         std::string answer;
         bool replaced;
@@ -114,7 +119,7 @@ TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {
         answer("onGetOAID", c.answer);
         EXPECT_EQ(called, 1);
         if (c.replaced)
-            EXPECT_TRUE(std::regex_match(App::OAID, stamp)) << App::OAID;
+            EXPECT_TRUE(isStamp(App::OAID)) << App::OAID;
         else
             EXPECT_EQ(App::OAID, c.answer);
         NativeControl::list.clear();
