@@ -52,14 +52,12 @@ private:
 };
 
 // The native host objects of the run: the desktop host on android and ios, none on editor.
-// The settings reach the start-up through the context, which also keeps the session.
-std::unique_ptr<HostSession> startHost(Engine& engine, const AppOptions& options) {
+// The settings and the host session of the run live in the engine's context.
+void startHost(Engine& engine, const AppOptions& options) {
     Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
     AppContext& ctx = AppContext::of(engine);
     ctx.settings = Settings::load({});
-    auto session = std::make_unique<HostSession>(engine, ctx.settings, platform);
-    ctx.session = session.get();
-    return session;
+    ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
 }
 
 int checkAssets(const EngineConfig& config, const AppOptions& options) {
@@ -86,11 +84,10 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     }
     DriverOptions d;
     d.config = config;
-    std::unique_ptr<HostSession> host;
     d.setup = [&](Engine& e) {
         e.setRenderer(std::make_unique<SdlRenderer>(e));
         RegisterScenes(e, options);
-        host = startHost(e, options);
+        startHost(e, options);
     };
     d.scene = options.scene.empty() ? DefaultScene() : options.scene;
     Driver driver(std::move(d));
@@ -112,7 +109,7 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         engine.setAudio(makeAudio(config.assetsDir / "sounds"));
     }
     RegisterScenes(engine, options);
-    std::unique_ptr<HostSession> host = startHost(engine, options);
+    startHost(engine, options);
     std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
     if (!engine.loadScene(scene)) return 1;
     engine.run();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/settings.h"
@@ -26,6 +27,7 @@ private:
 
 public:
     explicit AppContext(Engine& engine);
+    ~AppContext() override;
     // The context of engine, made and handed to it on first use.
     static AppContext& of(Engine& engine);
 
@@ -41,9 +43,10 @@ public:
     Exchange exchange;
     // The settings of the run (server address, page addresses, development ids).
     Settings settings;
-    // The host objects of the run, made by the app before the first scene; null in tests
-    // that run without a host.
-    HostSession* session = nullptr;
+    // The host objects of the run, made by the app before the first scene and ended with the
+    // context (which empties the bridge's and the ad controller's tables); null in tests that
+    // run without a host.
+    std::unique_ptr<HostSession> session;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
 };

@@ -40,19 +40,13 @@ protected:
             ctx.settings.set("server_url", serverUrl);
             ctx.settings.set("host_init_umeng", initUmeng);
             ctx.settings.set("host_fill_rate", "0");
-            session_ = std::make_unique<HostSession>(e, ctx.settings, Platform::ANDROID);
-            ctx.session = session_.get();
+            ctx.session = std::make_unique<HostSession>(e, ctx.settings, Platform::ANDROID);
         };
         o.scene = DefaultScene();
         d_ = std::make_unique<Driver>(std::move(o));
     }
-    void stopGame() {
-        session_.reset();
-        d_.reset();
-        NativeControl::reset();
-        AdController::clearListeners();
-        UserInfo::clearListeners();
-    }
+    // The host session and the account end with the engine: nothing to reset between runs.
+    void stopGame() { d_.reset(); }
     // Frames until pred holds; the server answers in real time, so this waits on it too.
     bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 8000ms) {
         auto end = std::chrono::steady_clock::now() + limit;
@@ -86,7 +80,6 @@ protected:
     TempDir data_;
     TempDir serverDir_;
     std::unique_ptr<Driver> d_;
-    std::unique_ptr<HostSession> session_;
 };
 
 TEST_F(StartUp, FirstStartAsksConsentAndQuitEndsTheApp) {
