@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/dialogs.h"
 #include "shell/key_monitor.h"
 #include "shell/panel_base.h"
 #include "shell/panel_web.h"
@@ -73,6 +74,7 @@ void registerShellBehaviours(BehaviourRegistry& r) {
     r.add<TextMeshOrder>("TextMeshOrder");
     r.add<Itself>("Itself");
     r.add<PanelWeb>("PanelWeb");
+    registerDialogs(r);
 }
 
 }  // namespace xq
