@@ -5,7 +5,7 @@ TSAN_BUILD ?= build/test-tsan
 RELEASE_TEST_BUILD ?= build/test-release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan fuzz bench run deps format format-check clean
+.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan test-fuzz fuzz bench run deps format format-check clean
 
 all: build
 
@@ -19,12 +19,15 @@ build: deps
 # The tests build twice, each in its own folder, so the Release binaries in build/ stay what
 # `make run` and `make bench` use: with AddressSanitizer and UBSan (every test but the long
 # proofs), and in Release (the threaded tests, whose timing differs there, and the long proofs).
-# `make test` runs both; see "Tests and benchmarks" in the README for the labels.
+# `make test` runs both, then the short fuzz runs; see "Tests and benchmarks" in the README for the labels.
 CTEST        = ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 900
 ASAN_TESTS    ?= -LE long
 RELEASE_TESTS ?=
 
-test: test-asan test-release-part
+test: test-asan test-release-part test-fuzz
+
+# A short fixed-seed run of every fuzz target over its corpus and the kept regressions.
+test-fuzz: deps
 	JOBS=$(JOBS) bash tests/fuzz/run test build/fuzz
 
 test-asan-build: deps
