@@ -256,19 +256,19 @@ TEST_F(Protocol, ARequestIdBelongsToOneActionAndItsRetries) {
         return answer(
             [&](auto act) { user_->PostAction(listener_, act, "canju_win", "0", "7", true, ""); });
     };
-    auto retry = [&] {
-        std::optional<bool> sent;
-        auto got =
-            answer([&](auto act) { sent = user_->Retry("PostAction", listener_, act, true); });
-        return sent.value_or(false) ? got : std::nullopt;
+    auto nothingToRetry = [&] {
+        return !user_->Retry(
+            "PostAction", panel_, [](bool) {}, true);
     };
-    EXPECT_EQ(retry(), std::nullopt) << "nothing unanswered yet";
+    EXPECT_TRUE(nothingToRetry());
     peer_.reply(win, {.body = "", .status = 502});
     EXPECT_EQ(post(), false);
     EXPECT_EQ(post(), false);
     peer_.reply(win, {});
-    EXPECT_EQ(retry(), true);
-    EXPECT_EQ(retry(), std::nullopt) << "answered: nothing left to retry";
+    EXPECT_EQ(
+        answer([&](auto act) { EXPECT_TRUE(user_->Retry("PostAction", listener_, act, true)); }),
+        true);
+    EXPECT_TRUE(nothingToRetry()) << "answered: nothing left";
     EXPECT_EQ(post(), true);
 
     auto seen = peer_.seen();
