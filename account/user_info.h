@@ -100,6 +100,10 @@ public:
     void GetOffLineTime(ListenerOwner go, Callback act, bool isOnce);
     void Logout();
     void setLocalInfo();
+    // Sends the last unanswered request of method again, unchanged and under its request id,
+    // so that the server applies it at most once; false (and nothing sent) when there is none.
+    // Every other call is a new action with a new id, even when identical to an earlier one.
+    bool Retry(const std::string& method, ListenerOwner go, Callback act, bool isOnce);
 
     void onAppEvent(AppEvent event) override;
 
@@ -125,9 +129,8 @@ private:
     std::string makeTimeId() const;
     Params common() const;
     // Sends a request whose outcome is delivered under method, with the session token and a
-    // request id. A request that got no answer keeps its id: sent again unchanged, it carries
-    // the same id, so that the server does not grant it twice. requestId, when given, is used
-    // instead; token, when given, instead of the stored one.
+    // request id: a new one, or requestId when the caller resends a request it kept; token,
+    // when given, instead of the stored one. One that gets no answer is kept for Retry.
     void request(const std::string& method, bool isPost, const std::string& path, Params params,
                  Apply apply, const std::string& requestId = "", const std::string& token = "");
     Params headers(const std::string& requestId, const std::string& token);
@@ -151,8 +154,15 @@ private:
     Clock clock_;
     std::function<void()> recoverAds_;
     std::unique_ptr<HttpService> http_;
-    // Per method: the last request that got no answer ("path?params") and its id.
-    std::map<std::string, std::pair<std::string, std::string>> unanswered_;
+    // Per method: the last request that got no answer, as it was sent.
+    struct Sent {
+        bool isPost = false;
+        std::string path;
+        Params params;
+        Apply apply;
+        std::string id, token;
+    };
+    std::map<std::string, Sent> unanswered_;
     std::string loginToken_;  // from the login answer, for the registration that follows
     // Answers that arrive after this account is gone are not applied.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

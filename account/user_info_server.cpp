@@ -1,6 +1,6 @@
-// UserInfo: the game-server protocol. Every request has a 3 s time-out and is never resent;
-// parameter names and order are those the server expects. Values go out raw to the HTTP
-// service, which percent-encodes them.
+// UserInfo: the game-server protocol. Every request has a 3 s time-out and is resent only by
+// Retry or the start-up registration; parameter names and order are those the server expects.
+// Values go out raw to the HTTP service, which percent-encodes them.
 #include <random>
 #include <sstream>
 #include <utility>
@@ -63,33 +63,40 @@ void UserInfo::keepToken(const std::string& body) {
 void UserInfo::request(const std::string& method, bool isPost, const std::string& path,
                        Params params, Apply apply, const std::string& requestId,
                        const std::string& token) {
-    std::string what = path + "?" + HttpService::encode(params);
-    std::string id = requestId;
-    if (id.empty()) {
-        auto it = unanswered_.find(method);
-        id = it != unanswered_.end() && it->second.first == what ? it->second.second
-                                                                 : newRequestId();
-    }
+    auto kept = std::make_shared<Sent>(Sent{isPost, path, std::move(params), std::move(apply),
+                                            requestId.empty() ? newRequestId() : requestId, token});
     std::weak_ptr<bool> alive = alive_;
-    auto fail = [this, method, alive, what, id] {
+    std::string id = kept->id;
+    auto fail = [this, method, alive, kept] {
         if (!alive.lock()) return;
-        unanswered_[method] = {what, id};
+        unanswered_[method] = *kept;
         sendAction(method, false);
     };
     HttpService::Callbacks cb;
-    cb.success = [this, method, alive, apply = std::move(apply)](const std::string& body) {
+    cb.success = [this, method, alive, id, kept](const std::string& body) {
         if (!alive.lock()) return;
-        unanswered_.erase(method);
-        sendAction(method, apply(body));
+        if (auto it = unanswered_.find(method); it != unanswered_.end() && it->second.id == id)
+            unanswered_.erase(it);
+        sendAction(method, kept->apply(body));
     };
     cb.error = [fail](const std::string&) { fail(); };
     cb.timeout = fail;
     if (isPost) {
-        http().postForm(url(path), params, config_.timeoutSeconds, std::move(cb),
+        http().postForm(url(path), kept->params, config_.timeoutSeconds, std::move(cb),
                         headers(id, token));
     } else {
-        http().get(url(path), params, config_.timeoutSeconds, std::move(cb), headers(id, token));
+        http().get(url(path), kept->params, config_.timeoutSeconds, std::move(cb),
+                   headers(id, token));
     }
+}
+
+bool UserInfo::Retry(const std::string& method, ListenerOwner go, Callback act, bool isOnce) {
+    auto it = unanswered_.find(method);
+    if (it == unanswered_.end()) return false;
+    Sent s = it->second;
+    bindAction(method, go, std::move(act), isOnce);
+    request(method, s.isPost, s.path, std::move(s.params), std::move(s.apply), s.id, s.token);
+    return true;
 }
 
 void UserInfo::storeIdentity(const std::string& unionid, const std::string& nickname,

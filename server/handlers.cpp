@@ -53,49 +53,58 @@ void Handlers::countStranger(const Params& p) {
 }
 
 void Handlers::admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
-                     json& answer) {
+                     std::optional<std::string>& token) {
     if (!isNew && tx.checkSession(uid, "") != SessionCheck::NO_SESSIONS) {
         authorize(tx, p, uid);
         return;
     }
-    std::string token = newSessionToken();
-    tx.addSession(uid, hashToken(token), now);
-    answer["token"] = token;
+    token = newSessionToken();
+    tx.addSession(uid, hashToken(*token), now);
     currentIssuesToken = true;
 }
 
-json Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
+Handlers::Answer Handlers::registered(const Player& player, const SignCalendar& cal,
+                                      const std::optional<std::string>& token) {
+    // The token itself is never kept.
+    if (!token) return {recordAnswerText("ok", &player, &cal)};
+    return {recordAnswerText("ok", &player, &cal, -1, &*token),
+            recordAnswerText("ok", &player, &cal)};
+}
+
+std::string Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
     std::optional<std::string> rid = p.requestId();
-    json answer;
+    std::string text;
     store_.transact(Mode::GRANT, [&](Tx& tx) {
         int64_t now = clock_.now();
         if (rid) {
             if (auto kept = tx.findAnswer(uid, *rid)) {
-                answer = json::parse(kept->body);
                 if (kept->issuedToken) {
                     // Only the sender of the registration knows its id: the lost token is
                     // replaced by a new one.
+                    json answer = json::parse(kept->body);
                     std::string token = newSessionToken();
                     tx.addSession(uid, hashToken(token), now);
                     answer["token"] = token;
+                    text = answerText(answer);
                 } else {
                     authorize(tx, p, uid);
+                    text = std::move(kept->body);
                 }
                 return;
             }
         }
         currentRequestId = rid.value_or("");
         currentIssuesToken = false;
-        answer = op(tx, now);
+        Answer answer = op(tx, now);
         currentRequestId.clear();
-        if (rid && answer.value("result", "") != "nouser") {
-            // The token itself is never kept.
-            json kept = answer;
-            kept.erase("token");
-            tx.saveAnswer(uid, *rid, {kept.dump(), currentIssuesToken}, now);
+        if (rid && answer.keep) {
+            tx.saveAnswer(uid, *rid,
+                          {answer.kept.empty() ? answer.text : answer.kept, currentIssuesToken},
+                          now);
         }
+        text = std::move(answer.text);
     });
-    return answer;
+    return text;
 }
 
 namespace {
@@ -106,13 +115,13 @@ void recordChange(Tx& tx, const Player& p, int64_t before, const std::string& ki
 
 }  // namespace
 
-json Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
-                          const std::string& kind, const PlayerOp& op) {
-    auto run = [&](Tx& tx, int64_t now) {
+std::string Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
+                                 const std::string& kind, const PlayerOp& op) {
+    auto run = [&](Tx& tx, int64_t now) -> Answer {
         auto player = tx.findPlayer(uid);
         if (!player) {
             countStranger(p);
-            return recordAnswer("nouser", nullptr, nullptr);
+            return {recordAnswerText("nouser", nullptr, nullptr), "", false};
         }
         authorize(tx, p, uid);
         int64_t before = player->dou1;
@@ -122,15 +131,15 @@ json Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
             recordChange(tx, *player, before, kind, now);
         }
         SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-        return recordAnswer(out.result, &*player, &cal, out.prizeSlot);
+        return {recordAnswerText(out.result, &*player, &cal, out.prizeSlot)};
     };
     if (mode == Mode::GRANT) return grant(p, uid, run);
-    json answer;
-    store_.transact(Mode::READ, [&](Tx& tx) { answer = run(tx, clock_.now()); });
-    return answer;
+    std::string text;
+    store_.transact(Mode::READ, [&](Tx& tx) { text = run(tx, clock_.now()).text; });
+    return text;
 }
 
-json Handlers::regedit(const Params& p) {
+std::string Handlers::regedit(const Params& p) {
     std::string uid = p.uid();
     // A stake the client still owes from an abandoned match; anything else is not the
     // client's to decide.
@@ -145,11 +154,11 @@ json Handlers::regedit(const Params& p) {
                     logSafe(type.value_or(""), 16) + "\"");
         }
     }
-    return grant(p, uid, [&](Tx& tx, int64_t now) {
+    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
         auto found = tx.findPlayer(uid);
         if (!found) countStranger(p);
-        json answer;
-        admit(tx, p, uid, !found, now, answer);
+        std::optional<std::string> token;
+        admit(tx, p, uid, !found, now, token);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
         if (!found) recordChange(tx, player, 0, "register", now);
         if (owed) {
@@ -159,26 +168,25 @@ json Handlers::regedit(const Params& p) {
             recordChange(tx, player, before, "stake", now);
         }
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer.update(recordAnswer("ok", &player, &cal));
-        return answer;
+        return registered(player, cal, token);
     });
 }
 
-json Handlers::readRecord(const Params& p) {
+std::string Handlers::readRecord(const Params& p) {
     return withPlayer(p, p.uid(), Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
 }
 
-json Handlers::userinfo(const Params& p) {
+std::string Handlers::userinfo(const Params& p) {
     return readRecord(p);
 }
-json Handlers::appUserinfo(const Params& p) {
+std::string Handlers::appUserinfo(const Params& p) {
     return readRecord(p);
 }
-json Handlers::signinfo(const Params& p) {
+std::string Handlers::signinfo(const Params& p) {
     return readRecord(p);
 }
 
-json Handlers::signday(const Params& p) {
+std::string Handlers::signday(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
     return withPlayer(p, uid, Mode::GRANT, "signday", [&](Tx& tx, Player& player, int64_t now) {
@@ -193,7 +201,7 @@ json Handlers::signday(const Params& p) {
     });
 }
 
-json Handlers::signadd(const Params& p) {
+std::string Handlers::signadd(const Params& p) {
     std::string uid = p.uid();
     int day = static_cast<int>(p.integer("add", 1, SIGN_DAYS));
     return withPlayer(p, uid, Mode::GRANT, "signadd", [&](Tx& tx, Player& player, int64_t now) {
@@ -209,7 +217,7 @@ json Handlers::signadd(const Params& p) {
     });
 }
 
-json Handlers::spininfo(const Params& p) {
+std::string Handlers::spininfo(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
     bool spin = p.flag("prize");
@@ -230,7 +238,7 @@ json Handlers::spininfo(const Params& p) {
     });
 }
 
-json Handlers::offlineinfo(const Params& p) {
+std::string Handlers::offlineinfo(const Params& p) {
     std::string uid = p.uid();
     int64_t num = p.integer("num", 0, MAX_CLAIM);
     bool video = p.flag("video");
@@ -243,7 +251,7 @@ json Handlers::offlineinfo(const Params& p) {
     });
 }
 
-json Handlers::useraction(const Params& p) {
+std::string Handlers::useraction(const Params& p) {
     std::string uid = p.uid();
     std::string type = p.text("type", 16);
     bool video = p.flag("video");
@@ -287,13 +295,13 @@ json Handlers::useraction(const Params& p) {
     });
 }
 
-json Handlers::userout(const Params& p) {
+std::string Handlers::userout(const Params& p) {
     std::string uid = p.uid();
-    return grant(p, uid, [&](Tx& tx, int64_t now) {
+    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
         auto player = tx.findPlayer(uid);
         if (!player) {
             countStranger(p);
-            return recordAnswer("nouser", nullptr, nullptr);
+            return {recordAnswerText("nouser", nullptr, nullptr), "", false};
         }
         authorize(tx, p, uid);
         tx.deleteSessions(uid);
@@ -302,11 +310,11 @@ json Handlers::userout(const Params& p) {
         player->dou1 = 0;
         recordChange(tx, *player, balance, "userout", now);
         tx.deletePlayer(player->id);
-        return recordAnswer("ok", nullptr, nullptr);
+        return {recordAnswerText("ok", nullptr, nullptr)};
     });
 }
 
-json Handlers::userreport(const Params& p) {
+std::string Handlers::userreport(const Params& p) {
     Event e;
     e.tempid = p.text("tempid", MAX_TAG);
     e.name = p.text("event_name", 64);
@@ -319,10 +327,10 @@ json Handlers::userreport(const Params& p) {
         e.at = clock_.now();
         tx.addEvent(e);
     });
-    return {{"result", "ok"}};
+    return answerText({{"result", "ok"}});
 }
 
-json Handlers::sessionKey(const Params& p) {
+std::string Handlers::sessionKey(const Params& p) {
     std::string code = p.text("code", 4096);
     int64_t now = clock_.now();
     auto who = identity_.verify(code, now);
@@ -338,35 +346,34 @@ json Handlers::sessionKey(const Params& p) {
             }
         });
     }
-    if (!who || !fresh) return {{"result", "fail"}};
-    return {{"result", "ok"},
-            {"token", token},
-            {"content",
-             {{"unionid", who->unionid},
-              {"nickname", who->nickname},
-              {"headimgurl", who->headimgurl}}}};
+    if (!who || !fresh) return answerText({{"result", "fail"}});
+    return answerText({{"result", "ok"},
+                       {"token", token},
+                       {"content",
+                        {{"unionid", who->unionid},
+                         {"nickname", who->nickname},
+                         {"headimgurl", who->headimgurl}}}});
 }
 
-json Handlers::oauthReg(const Params& p) {
+std::string Handlers::oauthReg(const Params& p) {
     std::string uid = p.uid("unionid");
     std::string nickname = p.text("nickname", MAX_NICKNAME);
     std::string headimgurl = p.text("headimgurl", MAX_URL);
     for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
         p.optionalText(tag, MAX_TAG);
     }
-    return grant(p, uid, [&](Tx& tx, int64_t now) {
+    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
         auto found = tx.findPlayer(uid);
         if (!found) countStranger(p);
-        json answer;
-        admit(tx, p, uid, !found, now, answer);
+        std::optional<std::string> token;
+        admit(tx, p, uid, !found, now, token);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
         if (!found) recordChange(tx, player, 0, "register", now);
         player.nickname = nickname;
         player.headimgurl = headimgurl;
         tx.savePlayer(player);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer.update(recordAnswer("ok", &player, &cal));
-        return answer;
+        return registered(player, cal, token);
     });
 }
 

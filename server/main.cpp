@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,11 @@ int run(const xqs::Options& opt) {
     limits.connectionsPerAddress = opt.connectionsPerAddress;
     limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
     limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
-    xqs::HttpServer server(handlers, limits, opt.ioThreads, opt.threads, opt.accessLog);
+    // Reads are answered on the I/O threads, so they are as many as the cores.
+    int ioThreads = opt.ioThreads > 0
+                        ? opt.ioThreads
+                        : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    xqs::HttpServer server(handlers, limits, ioThreads, opt.threads, opt.accessLog);
 
     int port = server.listen(opt.bind, opt.port);
     if (port < 0) {

@@ -16,6 +16,15 @@ namespace xqs {
 nlohmann::json recordAnswer(const std::string& result, const Player* player,
                             const SignCalendar* calendar, int prizeSlot = -1);
 
+// The text of recordAnswer(...) (with "token" when token is given), byte for byte, built
+// straight into one string: it is made for every grant while the writer holds the batch.
+std::string recordAnswerText(const std::string& result, const Player* player,
+                             const SignCalendar* calendar, int prizeSlot = -1,
+                             const std::string* token = nullptr);
+
+// An answer as it goes out: compact, invalid UTF-8 replaced.
+std::string answerText(const nlohmann::json& answer);
+
 nlohmann::json errorAnswer(const std::string& msg);
 
 }  // namespace xqs

@@ -13,7 +13,7 @@ namespace xqs {
 
 namespace {
 
-using Endpoint = nlohmann::json (Handlers::*)(const Params&);
+using Endpoint = std::string (Handlers::*)(const Params&);
 
 struct Route {
     const char* path;
@@ -37,10 +37,6 @@ constexpr Route ROUTES[] = {
     {"/seesionkey_xcx", &Handlers::sessionKey},
     {"/oauth_reg", &Handlers::oauthReg},
 };
-
-std::string dump(const nlohmann::json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 const char* statusMessage(int status) {
     switch (status) {
@@ -85,7 +81,7 @@ Reply serve(Handlers& handlers, const Request& req) {
     }
     auto refuse = [&](int status, const std::string& why) {
         reply.status = status;
-        reply.body = dump(errorAnswer(why));
+        reply.body = answerText(errorAnswer(why));
     };
     if (!route) {
         refuse(404, statusMessage(404));
@@ -97,7 +93,7 @@ Reply serve(Handlers& handlers, const Request& req) {
     }
     try {
         Params params(req);
-        reply.body = dump((handlers.*(route->handler))(params));
+        reply.body = (handlers.*(route->handler))(params);
     } catch (const HttpError& e) {
         refuse(e.status, e.what());
     } catch (const StoreError& e) {

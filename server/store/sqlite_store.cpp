@@ -128,6 +128,9 @@ public:
         }
     }
 
+    // A statement of the transaction's frame, prepared once.
+    void run(const char* sql) { prepare(sql).done(); }
+
     // --- Tx ---
 
     std::optional<Player> findPlayer(const std::string& uid) override {
@@ -499,13 +502,13 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
     }
     // Reads see the last commit and never wait for the writer (WAL).
     auto c = acquire();
-    c->exec("BEGIN");
+    c->run("BEGIN");
     try {
         fn(*c);
-        c->exec("COMMIT");
+        c->run("COMMIT");
     } catch (...) {
         try {
-            c->exec("ROLLBACK");
+            c->run("ROLLBACK");
         } catch (const StoreError&) {
             // The connection is in an unknown state: drop it rather than reuse it.
             throw;
@@ -543,7 +546,7 @@ void SqliteStore::write() {
 void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
     SqliteConnection& c = *writerConnection_;
     try {
-        c.exec("BEGIN IMMEDIATE");
+        c.run("BEGIN IMMEDIATE");
     } catch (...) {
         for (Grant* g : batch) g->error = std::current_exception();
         return;
@@ -551,25 +554,25 @@ void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
     // Each grant in its savepoint: one that fails (a refusal, a bad row) leaves the others.
     for (Grant* g : batch) {
         try {
-            c.exec("SAVEPOINT grant");
+            c.run("SAVEPOINT grant");
             try {
                 (*g->fn)(c);
-                c.exec("RELEASE grant");
+                c.run("RELEASE grant");
             } catch (...) {
                 g->error = std::current_exception();
-                c.exec("ROLLBACK TO grant");
-                c.exec("RELEASE grant");
+                c.run("ROLLBACK TO grant");
+                c.run("RELEASE grant");
             }
         } catch (...) {
             if (!g->error) g->error = std::current_exception();
         }
     }
     try {
-        c.exec("COMMIT");
+        c.run("COMMIT");
     } catch (...) {
         auto error = std::current_exception();
         try {
-            c.exec("ROLLBACK");
+            c.run("ROLLBACK");
         } catch (const StoreError&) {
         }
         // Nothing of the batch is stored: every caller hears so.

@@ -244,14 +244,44 @@ TEST_F(Protocol, TheSessionTokenAndRequestIdsGoWithTheRequests) {
     for (size_t i = 1; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].authorization, "Bearer 0a1b2c3d") << i;
         EXPECT_GE(seen[i].requestId.size(), 8u) << i;
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(seen[i].requestId, seen[k].requestId) << i;
     }
-    EXPECT_EQ(seen[2].requestId, seen[1].requestId) << "the retry of an unanswered request";
-    EXPECT_NE(seen[3].requestId, seen[2].requestId) << "answered: the next one is new";
-    EXPECT_NE(seen[4].requestId, seen[3].requestId);
 
     // Another account does not inherit the token.
     user_->Logout();
     EXPECT_EQ(store().getString(ConstantValue::USER_TOKEN), "");
+}
+
+// Two identical actions are two grants (two won matches pay twice); only a Retry of the one
+// that got no answer goes under its id, so that the server applies it once.
+TEST_F(Protocol, ARequestIdBelongsToOneActionAndItsRetries) {
+    const char* win = "/chess/useraction";
+    auto post = [&] {
+        return answer(
+            [&](auto act) { user_->PostAction(listener_, act, "canju_win", "0", "7", true, ""); });
+    };
+    auto nothingToRetry = [&] {
+        return !user_->Retry(
+            "PostAction", panel_, [](bool) {}, true);
+    };
+    EXPECT_TRUE(nothingToRetry());
+    peer_.reply(win, {.body = "", .status = 502});
+    EXPECT_EQ(post(), false);
+    EXPECT_EQ(post(), false);
+    peer_.reply(win, {});
+    EXPECT_EQ(
+        answer([&](auto act) { EXPECT_TRUE(user_->Retry("PostAction", listener_, act, true)); }),
+        true);
+    EXPECT_TRUE(nothingToRetry()) << "answered: nothing left";
+    EXPECT_EQ(post(), true);
+
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& s : seen) EXPECT_EQ(s.params, seen[0].params);
+    EXPECT_NE(seen[1].requestId, seen[0].requestId) << "a second action after a failure";
+    EXPECT_EQ(seen[2].requestId, seen[1].requestId) << "the retry of the last unanswered one";
+    EXPECT_NE(seen[3].requestId, seen[2].requestId);
+    EXPECT_NE(seen[3].requestId, seen[0].requestId);
 }
 
 TEST_F(Protocol, InitOfAFreshDeviceRegistersATimeStampId) {
