@@ -8,6 +8,7 @@
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
 #include "shell/layout.h"
+#include "shell/rooms.h"
 #include "table/banners.h"
 #include "table/level_source.h"
 #include "table/panel_animation.h"
@@ -39,7 +40,8 @@ void PanelGame::configure(const Props& props) {
                               {"NumInstantiate", &NumInstantiate},
                               {"PanelAnimationInstantiate", &PanelAnimationInstantiate},
                               {"PanelInfoInstantiate", &PanelInfoInstantiate},
-                              {"PanelSpinInstantiate", &PanelSpinInstantiate}})
+                              {"PanelSpinInstantiate", &PanelSpinInstantiate},
+                              {"PanelBackInstantiate", &PanelBackInstantiate}})
         *field = props.getString(key, *field);
 }
 
@@ -136,6 +138,7 @@ void PanelGame::onStart(bool isAnimationDone) {
         leaveTable();
         return;
     }
+    onShowTools();
     MakeRoomForAds(*engine(), node());
 }
 
@@ -151,8 +154,11 @@ void PanelGame::leaveTable() {
 }
 
 void PanelGame::onKeyCodeBack() {
-    // After the end the back key leaves like "quit"; during a game it does nothing.
-    if (!isDone) return;
+    // During a game the back key offers resignation; after the end it leaves like "quit".
+    if (!isDone) {
+        onButtonBack();
+        return;
+    }
     AudioManagerScript::getInstance().playButton(0);
     leaveTable();
 }
@@ -340,16 +346,54 @@ void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
 
 void PanelGame::onButtonDown(Node* item) {
     AudioManagerScript::getInstance().playButton(0);
+    auto& app = AppInstance::GetInstance().App();
     if (!ToolString.empty()) {
-        AppInstance::GetInstance().App().OpenToast(ToolString);
+        app.OpenToast(ToolString);
         return;
     }
     if (isPlaying) {
-        AppInstance::GetInstance().App().OpenToast("对方正在走棋，请稍后");
+        app.OpenToast("对方正在走棋，请稍后");
         return;
     }
-    // The only button that acts yet is "quit", after the end.
-    if (item && item->name() == "quit" && isDone) leaveTable();
+    const std::string name = item ? item->name() : "";
+    if (isDone) {
+        if (name == "quit") leaveTable();
+        return;
+    }
+    if (name == "defeat") {
+        onButtonBack();
+    } else if (name == "retry") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("没有可悔的棋");
+            return;
+        }
+        useTool(ConstantValue::GAME_RETRY, [this] { onRetry(); });
+    } else if (name == "hint") {
+        useTool(ConstantValue::GAME_HINT, [this] { onHint(); });
+    } else if (name == "restart") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("未出棋，不需要重新开始");
+            return;
+        }
+        useTool(ConstantValue::GAME_RESTART, [this] { onRestart(); });
+    }
+}
+
+void PanelGame::onButtonBack() {
+    if (isPlaying || isDone) return;
+    clearSelection();
+    AudioManagerScript::getInstance().playButton(0);
+    if (!engine()->templates().exists(PanelBackInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelBackInstantiate);
+    if (!p) return;
+    if (Exchange::CanJuNum == 0)
+        if (Node* info = p->node()->find("content/info"))
+            info->setTextValue("现在退出将判负，扣除" + RoomStakeText(Exchange::Level) +
+                               "金豆，\n确定要认输吗？");
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (self && payloadText(v) == "sure" && !isDone) onDefeat("红方认输");
+    });
 }
 
 void PanelGame::onButtonInfo(Node*) {

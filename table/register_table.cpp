@@ -1,6 +1,7 @@
 #include "shell/audio_manager.h"
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
+#include "table/panel_tools.h"
 
 namespace xq {
 
@@ -9,6 +10,11 @@ std::shared_ptr<TableOptions> registerTable(Engine& engine) {
     auto& b = engine.behaviours();
     b.add("PanelGame", [options] {
         auto p = std::make_unique<PanelGame>();
+        p->options = options;
+        return p;
+    });
+    b.add("PanelTools", [options] {
+        auto p = std::make_unique<PanelTools>();
         p->options = options;
         return p;
     });

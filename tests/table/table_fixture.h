@@ -55,6 +55,7 @@ protected:
             table->IsEditor = editor;
             table->replySeed = 1;  // the same opening reply in every run
             table->pause = [this](std::chrono::milliseconds ms) { pause(ms); };
+            if (configureTable) configureTable(*table);
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
             keyMonitor::getInstance().CurrentReceiver(nullptr);
@@ -108,6 +109,7 @@ protected:
     // What the next table opened is set up with: the level editor's flag, the computer's pause.
     bool editor = false;
     AI::Sleeper pause;
+    std::function<void(TableOptions&)> configureTable;
     std::vector<std::chrono::milliseconds> pauses;
     std::thread::id mainThread, searchThread;
     std::vector<std::string> overlays;
