@@ -66,14 +66,4 @@ void MakeRoomForAds(Engine& engine, Node* panel) {
     }
 }
 
-void ShowResult(Node* panel, const std::string& text) {
-    if (Node* r = panel->find("result")) {
-        if (Node* t = r->find("text")) t->setTextValue(text);
-        r->setActive(true);
-    }
-    // The tools mean nothing any more; the way out takes their place.
-    if (Node* b = panel->find("content/buttons")) b->setActive(false);
-    if (Node* q = panel->find("quit")) q->setActive(true);
-}
-
 }  // namespace xq

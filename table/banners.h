@@ -15,8 +15,6 @@ void ShowBanners(Node* panel);
 void ShowPlayerBanner(Node* panel);
 // Shows the turn indicator of the side to move.
 void ShowTurn(Node* panel, bool computerToMove);
-// The end of the game: the result line shows text, "quit" replaces the tool buttons.
-void ShowResult(Node* panel, const std::string& text);
 // Moves "rejoin" up on screens no taller than 16:9.
 void MakeRoomForAds(Engine& engine, Node* panel);
 

@@ -23,7 +23,6 @@ namespace {
 constexpr float kPieceScale = 1.45f;
 constexpr double kReplyPause = 0.2;    // after the search, before the reply is played
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
-constexpr double kEndPause = 0.3;
 
 }  // namespace
 
@@ -160,7 +159,7 @@ void PanelGame::onKeyCodeBack() {
         return;
     }
     AudioManagerScript::getInstance().playButton(0);
-    leaveTable();
+    onQuit();
 }
 
 void PanelGame::select(Chess* t) {
@@ -357,7 +356,8 @@ void PanelGame::onButtonDown(Node* item) {
     }
     const std::string name = item ? item->name() : "";
     if (isDone) {
-        if (name == "quit") leaveTable();
+        if (name == "quit") onQuit();
+        if (name == "rejoin") onRejoin();
         return;
     }
     if (name == "defeat") {
@@ -412,30 +412,6 @@ void PanelGame::onButtonPan(Node*) {
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
         p->SetAgent([this](PANEL_AGENT) { ShowPlayerBanner(node()); });
-}
-
-void PanelGame::onWin(const std::string& t) {
-    finish(t, true);
-}
-
-void PanelGame::onDefeat(const std::string& t) {
-    finish(t, false);
-}
-
-// The table freezes and says who won; the way out replaces the tools.
-void PanelGame::finish(const std::string& t, bool isWin) {
-    closeInfo();
-    WaitForSeconds(kEndPause, [this, t, isWin] {
-        isDone = true;
-        isPlaying = false;
-        result_ = t;
-        auto& audio = AudioManagerScript::getInstance();
-        if (isWin)
-            audio.playWin(0);
-        else
-            audio.playLose(0);
-        ShowResult(node(), t);
-    });
 }
 
 }  // namespace xq

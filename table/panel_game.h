@@ -81,6 +81,15 @@ public:
     // Ends the game: the table freezes and says who won.
     void onWin(const std::string& t);
     void onDefeat(const std::string& t);
+    // --- the end (table_end.cpp)
+    // The summary view: the board shrinks between the banners and "rejoin", the result line
+    // shows the move count, t and the time.
+    void onDone(const std::string& t, bool isWin);
+    // "rejoin" after the end: the next level, the same level again, or a new match.
+    void onRejoin();
+    // "quit" after the end: back to the selection screen of the mode, with an interstitial.
+    void onQuit();
+    std::string PanelDoneInstantiate = "PanelDone", PanelFreeInstantiate = "PanelFree";
 
     // --- set-up. False (with why) when the level file cannot be used; nothing is built then.
     bool init(std::string* why = nullptr);
@@ -117,6 +126,7 @@ private:
     void continueTurn(bool isAI);
     void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
+    bool won_ = false;
     void leaveTable();
     void closeInfo();
     Node* content() const;

@@ -1,5 +1,6 @@
 #include "shell/audio_manager.h"
 #include "table/panel_animation.h"
+#include "table/panel_done.h"
 #include "table/panel_game.h"
 #include "table/panel_tools.h"
 
@@ -15,6 +16,11 @@ std::shared_ptr<TableOptions> registerTable(Engine& engine) {
     });
     b.add("PanelTools", [options] {
         auto p = std::make_unique<PanelTools>();
+        p->options = options;
+        return p;
+    });
+    b.add("PanelDone", [options] {
+        auto p = std::make_unique<PanelDone>();
         p->options = options;
         return p;
     });
