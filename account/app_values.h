@@ -1,6 +1,6 @@
-// The app-wide values the account reads and keeps up to date. They belong to the app services
-// (App derives from AppValues, so App::FROM and App::offlineSum are these very fields); they
-// live here because the account sits below the shell. Main thread only.
+// The app-wide values the account reads and keeps up to date (the game's App.FROM,
+// App.offlineSum, ...). They live here, not with App in the shell, because the account sits
+// below the shell. Main thread only.
 #pragma once
 
 #include <string>

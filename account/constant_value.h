@@ -21,6 +21,10 @@ struct ConstantValue {
     static inline const std::string OFFLINE_SECONDS = "OFFLINE_SECONDS";
     static inline const std::string TEMP_DOU1 = "TEMP_DOU1";
     static inline const std::string TEMP_DOU2 = "TEMP_DOU2";
+    // The session token the server gave the stored account.
+    static inline const std::string USER_TOKEN = "USER_TOKEN";
+    // "ID AMOUNT": the pending amount sent with a request id and not yet acknowledged.
+    static inline const std::string TEMP_DOU1_SENT = "TEMP_DOU1_SENT";
     static inline const std::string GAME_RESTART = "GAME_RESTART";
     static inline const std::string GAME_HINT = "GAME_HINT";
     static inline const std::string GAME_RETRY = "GAME_RETRY";

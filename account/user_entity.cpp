@@ -1,5 +1,7 @@
 #include "account/user_entity.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -117,6 +119,19 @@ std::optional<LoginAnswer> readLoginAnswer(std::string_view text) {
         }
     }
     return a;
+}
+
+std::optional<std::string> readSessionToken(std::string_view text) {
+    auto doc = parseObject(text);
+    if (!doc) return std::nullopt;
+    auto it = doc->find("token");
+    if (it == doc->end() || !it->is_string()) return std::nullopt;
+    std::string token = it->get<std::string>();
+    bool clean = !token.empty() && token.size() <= 128 &&
+                 std::all_of(token.begin(), token.end(),
+                             [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (!clean) return std::nullopt;
+    return token;
 }
 
 }  // namespace xq

@@ -62,4 +62,7 @@ struct LoginAnswer {
 };
 std::optional<LoginAnswer> readLoginAnswer(std::string_view text);
 
+// The session token an answer hands out ("token": 1-128 letters and digits), when it has one.
+std::optional<std::string> readSessionToken(std::string_view text);
+
 }  // namespace xq

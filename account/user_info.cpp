@@ -155,23 +155,22 @@ void UserInfo::Logoff() {
 // --- offline time
 
 void UserInfo::setOffline(bool isClear) {
-    // Step 1.
+    // Clearing: the time is spent.
     if (isClear) {
         store().setString(ConstantValue::OFFLINE_SECONDS, "0");
         AppValues::offlineSum = 0;
         return;
     }
-    // Step 2.
+    // The stored count, plus the time since the game last went to the background.
     auto date = parseLocalDateTime(store().getString(ConstantValue::OFFLINE_DATE, ""));
     auto seconds = parseInteger(store().getString(ConstantValue::OFFLINE_SECONDS, "0"));
     int64_t total = 0;
     if (date && seconds) {
         total = *seconds;
-        // Step 3.
         auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now() - *date).count();
         if (elapsed > 0) total += elapsed;
     }
-    // Step 4. A negative count would be a negative claim; it reads as none.
+    // Capped; a negative count would be a negative claim, so it reads as none.
     total = std::clamp<int64_t>(total, 0, OFFLINE_CAP_SECONDS);
     store().setString(ConstantValue::OFFLINE_SECONDS, std::to_string(total));
     AppValues::offlineSum = static_cast<int>(total / OFFLINE_SECONDS_PER_BEAN);

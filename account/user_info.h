@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -121,9 +122,16 @@ private:
     std::string url(const std::string& path) const;
     std::string makeTimeId() const;
     Params common() const;
-    // Sends a request whose outcome is delivered under method.
+    // Sends a request whose outcome is delivered under method, with the session token and a
+    // request id. A request that got no answer keeps its id: sent again unchanged, it carries
+    // the same id, so that the server does not grant it twice. requestId, when given, is used
+    // instead; token, when given, instead of the stored one.
     void request(const std::string& method, bool isPost, const std::string& path, Params params,
-                 Apply apply);
+                 Apply apply, const std::string& requestId = "", const std::string& token = "");
+    Params headers(const std::string& requestId, const std::string& token);
+    std::string newRequestId() const;
+    // Keeps the token of an answer for the stored account.
+    void keepToken(const std::string& body);
     // The record operations that end in setLocalInfo.
     void recordRequest(const std::string& method, const std::string& path, Params params,
                        bool post = false, std::function<void()> after = {});
@@ -141,6 +149,9 @@ private:
     Clock clock_;
     std::function<void()> recoverAds_;
     std::unique_ptr<HttpService> http_;
+    // Per method: the last request that got no answer ("path?params") and its id.
+    std::map<std::string, std::pair<std::string, std::string>> unanswered_;
+    std::string loginToken_;  // from the login answer, for the registration that follows
     // Answers that arrive after this account is gone are not applied.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

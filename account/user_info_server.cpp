@@ -1,6 +1,8 @@
 // UserInfo: the game-server protocol. Every request has a 3 s time-out and is never resent;
 // parameter names and order are those the server expects. Values go out raw to the HTTP
 // service, which percent-encodes them.
+#include <random>
+#include <sstream>
 #include <utility>
 
 #include "account/user_info.h"
@@ -36,28 +38,65 @@ UserInfo::Params UserInfo::common() const {
         {"uid", entity.user.unionid}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
 }
 
+std::string UserInfo::newRequestId() const {
+    std::random_device seed;
+    std::string id;
+    static const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        unsigned v = seed();
+        for (int k = 0; k < 4; ++k) id.push_back(hex[(v >> (k * 4)) & 15]);
+    }
+    return id;
+}
+
+UserInfo::Params UserInfo::headers(const std::string& requestId, const std::string& token) {
+    Params h = {{"X-Request-Id", requestId}};
+    std::string t = token.empty() ? store().getString(ConstantValue::USER_TOKEN, "") : token;
+    if (!t.empty()) h.emplace_back("Authorization", "Bearer " + t);
+    return h;
+}
+
+void UserInfo::keepToken(const std::string& body) {
+    if (auto token = readSessionToken(body)) store().setString(ConstantValue::USER_TOKEN, *token);
+}
+
 void UserInfo::request(const std::string& method, bool isPost, const std::string& path,
-                       Params params, Apply apply) {
+                       Params params, Apply apply, const std::string& requestId,
+                       const std::string& token) {
+    std::string what = path + "?" + HttpService::encode(params);
+    std::string id = requestId;
+    if (id.empty()) {
+        auto it = unanswered_.find(method);
+        id = it != unanswered_.end() && it->second.first == what ? it->second.second
+                                                                 : newRequestId();
+    }
     std::weak_ptr<bool> alive = alive_;
-    auto fail = [method, alive] {
-        if (alive.lock()) sendAction(method, false);
+    auto fail = [this, method, alive, what, id] {
+        if (!alive.lock()) return;
+        unanswered_[method] = {what, id};
+        sendAction(method, false);
     };
     HttpService::Callbacks cb;
-    cb.success = [method, alive, apply = std::move(apply)](const std::string& body) {
+    cb.success = [this, method, alive, apply = std::move(apply)](const std::string& body) {
         if (!alive.lock()) return;
+        unanswered_.erase(method);
         sendAction(method, apply(body));
     };
     cb.error = [fail](const std::string&) { fail(); };
     cb.timeout = fail;
     if (isPost) {
-        http().postForm(url(path), params, config_.timeoutSeconds, std::move(cb));
+        http().postForm(url(path), params, config_.timeoutSeconds, std::move(cb),
+                        headers(id, token));
     } else {
-        http().get(url(path), params, config_.timeoutSeconds, std::move(cb));
+        http().get(url(path), params, config_.timeoutSeconds, std::move(cb), headers(id, token));
     }
 }
 
 void UserInfo::storeIdentity(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
+    // A token belongs to one account.
+    if (store().getString(ConstantValue::USER_UNIONID, "") != unionid)
+        store().setString(ConstantValue::USER_TOKEN, "");
     store().setString(ConstantValue::USER_NICKNAME, nickname);
     store().setString(ConstantValue::USER_HEADIMGURL, headimgurl);
     store().setString(ConstantValue::USER_UNIONID, unionid);
@@ -75,14 +114,13 @@ void UserInfo::setLocalInfo() {
 // --- registration
 
 void UserInfo::Init(ListenerOwner go, Callback act) {
-    // Step 1.
     bindAction("Init", go, std::move(act), true);
-    // Step 2.
+    // A temporary id once per install.
     if (store().getString(ConstantValue::USER_TEMPID, "").empty())
         store().setString(ConstantValue::USER_TEMPID, makeTimeId());
 
     if (config_.platform == Platform::IOS) {
-        // Step 4: the account is the one stored; nothing is sent.
+        // iPhone: the account is the one stored; nothing is sent.
         std::string unionid = store().getString(ConstantValue::USER_UNIONID, "");
         if (unionid.empty()) {
             storeIdentity("", "", "");
@@ -94,27 +132,48 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         }
         sendAction("Init", true);
     } else {
-        // Step 3.1. An empty advertising id would register no one: it counts as none.
+        // Register by the stored account id, else the advertising id, else a time id. An
+        // empty advertising id would register no one: it counts as none.
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
         if (id.empty()) id = AppValues::OAID;
         if (id.empty() || id == "none") id = makeTimeId();
-        // Step 3.2: the pending amount is consumed before sending, whatever the outcome.
+        // The pending amount stays owed until the server has taken it. Once sent, it goes again
+        // with the same request id and amount until answered, so that it is never taken twice;
+        // what was added meanwhile waits for the next start.
         Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
-        int pending = GetDou("dou1", true);
-        if (pending != 0) {
-            form.emplace_back("tempDouNum", std::to_string(pending));
+        std::string requestId;
+        int owed = 0;
+        std::istringstream sent(store().getString(ConstantValue::TEMP_DOU1_SENT, ""));
+        if (!(sent >> requestId >> owed) || owed == 0) {
+            requestId.clear();
+            owed = GetDou("dou1", false);
+            if (owed != 0) {
+                requestId = newRequestId();
+                store().setString(ConstantValue::TEMP_DOU1_SENT,
+                                  requestId + " " + std::to_string(owed));
+            }
+        }
+        if (owed != 0) {
+            form.emplace_back("tempDouNum", std::to_string(owed));
             form.emplace_back("tempDouType", "dou1");
         }
-        // Step 3.3.
-        request("Init", true, "/chess/regedit", std::move(form), [this, id](const std::string& b) {
-            auto record = readUserEntity(b);
-            if (!record || record->result != "ok") return false;
-            entity = std::move(*record);
-            storeIdentity(id, entity.user.nickname, entity.user.headimgurl);
-            return true;
-        });
+        request(
+            "Init", true, "/chess/regedit", std::move(form),
+            [this, id, owed](const std::string& b) {
+                auto record = readUserEntity(b);
+                if (!record || record->result != "ok") return false;
+                entity = std::move(*record);
+                storeIdentity(id, entity.user.nickname, entity.user.headimgurl);
+                keepToken(b);
+                if (owed != 0) {
+                    SaveDou(-owed, "dou1", false);
+                    store().setString(ConstantValue::TEMP_DOU1_SENT, "");
+                }
+                return true;
+            },
+            requestId);
     }
-    // Step 5.
+    // Offline earnings count from here in either case.
     setOffline(false);
     isInit = true;
 }
@@ -129,6 +188,7 @@ void UserInfo::recordRequest(const std::string& method, const std::string& path,
                 if (!record || record->result != "ok") return false;
                 entity = std::move(*record);
                 setLocalInfo();
+                keepToken(b);
                 if (after) after();
                 return true;
             });
@@ -220,6 +280,7 @@ void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
         s.setString(ConstantValue::OFFLINE_DATE, "");
         s.setString(ConstantValue::OFFLINE_SECONDS, "0");
         s.setString(ConstantValue::TEMP_DOU1, "0");
+        s.setString(ConstantValue::TEMP_DOU1_SENT, "");
         for (const std::string* tool : {&ConstantValue::GAME_RETRY, &ConstantValue::GAME_HINT,
                                         &ConstantValue::GAME_RESTART}) {
             s.setInt(*tool + "0", 0);
@@ -233,12 +294,11 @@ void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
 
 void UserInfo::ReportEvent(const std::string& event_name, const std::string& event_paras,
                            const std::string& event_paras2) {
-    // Step 1.
+    // Phones only, and only with the host's device id.
     if (config_.platform != Platform::ANDROID && config_.platform != Platform::IOS) return;
-    // Step 2.
     auto tempid = host_->GetOspreyUID();
     if (!tempid || tempid->empty()) return;
-    // Step 3: the answer, and any failure, are of no interest.
+    // The answer, and any failure, are of no interest.
     http().postForm(url("/app/userreport"),
                     {{"tempid", *tempid},
                      {"event_name", event_name},
@@ -255,7 +315,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
     bindAction("Login", go, std::move(act), false);
     switch (config_.platform) {
         case Platform::ANDROID: {
-            // Step 1.
+            // Android: the host's login code, traded with the server for the account.
             std::weak_ptr<bool> alive = alive_;
             host_->Login(AppValues::WXID, [this, alive](std::string code) {
                 if (!alive.lock()) return;
@@ -278,6 +338,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
                         sendAction("Login", false);
                         return;
                     }
+                    loginToken_ = readSessionToken(b).value_or("");
                     registerLogin(*answer->unionid, *answer->nickname, *answer->headimgurl);
                 };
                 cb.error = [fail](const std::string&) { fail(); };
@@ -287,7 +348,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::IOS: {
-            // Step 2.
+            // iPhone: the host's user id is the account.
             auto uid = host_->GetUID();
             if (!uid || uid->empty()) {
                 sendAction("Login", false);
@@ -297,7 +358,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
             break;
         }
         case Platform::EDITOR:
-            // Step 4: the development account, no request.
+            // Editor: the development account, no request.
             storeIdentity(config_.devUnionid, config_.devNickname, config_.defaultAvatar);
             entity.user.unionid = config_.devUnionid;
             entity.user.nickname = config_.devNickname;
@@ -309,21 +370,28 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
 
 void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
-    // Step 3.
     Params form = {
         {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
         {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},
         {"imei", "none"},          {"oaid", AppValues::OAID}};
-    request("Login", true, "/oauth_reg", std::move(form),
-            [this, unionid, nickname, headimgurl](const std::string& b) {
-                auto answer = readLoginAnswer(b);
-                if (!answer || answer->result != "ok") return false;
-                storeIdentity(unionid, nickname, headimgurl);
-                entity.user.unionid = unionid;
-                entity.user.nickname = nickname;
-                entity.user.headimgurl = headimgurl;
-                return true;
-            });
+    // The stored token only speaks for the stored account.
+    std::string token = loginToken_;
+    loginToken_.clear();
+    if (token.empty() && store().getString(ConstantValue::USER_UNIONID, "") == unionid)
+        token = store().getString(ConstantValue::USER_TOKEN, "");
+    request(
+        "Login", true, "/oauth_reg", std::move(form),
+        [this, unionid, nickname, headimgurl, token](const std::string& b) {
+            auto answer = readLoginAnswer(b);
+            if (!answer || answer->result != "ok") return false;
+            storeIdentity(unionid, nickname, headimgurl);
+            store().setString(ConstantValue::USER_TOKEN, readSessionToken(b).value_or(token));
+            entity.user.unionid = unionid;
+            entity.user.nickname = nickname;
+            entity.user.headimgurl = headimgurl;
+            return true;
+        },
+        "", token);
 }
 
 void UserInfo::Logout() {

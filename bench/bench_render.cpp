@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "app/app.h"
 #include "engine/driver.h"
 #include "engine/sdl_renderer.h"
-#include "shell/app.h"
 
 namespace {
 

@@ -8,8 +8,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_game.h"
 
@@ -18,16 +17,16 @@ namespace {
 using namespace xq;
 
 std::unique_ptr<Driver> openMatch(int room) {
-    Exchange::CanJuNum = 0;
-    Exchange::Level = room;
     DriverOptions o;
     o.config.assetsDir = XQ_BENCH_DIR "/../assets";
-    o.setup = [](Engine& e) {
+    o.setup = [room](Engine& e) {
+        AppContext& ctx = AppContext::of(e);
+        ctx.exchange.CanJuNum = 0;
+        ctx.exchange.Level = room;
         registerShellBehaviours(e.behaviours());
         // The computer's pause left out: the benches measure work, not waiting.
         registerTable(e)->pause = {};
         e.templates().instantiate("audio");
-        keyMonitor::getInstance().CurrentReceiver(nullptr);
     };
     o.scene = "game";
     auto d = std::make_unique<Driver>(std::move(o));

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Load benchmark of xiangqi-server on loopback with wrk: 64 connections against
-# "/chess/userinfo" (reads) and "/chess/useraction" (grants), requests/s and p99 latency.
+# Load benchmark of xiangqi-server on loopback with wrk, in one run:
+#  - reads ("/chess/userinfo") and durable grants ("/chess/useraction", each with its session
+#    token and a request id) at 64 connections: requests/s and p99;
+#  - nginx serving the same record as a static file at 64 connections, for the ratio;
+#  - 500 slow connections (one header line every 2 s) while normal requests are timed;
+#  - a 100 MB header flood on one connection, and the server's memory after it;
+#  - kill -9 under grant load, restart, and the ledger audit.
 # Not part of ctest. Usage: bench/server_load.sh [SECONDS]   (env: XQ_SERVER=path/to/binary)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,57 +16,205 @@ PLAYERS=200
 SERVER="${XQ_SERVER:-build/xiangqi-server}"
 
 command -v wrk >/dev/null || { echo "wrk is missing: run scripts/install-deps" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is missing: run scripts/install-deps" >&2; exit 1; }
 if [ -z "${XQ_SERVER:-}" ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=OFF >/dev/null
-  cmake --build build --target xiangqi-server -j 2 >/dev/null
+  cmake --build build --target xiangqi-server -j 4 >/dev/null
 fi
+NGINX="$(command -v nginx || echo /usr/sbin/nginx)"
 
 WORK="$(mktemp -d)"
 SERVER_PID=""
+NGINX_PID=""
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill -TERM "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$NGINX_PID" ]; then kill -TERM "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-"$SERVER" --port 0 --db "$WORK/bench.sqlite" >"$WORK/stdout" 2>"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 100); do grep -q '^listening on' "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
-ADDR="$(sed -n 's/^listening on //p' "$WORK/stdout")"
-[ -n "$ADDR" ] || { echo "server did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
-URL="http://$ADDR"
+DB="$WORK/bench.sqlite"
+start_server() {
+  "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 \
+    >"$WORK/stdout" 2>>"$WORK/server.log" &
+  SERVER_PID=$!
+  for _ in $(seq 100); do grep -q '^listening on' "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
+  ADDR="$(sed -n 's/^listening on //p' "$WORK/stdout")"
+  [ -n "$ADDR" ] || { echo "server did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
+  URL="http://$ADDR"
+}
+start_server
 
-for i in $(seq 1 "$PLAYERS"); do
-  curl -fsS -o /dev/null -d "uid=bench-$i&from=bench&version=1" "$URL/chess/regedit"
-done
+# Players and their session tokens, as a Lua table for wrk.
+{
+  echo "tokens = {"
+  for i in $(seq 1 "$PLAYERS"); do
+    token="$(curl -fsS -d "uid=bench-$i&from=bench&version=1" "$URL/chess/regedit" |
+      python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')"
+    echo "  \"$token\","
+  done
+  echo "}"
+} >"$WORK/tokens.lua"
+TOKEN1="$(sed -n '2s/.*"\(.*\)".*/\1/p' "$WORK/tokens.lua")"
+curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" \
+  >"$WORK/record.json"
 
 cat >"$WORK/userinfo.lua" <<LUA
+dofile("$WORK/tokens.lua")
 math.randomseed(os.time())
 request = function()
-  return wrk.format("GET", "/chess/userinfo?uid=bench-" .. math.random(1, $PLAYERS) .. "&from=bench&version=1")
+  local i = math.random(1, $PLAYERS)
+  return wrk.format("GET", "/chess/userinfo?uid=bench-" .. i .. "&from=bench&version=1",
+                    { ["Authorization"] = "Bearer " .. tokens[i] })
 end
 LUA
 cat >"$WORK/useraction.lua" <<LUA
+dofile("$WORK/tokens.lua")
+-- Request ids: a tag per wrk thread (set from the main state, whose generator is seeded) and a
+-- counter.
+local counter = 0
 math.randomseed(os.time())
-local headers = { ["Content-Type"] = "application/x-www-form-urlencoded" }
+setup = function(thread) thread:set("thread_tag", tostring(math.random(1, 1000000000))) end
 request = function()
-  local body = "uid=bench-" .. math.random(1, $PLAYERS) ..
+  counter = counter + 1
+  local i = math.random(1, $PLAYERS)
+  local body = "uid=bench-" .. i ..
       "&from=bench&version=1&type=match_win&video=0&level=" .. math.random(1, 4) .. "&json="
-  return wrk.format("POST", "/chess/useraction", headers, body)
+  return wrk.format("POST", "/chess/useraction",
+                    { ["Content-Type"] = "application/x-www-form-urlencoded",
+                      ["Authorization"] = "Bearer " .. tokens[i],
+                      ["X-Request-Id"] = "bench-" .. thread_tag .. "-" .. counter },
+                    body)
 end
 LUA
 
 run() {
-  local name="$1" script="$2"
+  local name="$1" url="$2" script="${3:-}"
   local out
-  out="$(wrk -t 2 -c "$CONNECTIONS" -d "${DURATION}s" --latency -s "$script" "$URL")"
+  if [ -n "$script" ]; then
+    out="$(wrk -t 4 -c "$CONNECTIONS" -d "${DURATION}s" --latency -s "$script" "$url")"
+  else
+    out="$(wrk -t 4 -c "$CONNECTIONS" -d "${DURATION}s" --latency "$url")"
+  fi
   local rps p99 errors
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
   p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
-  errors="$(awk '/Non-2xx|Socket errors/' <<<"$out")"
-  printf '%-20s %10s req/s   p99 %8s   %s\n' "$name" "$rps" "$p99" "${errors:-no errors}"
+  errors="$(awk '/Non-2xx|Socket errors/' <<<"$out" | tr '\n' ' ')"
+  printf '%-28s %10s req/s   p99 %8s   %s\n' "$name" "$rps" "$p99" "${errors:-no errors}"
+  eval "RPS_${4:-x}=$rps"
 }
 
 echo "xiangqi-server on $ADDR, $CONNECTIONS connections, ${DURATION}s each, $PLAYERS players"
-run "/chess/userinfo" "$WORK/userinfo.lua"
-run "/chess/useraction" "$WORK/useraction.lua"
+run "reads /chess/userinfo" "$URL" "$WORK/userinfo.lua" reads
+run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
+
+if [ -x "$NGINX" ]; then
+  chmod 755 "$WORK"  # nginx's workers run as another user
+  mkdir -p "$WORK/nginx/www" "$WORK/nginx/tmp"
+  cp "$WORK/record.json" "$WORK/nginx/www/record.json"
+  NGINX_PORT=$((20000 + RANDOM % 20000))
+  cat >"$WORK/nginx/nginx.conf" <<CONF
+worker_processes 4;
+daemon off;
+pid $WORK/nginx/nginx.pid;
+error_log $WORK/nginx/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $WORK/nginx/tmp; proxy_temp_path $WORK/nginx/tmp;
+  fastcgi_temp_path $WORK/nginx/tmp; uwsgi_temp_path $WORK/nginx/tmp; scgi_temp_path $WORK/nginx/tmp;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.1:$NGINX_PORT;
+    root $WORK/nginx/www;
+    default_type application/json;
+  }
+}
+CONF
+  "$NGINX" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" 2>"$WORK/nginx/stderr" &
+  NGINX_PID=$!
+  for _ in $(seq 50); do curl -fsS -o /dev/null "http://127.0.0.1:$NGINX_PORT/record.json" 2>/dev/null && break; sleep 0.1; done
+  run "nginx static record" "http://127.0.0.1:$NGINX_PORT/record.json" "" nginx
+  awk -v r="$RPS_reads" -v n="$RPS_nginx" 'BEGIN { printf "reads / nginx static: %.2f\n", r / n }'
+else
+  echo "nginx is missing: no static comparison (run scripts/install-deps)"
+fi
+
+# Slow connections and a header flood, then the server's memory.
+python3 - "$ADDR" "$TOKEN1" "$SERVER_PID" <<'PY'
+import socket, sys, threading, time
+host, port = sys.argv[1].rsplit(":", 1)
+port = int(port); token = sys.argv[2]; pid = sys.argv[3]
+
+def rss_mb():
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) / 1024
+    return -1
+
+def timed_request():
+    t = time.monotonic()
+    s = socket.create_connection((host, port))
+    s.sendall(("GET /chess/userinfo?uid=bench-1&from=bench&version=1 HTTP/1.1\r\nHost: x\r\n"
+               "Authorization: Bearer " + token + "\r\nConnection: close\r\n\r\n").encode())
+    data = b""
+    while True:
+        chunk = s.recv(65536)
+        if not chunk: break
+        data += chunk
+    s.close()
+    return time.monotonic() - t, data.split(b"\r\n", 1)[0].decode()
+
+slow = []
+for _ in range(500):
+    s = socket.create_connection((host, port))
+    s.sendall(b"GET /chess/userinfo?uid=bench-1 HTTP/1.1\r\nHost: x\r\n")
+    slow.append(s)
+worst, statuses = 0.0, set()
+end = time.monotonic() + 8
+while time.monotonic() < end:
+    for s in slow:
+        try: s.sendall(b"X-Slow: 1\r\n")
+        except OSError: pass
+    for _ in range(10):
+        took, status = timed_request()
+        worst = max(worst, took); statuses.add(status)
+        time.sleep(0.2)
+for s in slow: s.close()
+print(f"500 slow connections (a header line every 2 s): normal requests answered {sorted(statuses)}, slowest {worst * 1000:.1f} ms")
+
+before = rss_mb()
+s = socket.create_connection((host, port))
+s.sendall(b"GET /chess/userinfo?uid=bench-1 HTTP/1.1\r\nHost: x\r\n")
+line = b"X-Fill: " + b"a" * 1000 + b"\r\n"
+chunk = line * 1000
+sent, answer = 0, b""
+s.settimeout(10)
+try:
+    while sent < 100 * 1024 * 1024:
+        s.sendall(chunk); sent += len(chunk)
+except OSError:
+    pass
+try:
+    answer = s.recv(4096)
+except OSError:
+    pass
+s.close()
+time.sleep(0.5)
+status = answer.split(b"\r\n", 1)[0].decode() or "(connection closed)"
+print(f"header flood: refused with {status} after {sent / 1e6:.1f} MB sent; server memory {before:.1f} MB before, {rss_mb():.1f} MB after")
+PY
+
+# kill -9 under grant load, restart, audit.
+wrk -t 4 -c "$CONNECTIONS" -d 20s -s "$WORK/useraction.lua" "$URL" >/dev/null 2>&1 &
+WRK_PID=$!
+sleep 3
+kill -9 "$SERVER_PID"
+wait "$SERVER_PID" 2>/dev/null || true
+SERVER_PID=""
+kill "$WRK_PID" 2>/dev/null || true
+wait "$WRK_PID" 2>/dev/null || true
+echo "kill -9 under $CONNECTIONS connections of grants; the audit of the database after it:"
+"$SERVER" --audit --db "$DB" || echo "AUDIT FAILED"
+start_server
+echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"

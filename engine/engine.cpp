@@ -10,9 +10,6 @@
 namespace xq {
 
 namespace {
-Engine* gCurrent = nullptr;
-uint64_t nextId = 1;
-
 std::vector<std::filesystem::path> templateDirs(const EngineConfig& c) {
     std::vector<std::filesystem::path> dirs{c.assetsDir / "templates"};
     dirs.insert(dirs.end(), c.templateDirs.begin(), c.templateDirs.end());
@@ -27,7 +24,6 @@ void preorder(Node* n, const std::function<void(Node*)>& fn) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      id_(nextId++),
       root_(std::make_unique<Node>("")),
       frameStep_(config_.frameStep),
       workers_(std::make_unique<Workers>(mainQueue_)),
@@ -40,7 +36,6 @@ Engine::Engine(EngineConfig config)
     root_->attachEngine(this);
     behaviours_.add<ScrollArea>("ScrollArea");
     behaviours_.add<FrameAnimation>("FrameAnimation");
-    gCurrent = this;
 }
 
 Engine::~Engine() {
@@ -48,11 +43,6 @@ Engine::~Engine() {
     while (root_->childCount() > 0) root_->child(root_->childCount() - 1)->destroy();
     graveyard_.clear();
     root_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
-}
-
-Engine* Engine::instance() {
-    return gCurrent;
 }
 
 Node* Engine::findByTag(const std::string& tag) const {

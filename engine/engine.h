@@ -60,6 +60,13 @@ private:
     std::map<std::string, Entry> scenes_;
 };
 
+// What the game keeps for the life of one engine: its services above the engine. The engine
+// owns it and drops it after the tree, so every node may use it to the last.
+class EngineContext {
+public:
+    virtual ~EngineContext() = default;
+};
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -67,11 +74,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the one most recently made and still alive). The game's
-    // process-wide holders reach the tree through it.
-    static Engine* instance();
-    // Distinct for every engine made in this process (addresses may be reused).
-    uint64_t id() const { return id_; }
+    // The game's context; null until the game sets one.
+    EngineContext* context() const { return context_.get(); }
+    void setContext(std::unique_ptr<EngineContext> c) { context_ = std::move(c); }
 
     // --- tree
     Node* root() const { return root_.get(); }
@@ -161,7 +166,8 @@ private:
     void fireTap(Node* target);
 
     EngineConfig config_;
-    uint64_t id_;
+    // Declared before the tree: destroyed after it.
+    std::unique_ptr<EngineContext> context_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;

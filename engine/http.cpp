@@ -68,19 +68,25 @@ std::string HttpService::encode(const Params& params) {
 }
 
 uint64_t HttpService::get(const std::string& url, const Params& query, double timeoutSeconds,
-                          Callbacks cb) {
+                          Callbacks cb, const Params& headers) {
     std::string full = url;
     if (!query.empty()) full += (url.find('?') == std::string::npos ? "?" : "&") + encode(query);
-    return start(full, "", false, timeoutSeconds, std::move(cb));
+    return start(full, "", false, timeoutSeconds, std::move(cb), headers);
 }
 
 uint64_t HttpService::postForm(const std::string& url, const Params& form, double timeoutSeconds,
-                               Callbacks cb) {
-    return start(url, encode(form), true, timeoutSeconds, std::move(cb));
+                               Callbacks cb, const Params& headers) {
+    return start(url, encode(form), true, timeoutSeconds, std::move(cb), headers);
 }
 
 uint64_t HttpService::start(std::string url, std::string body, bool isPost, double timeoutSeconds,
-                            Callbacks cb) {
+                            Callbacks cb, const Params& headers) {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : headers) {
+        // A line break would start another header.
+        if ((name + value).find_first_of("\r\n") == std::string::npos)
+            lines.push_back(name + ": " + value);
+    }
     const uint64_t id = nextId_++;
     // curl reads 0 ms as "no time-out"; a sub-millisecond one would round to that too.
     if (!(timeoutSeconds > 0) || !std::isfinite(timeoutSeconds)) timeoutSeconds = defaultTimeout_;
@@ -89,7 +95,7 @@ uint64_t HttpService::start(std::string url, std::string body, bool isPost, doub
     auto alive = alive_;
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread worker([this, alive, done, url = std::move(url), body = std::move(body), isPost,
-                        timeoutMs, cb = std::move(cb)]() mutable {
+                        timeoutMs, cb = std::move(cb), lines = std::move(lines)]() mutable {
         std::string answer;
         std::string why;
         Outcome outcome = Outcome::ERROR;
@@ -107,7 +113,12 @@ uint64_t HttpService::start(std::string url, std::string body, bool isPost, doub
                 curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
                 curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
             }
+            curl_slist* headerList = nullptr;
+            for (const std::string& line : lines)
+                headerList = curl_slist_append(headerList, line.c_str());
+            if (headerList) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
             CURLcode rc = curl_easy_perform(curl);
+            curl_slist_free_all(headerList);
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             if (rc == CURLE_OPERATION_TIMEDOUT) {

@@ -37,9 +37,11 @@ public:
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
 
-    uint64_t get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb);
+    // headers: extra request header lines, name and value.
+    uint64_t get(const std::string& url, const Params& query, double timeoutSeconds, Callbacks cb,
+                 const Params& headers = {});
     uint64_t postForm(const std::string& url, const Params& form, double timeoutSeconds,
-                      Callbacks cb);
+                      Callbacks cb, const Params& headers = {});
 
     // "a=1&b=x%20y": keys and values percent-encoded (RFC 3986 unreserved characters kept).
     static std::string encode(const Params& params);
@@ -50,7 +52,7 @@ public:
 
 private:
     uint64_t start(std::string url, std::string body, bool isPost, double timeoutSeconds,
-                   Callbacks cb);
+                   Callbacks cb, const Params& headers);
 
     Post post_;
     double defaultTimeout_;

@@ -36,20 +36,97 @@ Player newPlayer(const std::string& uid, int64_t now) {
 
 }  // namespace
 
-json Handlers::withPlayer(const std::string& uid, Mode mode, const PlayerOp& op) {
+// The request id of the answer being built, for the ledger rows it writes; and whether that
+// answer hands out a new session token.
+thread_local std::string currentRequestId;
+thread_local bool currentIssuesToken = false;
+
+void Handlers::authorize(Tx& tx, const Params& p, const std::string& uid) {
+    auto token = p.bearerToken();
+    if (!token || tx.checkSession(uid, hashToken(*token)) != SessionCheck::VALID)
+        throw HttpError(401, "a valid session token is needed for this uid");
+}
+
+void Handlers::countStranger(const Params& p) {
+    if (!strangers_.take(p.remoteAddr()))
+        throw HttpError(429, "too many registrations or unknown uids from this address");
+}
+
+void Handlers::admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
+                     json& answer) {
+    if (!isNew && tx.checkSession(uid, "") != SessionCheck::NO_SESSIONS) {
+        authorize(tx, p, uid);
+        return;
+    }
+    std::string token = newSessionToken();
+    tx.addSession(uid, hashToken(token), now);
+    answer["token"] = token;
+    currentIssuesToken = true;
+}
+
+json Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
+    std::optional<std::string> rid = p.requestId();
     json answer;
-    store_.transact(mode, [&](Tx& tx) {
+    store_.transact(Mode::GRANT, [&](Tx& tx) {
+        int64_t now = clock_.now();
+        if (rid) {
+            if (auto kept = tx.findAnswer(uid, *rid)) {
+                answer = json::parse(kept->body);
+                if (kept->issuedToken) {
+                    // Only the sender of the registration knows its id: the lost token is
+                    // replaced by a new one.
+                    std::string token = newSessionToken();
+                    tx.addSession(uid, hashToken(token), now);
+                    answer["token"] = token;
+                } else {
+                    authorize(tx, p, uid);
+                }
+                return;
+            }
+        }
+        currentRequestId = rid.value_or("");
+        currentIssuesToken = false;
+        answer = op(tx, now);
+        currentRequestId.clear();
+        if (rid && answer.value("result", "") != "nouser") {
+            // The token itself is never kept.
+            json kept = answer;
+            kept.erase("token");
+            tx.saveAnswer(uid, *rid, {kept.dump(), currentIssuesToken}, now);
+        }
+    });
+    return answer;
+}
+
+namespace {
+
+void recordChange(Tx& tx, const Player& p, int64_t before, const std::string& kind, int64_t now) {
+    if (p.dou1 != before) tx.addLedger(p.id, kind, p.dou1 - before, currentRequestId, now);
+}
+
+}  // namespace
+
+json Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
+                          const std::string& kind, const PlayerOp& op) {
+    auto run = [&](Tx& tx, int64_t now) {
         auto player = tx.findPlayer(uid);
         if (!player) {
-            answer = recordAnswer("nouser", nullptr, nullptr);
-            return;
+            countStranger(p);
+            return recordAnswer("nouser", nullptr, nullptr);
         }
-        int64_t now = clock_.now();
+        authorize(tx, p, uid);
+        int64_t before = player->dou1;
         Outcome out = op(tx, *player, now);
-        if (mode == Mode::GRANT && out.result == "ok") tx.savePlayer(*player);
+        if (mode == Mode::GRANT && out.result == "ok") {
+            tx.savePlayer(*player);
+            recordChange(tx, *player, before, kind, now);
+        }
         SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-        answer = recordAnswer(out.result, &*player, &cal, out.prizeSlot);
-    });
+        return recordAnswer(out.result, &*player, &cal, out.prizeSlot);
+    };
+    if (mode == Mode::GRANT) return grant(p, uid, run);
+    json answer;
+    store_.transact(Mode::READ, [&](Tx& tx) { answer = run(tx, clock_.now()); });
     return answer;
 }
 
@@ -68,23 +145,27 @@ json Handlers::regedit(const Params& p) {
                     logSafe(type.value_or(""), 16) + "\"");
         }
     }
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
-        int64_t now = clock_.now();
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
+        if (!found) countStranger(p);
+        json answer;
+        admit(tx, p, uid, !found, now, answer);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        if (!found) recordChange(tx, player, 0, "register", now);
         if (owed) {
+            int64_t before = player.dou1;
             player.dou1 = std::max<int64_t>(0, player.dou1 + *owed);
             tx.savePlayer(player);
+            recordChange(tx, player, before, "stake", now);
         }
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer = recordAnswer("ok", &player, &cal);
+        answer.update(recordAnswer("ok", &player, &cal));
+        return answer;
     });
-    return answer;
 }
 
 json Handlers::readRecord(const Params& p) {
-    return withPlayer(p.uid(), Mode::READ, [](Tx&, Player&, int64_t) { return Outcome{}; });
+    return withPlayer(p, p.uid(), Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
 }
 
 json Handlers::userinfo(const Params& p) {
@@ -100,7 +181,7 @@ json Handlers::signinfo(const Params& p) {
 json Handlers::signday(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "signday", [&](Tx& tx, Player& player, int64_t now) {
         int64_t today = clock_.dayOf(now);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), today);
         if (cal.signedToday) return Outcome{"signed"};
@@ -115,7 +196,7 @@ json Handlers::signday(const Params& p) {
 json Handlers::signadd(const Params& p) {
     std::string uid = p.uid();
     int day = static_cast<int>(p.integer("add", 1, SIGN_DAYS));
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "signadd", [&](Tx& tx, Player& player, int64_t now) {
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
         const SignedDay* d = cal.find(day);
         if (!hasSignBox(day) || !d) return Outcome{"locked"};
@@ -133,7 +214,7 @@ json Handlers::spininfo(const Params& p) {
     bool video = p.flag("video");
     bool spin = p.flag("prize");
     if (!spin) return readRecord(p);
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "spin", [&](Tx& tx, Player& player, int64_t now) {
         if (video) {
             int64_t today = clock_.dayOf(now);
             if (tx.dailyCount(player.id, today, "spin") >= FREE_SPINS_PER_DAY)
@@ -153,7 +234,7 @@ json Handlers::offlineinfo(const Params& p) {
     std::string uid = p.uid();
     int64_t num = p.integer("num", 0, MAX_CLAIM);
     bool video = p.flag("video");
-    return withPlayer(uid, Mode::GRANT, [&](Tx&, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, "offline", [&](Tx&, Player& player, int64_t now) {
         int64_t earned = std::max<int64_t>(0, now - player.offlineAt) / OFFLINE_SECONDS_PER_BEAN;
         int64_t grant = std::min({num, OFFLINE_MAX, earned});
         credit(player, grant * (video ? OFFLINE_VIDEO_FACTOR : 1));
@@ -175,7 +256,7 @@ json Handlers::useraction(const Params& p) {
     if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
     int room = static_cast<int>(level);
 
-    return withPlayer(uid, Mode::GRANT, [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, Mode::GRANT, type, [&](Tx& tx, Player& player, int64_t now) {
         if (type == "canju_win") {
             if (level < 1 || level > player.canju) return Outcome{"locked"};
             player.canju = std::max<int64_t>(player.canju, std::min<int64_t>(level + 1, MAX_CANJU));
@@ -208,17 +289,21 @@ json Handlers::useraction(const Params& p) {
 
 json Handlers::userout(const Params& p) {
     std::string uid = p.uid();
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto player = tx.findPlayer(uid);
         if (!player) {
-            answer = recordAnswer("nouser", nullptr, nullptr);
-            return;
+            countStranger(p);
+            return recordAnswer("nouser", nullptr, nullptr);
         }
+        authorize(tx, p, uid);
+        tx.deleteSessions(uid);
+        // The ledger of a removed player closes at nothing.
+        int64_t balance = player->dou1;
+        player->dou1 = 0;
+        recordChange(tx, *player, balance, "userout", now);
         tx.deletePlayer(player->id);
-        answer = recordAnswer("ok", nullptr, nullptr);
+        return recordAnswer("ok", nullptr, nullptr);
     });
-    return answer;
 }
 
 json Handlers::userreport(const Params& p) {
@@ -242,12 +327,20 @@ json Handlers::sessionKey(const Params& p) {
     int64_t now = clock_.now();
     auto who = identity_.verify(code, now);
     bool fresh = false;
+    std::string token;
     if (who) {
-        store_.transact(Mode::GRANT,
-                        [&](Tx& tx) { fresh = tx.consumeLoginCode(who->signature, now); });
+        store_.transact(Mode::GRANT, [&](Tx& tx) {
+            fresh = tx.consumeLoginCode(who->signature, now);
+            // A verified login opens a session for its account, new or not.
+            if (fresh) {
+                token = newSessionToken();
+                tx.addSession(who->unionid, hashToken(token), now);
+            }
+        });
     }
     if (!who || !fresh) return {{"result", "fail"}};
     return {{"result", "ok"},
+            {"token", token},
             {"content",
              {{"unionid", who->unionid},
               {"nickname", who->nickname},
@@ -261,18 +354,20 @@ json Handlers::oauthReg(const Params& p) {
     for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
         p.optionalText(tag, MAX_TAG);
     }
-    json answer;
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
-        int64_t now = clock_.now();
+    return grant(p, uid, [&](Tx& tx, int64_t now) {
         auto found = tx.findPlayer(uid);
+        if (!found) countStranger(p);
+        json answer;
+        admit(tx, p, uid, !found, now, answer);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
+        if (!found) recordChange(tx, player, 0, "register", now);
         player.nickname = nickname;
         player.headimgurl = headimgurl;
         tx.savePlayer(player);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        answer = recordAnswer("ok", &player, &cal);
+        answer.update(recordAnswer("ok", &player, &cal));
+        return answer;
     });
-    return answer;
 }
 
 }  // namespace xqs

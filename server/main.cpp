@@ -1,21 +1,21 @@
 // xiangqi-server: the game server. Parse the flags, open the store, serve until SIGINT/SIGTERM.
 
-#include <httplib.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "server/clock.h"
 #include "server/handlers.h"
+#include "server/http_server.h"
 #include "server/identity.h"
 #include "server/log.h"
 #include "server/options.h"
-#include "server/routes.h"
 #include "server/store/sqlite_store.h"
 
 namespace {
@@ -32,6 +32,14 @@ std::optional<std::string> readKey(const std::string& path) {
 }
 
 int run(const xqs::Options& opt) {
+    // Signals go to a thread of their own, so the other threads never see them:
+    // blocked before any thread starts, as threads inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     std::string db = opt.db;
     if (db.empty()) {
         std::string dir = xqs::defaultDataDir();
@@ -47,29 +55,36 @@ int run(const xqs::Options& opt) {
         }
     }
 
-    xqs::SqliteStore store(db);
+    std::unique_ptr<xqs::SqliteStore> opened;
+    try {
+        opened = std::make_unique<xqs::SqliteStore>(db);
+    } catch (const xqs::StoreError& e) {
+        std::cerr << "xiangqi-server: cannot use the database " << db << ": " << e.what() << "\n";
+        return 1;
+    }
+    xqs::SqliteStore& store = *opened;
+    if (opt.audit) {
+        xqs::AuditReport r = store.audit();
+        for (const std::string& line : r.problems) std::cout << line << "\n";
+        std::cout << "audit: " << r.players << " players, " << r.rows << " ledger rows, "
+                  << (r.problems.empty() ? std::string("every balance equals its ledger")
+                                         : std::to_string(r.problems.size()) +
+                                               " balances differ from their ledger")
+                  << "\n";
+        return r.problems.empty() ? 0 : 3;
+    }
     xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
     xqs::IdentityProvider identity(key);
-    xqs::Handlers handlers(store, clock, identity);
+    xqs::AddressLimiter strangers(opt.registerBurst, opt.registerPerMinute);
+    xqs::Handlers handlers(store, clock, identity, strangers);
 
-    httplib::Server server;
-    server.new_task_queue = [n = opt.threads] { return new httplib::ThreadPool(n); };
-    server.set_tcp_nodelay(true);  // headers and body go out in separate writes
-    server.set_keep_alive_max_count(10000);
-    // Short, so that a stop does not wait long on idle connections.
-    server.set_keep_alive_timeout(2);
-    xqs::installRoutes(server, handlers);
+    xqs::HttpLimits limits;
+    limits.connectionsPerAddress = opt.connectionsPerAddress;
+    limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
+    limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
+    xqs::HttpServer server(handlers, limits, opt.ioThreads, opt.threads, opt.accessLog);
 
-    // Signals go to a thread of their own, so the request threads never see them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-
-    int port = opt.port == 0 ? server.bind_to_any_port(opt.bind)
-                             : (server.bind_to_port(opt.bind, opt.port) ? opt.port : -1);
+    int port = server.listen(opt.bind, opt.port);
     if (port < 0) {
         std::cerr << "xiangqi-server: cannot listen on " << opt.bind << ":" << opt.port << "\n";
         return 1;
@@ -84,11 +99,10 @@ int run(const xqs::Options& opt) {
     std::fflush(stdout);
     xqs::logLine("xiangqi-server listening on " + opt.bind + ":" + std::to_string(port));
 
-    bool served = server.listen_after_bind();
-    if (!served) kill(getpid(), SIGTERM);  // wake the waiter when listening failed on its own
+    server.run();
     waiter.join();
     xqs::logLine("xiangqi-server stopped");
-    return served ? 0 : 1;
+    return 0;
 }
 
 }  // namespace

@@ -9,15 +9,28 @@ namespace xqs {
 
 const char* const USAGE =
     "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
-    "                      [--login-key-file PATH] [--threads N]\n"
+    "                      [--login-key-file PATH] [--threads N] [--io-threads N]\n"
+    "                      [--max-connections-per-address N] [--request-deadline-ms N]\n"
+    "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
+    "                      [--register-burst N] [--register-per-minute N]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder)\n"
     "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
-    "  --threads N           request threads, one per open connection (default 64)\n"
+    "  --threads N           handler threads, requests served at once (default 64)\n"
+    "  --io-threads N        threads that carry the connections (default 4)\n"
+    "  --max-connections-per-address N  (default 256)\n"
+    "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
+    "  --idle-timeout-ms N   a kept-alive connection between requests (default 30000)\n"
+    "  --access-log          one log line per request (errors are always logged)\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
+    "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
+    "                        (default 300)\n"
+    "  --register-per-minute N  and then a minute (default 120)\n"
+    "  --audit               check that every balance equals the sum of its ledger and exit\n"
+    "                        (0: all add up, 3: some differ, listed on stdout)\n"
     "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -26,6 +39,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+            continue;
+        }
+        if (a == "--audit") {
+            o.audit = true;
+            continue;
+        }
+        if (a == "--access-log") {
+            o.accessLog = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -60,6 +81,30 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.clockOffsetSeconds = *n;
         } else if (a == "--login-key-file") {
             o.loginKeyFile = v;
+        } else if (a == "--register-burst") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.registerBurst = static_cast<int>(*n);
+        } else if (a == "--register-per-minute") {
+            auto n = number(0, 1'000'000);
+            if (!n) return std::nullopt;
+            o.registerPerMinute = static_cast<int>(*n);
+        } else if (a == "--io-threads") {
+            auto n = number(1, 64);
+            if (!n) return std::nullopt;
+            o.ioThreads = static_cast<int>(*n);
+        } else if (a == "--max-connections-per-address") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.connectionsPerAddress = static_cast<int>(*n);
+        } else if (a == "--request-deadline-ms") {
+            auto n = number(1, 3'600'000);
+            if (!n) return std::nullopt;
+            o.requestDeadlineMs = static_cast<int>(*n);
+        } else if (a == "--idle-timeout-ms") {
+            auto n = number(1, 3'600'000);
+            if (!n) return std::nullopt;
+            o.idleTimeoutMs = static_cast<int>(*n);
         } else if (a == "--threads") {
             auto n = number(1, 1024);
             if (!n) return std::nullopt;

@@ -14,7 +14,16 @@ struct Options {
     std::optional<int> dayOffsetHours;  // unset: local time
     int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
     std::string loginKeyFile;           // the key shared with the desktop host's login
-    int threads = 64;                   // request threads (one per open connection)
+    int threads = 64;                   // handler threads (requests served at once)
+    int ioThreads = 4;                  // threads that carry the connections
+    int connectionsPerAddress = 256;
+    int requestDeadlineMs = 10000;  // a request's head and body, from its first byte
+    int idleTimeoutMs = 30000;      // a kept-alive connection between requests
+    bool accessLog = false;
+    // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
+    int registerBurst = 300;
+    int registerPerMinute = 120;
+    bool audit = false;  // check every balance against its ledger, then exit
     bool help = false;
 };
 

@@ -1,7 +1,6 @@
 #include "server/params.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <charconv>
 
 namespace xqs {
@@ -75,10 +74,88 @@ std::optional<int64_t> parseInteger(const std::string& s) {
 }
 
 std::optional<std::string> Params::raw(const char* name) const {
-    size_t count = req_.get_param_value_count(name);
-    if (count == 0) return std::nullopt;
-    if (count > 1) throw BadRequest(std::string(name) + " given more than once");
-    return req_.get_param_value(name);
+    const std::string* found = nullptr;
+    for (const auto& [k, v] : req_.params) {
+        if (k != name) continue;
+        if (found) throw BadRequest(std::string(name) + " given more than once");
+        found = &v;
+    }
+    if (!found) return std::nullopt;
+    return *found;
+}
+
+namespace {
+
+bool isTokenChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '_';
+}
+
+}  // namespace
+
+std::optional<std::string> Params::requestId() const {
+    const std::string* v = req_.header("x-request-id");
+    if (!v) return std::nullopt;
+    if (v->size() < 8 || v->size() > 64 || !std::all_of(v->begin(), v->end(), isTokenChar))
+        throw BadRequest("X-Request-Id must be 8-64 characters of [A-Za-z0-9-_]");
+    return *v;
+}
+
+std::optional<std::string> Params::bearerToken() const {
+    const std::string* v = req_.header("authorization");
+    constexpr std::string_view SCHEME = "Bearer ";
+    if (!v || v->size() <= SCHEME.size() || v->compare(0, SCHEME.size(), SCHEME) != 0)
+        return std::nullopt;
+    std::string token = v->substr(SCHEME.size());
+    if (token.size() > 128 || !std::all_of(token.begin(), token.end(), isTokenChar))
+        return std::nullopt;
+    return token;
+}
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool decode(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%') {
+            int hi = i + 1 < in.size() ? hexValue(in[i + 1]) : -1;
+            int lo = i + 2 < in.size() ? hexValue(in[i + 2]) : -1;
+            if (hi < 0 || lo < 0) return false;
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseForm(std::string_view text, std::vector<std::pair<std::string, std::string>>& out) {
+    while (!text.empty()) {
+        size_t amp = text.find('&');
+        std::string_view pair = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (pair.empty()) continue;
+        size_t eq = pair.find('=');
+        std::string key, value;
+        if (!decode(pair.substr(0, eq), key)) return false;
+        if (eq != std::string_view::npos && !decode(pair.substr(eq + 1), value)) return false;
+        out.emplace_back(std::move(key), std::move(value));
+    }
+    return true;
 }
 
 std::string Params::required(const char* name) const {

@@ -7,14 +7,17 @@
 #include <stdexcept>
 #include <string>
 
-namespace httplib {
-struct Request;
-}
+#include "server/request.h"
 
 namespace xqs {
 
-struct BadRequest : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// A refusal with its HTTP status; the route table answers it with the JSON error body.
+struct HttpError : std::runtime_error {
+    HttpError(int status, const std::string& what) : std::runtime_error(what), status(status) {}
+    int status;
+};
+struct BadRequest : HttpError {
+    explicit BadRequest(const std::string& what) : HttpError(400, what) {}
 };
 
 // True when s is well-formed UTF-8 without control characters.
@@ -26,7 +29,7 @@ std::string utf8Tail(const std::string& s, size_t n);
 
 class Params {
 public:
-    explicit Params(const httplib::Request& req) : req_(req) {}
+    explicit Params(const Request& req) : req_(req) {}
 
     // An account id: 1-128 characters of letters, digits and "-_.:@".
     std::string uid(const char* name = "uid") const;
@@ -40,9 +43,15 @@ public:
     // The raw value, unchecked, when present once.
     std::optional<std::string> raw(const char* name) const;
 
+    // The "X-Request-Id" header: 8-64 characters of [A-Za-z0-9-_], when sent.
+    std::optional<std::string> requestId() const;
+    // The session token of "Authorization: Bearer TOKEN", when sent.
+    std::optional<std::string> bearerToken() const;
+    const std::string& remoteAddr() const { return req_.remoteAddr; }
+
 private:
     std::string required(const char* name) const;
-    const httplib::Request& req_;
+    const Request& req_;
 };
 
 // Parses a whole decimal integer ("-12", "300"); nullopt on anything else or on overflow.

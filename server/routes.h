@@ -1,15 +1,18 @@
 #pragma once
 // The route table: every path the server answers, bound to its handler, plus the answers for
-// everything else (404, 400, 413 as JSON errors; 500 only from an exception) and the request log.
+// everything else (404, 405, 4xx refusals and 503/500 as JSON errors).
 
-namespace httplib {
-class Server;
-}
+#include <string>
+
+#include "server/request.h"
 
 namespace xqs {
 
 class Handlers;
 
-void installRoutes(httplib::Server& server, Handlers& handlers);
+// Answers one request through the route table.
+Reply serve(Handlers& handlers, const Request& req);
+// True for the paths whose answer never waits for a commit (reads, unknown paths).
+bool isReadOnly(const std::string& path);
 
 }  // namespace xqs

@@ -10,21 +10,14 @@ constexpr float kToastSpeed = 15;  // units per second, each way
 constexpr double kToastPause = 0.5;
 }  // namespace
 
-AppInstance& AppInstance::GetInstance() {
-    static AppInstance instance;
-    return instance;
-}
-
 void App::Init(const std::string& ToastInstantiate) {
     panelToastInstantiate = ToastInstantiate;
 }
 
 void App::OpenToast(const std::string& str) {
-    // Step 1. The same text still showing: nothing to add.
+    // The same text still showing: nothing to add.
     if (auto it = ToastList.find(str); it != ToastList.end() && it->second.alive()) return;
-    Engine* e = Engine::instance();
-    if (!e) return;
-    // Step 2.
+    Engine* e = &engine_;
     Node* toast = nullptr;
     try {
         toast = e->templates().instantiate(panelToastInstantiate);
@@ -34,12 +27,12 @@ void App::OpenToast(const std::string& str) {
     }
     toast->setPersistent(true);
     if (Node* info = toast->find("content/info")) info->setTextValue(str);
-    // Step 3.
+    // One toast at a time: the new one replaces any still on screen.
     for (auto& [text, node] : ToastList)
         if (node) node->destroy();
     ToastList.clear();
     ToastList[str] = toast;
-    // Step 4–6.
+    // In from the right, a pause, out to the left, then gone.
     toast->setPosition({10, -2, -7});
     NodeRef ref = toast;
     tween::moveX(toast, 0, kToastSpeed)

@@ -1,5 +1,5 @@
-// The app services as far as the table needs them today: the sound switches and the toast.
-// The start-up wiring (identity, configuration, opponent names) joins this holder later.
+// The app services screens call: the sound switches, the platform, and the toast. One App per
+// AppContext, reached through its AppInstance.
 #pragma once
 
 #include <map>
@@ -9,13 +9,17 @@
 
 namespace xq {
 
+class Engine;
+
 class App {
 public:
+    explicit App(Engine& engine) : engine_(engine) {}
+
     // Music switch and sound-effect switch: 1 on, 0 off.
-    static inline int bgSound = 1;
-    static inline int effectSound = 1;
+    int bgSound = 1;
+    int effectSound = 1;
     // "android", "ios" or "editor"; only iPhone builds mute around a video.
-    static inline std::string platform = "android";
+    std::string platform = "android";
 
     // Keeps the toast template (the default is "toast").
     void Init(const std::string& ToastInstantiate);
@@ -25,12 +29,15 @@ public:
     std::string panelToastInstantiate = "toast";
     // Toasts on screen by their text.
     std::map<std::string, NodeRef> ToastList;
+
+private:
+    Engine& engine_;
 };
 
-// Process-wide holder of the app services.
+// The holder of the app services in the context.
 class AppInstance {
 public:
-    static AppInstance& GetInstance();
+    explicit AppInstance(Engine& engine) : app(engine) {}
     xq::App& App() { return app; }
 
 private:

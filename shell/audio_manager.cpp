@@ -1,8 +1,7 @@
 #include "shell/audio_manager.h"
 
 #include "engine/log.h"
-#include "shell/app_services.h"
-#include "shell/panel_base.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -12,7 +11,8 @@ constexpr double kForcedEffectDelay = 0.1;
 
 void ItselfAudio::start() {
     node()->setPersistent(true);
-    PanelBase::setButtonSound([] { AudioManagerScript::getInstance().playButton(0); });
+    AppContext& ctx = AppContext::of(*engine());
+    ctx.buttonSound = [&ctx] { ctx.audio.playButton(0); };
 }
 
 void ItselfAudio::playOneShot(const std::string& clip) {
@@ -28,18 +28,10 @@ void ItselfAudio::playDelayed(const std::string& clip, double delay) {
     e->timers().after(node(), delay, [e, clip] { e->audio().playOneShot(clip); });
 }
 
-AudioManagerScript& AudioManagerScript::getInstance() {
-    static AudioManagerScript instance;
-    return instance;
-}
-
 ItselfAudio* AudioManagerScript::mainAudioScript() {
-    Engine* e = Engine::instance();
-    if (!e) return nullptr;
-    // Looked up once per engine: a test run makes many engines in one process.
-    if (foundIn_ != e->id() || !audio_) {
-        foundIn_ = e->id();
-        audio_ = e->findByTag("audio");
+    // Looked up again only when the node is gone.
+    if (!audio_) {
+        audio_ = engine_.findByTag("audio");
         if (!audio_ && !warned_) {
             logWarning("no node tagged \"audio\": sounds are not played");
             warned_ = true;
@@ -49,7 +41,7 @@ ItselfAudio* AudioManagerScript::mainAudioScript() {
 }
 
 void AudioManagerScript::oneShot(std::string ItselfAudio::*clip) {
-    if (App::effectSound != 1) return;
+    if (app_.effectSound != 1) return;
     if (ItselfAudio* a = mainAudioScript()) a->playOneShot(a->*clip);
 }
 
@@ -95,7 +87,7 @@ void AudioManagerScript::playTime(double) {
 void AudioManagerScript::playKaiju(double) {}
 
 void AudioManagerScript::playEffect(const std::string& name, double t) {
-    if (App::effectSound != 1 || name.empty()) return;
+    if (app_.effectSound != 1 || name.empty()) return;
     ItselfAudio* a = mainAudioScript();
     if (!a) return;
     const std::string* clip = nullptr;
@@ -116,7 +108,7 @@ void AudioManagerScript::playEffect(const std::string& name, double t) {
 }
 
 void AudioManagerScript::playDi(bool isPlay) {
-    if (App::effectSound != 1) return;
+    if (app_.effectSound != 1) return;
     ItselfAudio* a = mainAudioScript();
     if (!a) return;
     if (isPlay)
@@ -126,7 +118,7 @@ void AudioManagerScript::playDi(bool isPlay) {
 }
 
 void AudioManagerScript::muteall(bool isMute) {
-    if (App::platform != "ios") return;
+    if (app_.platform != "ios") return;
     if (ItselfAudio* a = mainAudioScript()) a->engine()->audio().setMasterVolume(isMute ? 0 : 1);
 }
 

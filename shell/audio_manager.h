@@ -1,7 +1,8 @@
 // All sound goes through AudioManagerScript, which forwards to the ItselfAudio behaviour on the
 // persistent node tagged "audio". The music and the di loop are long-lived sources of the
 // engine's audio device; every other sound is a one-shot on its own channel. App.effectSound
-// gates everything but the music (callers check App.bgSound themselves).
+// gates everything but the music (callers check App.bgSound themselves). The AppContext holds
+// the one AudioManagerScript of its engine.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include "engine/engine.h"
 
 namespace xq {
+
+class App;
 
 class ItselfAudio : public Behaviour {
 public:
@@ -24,7 +27,7 @@ public:
     std::string time = "time", start_ = "start", danger = "danger", kaiju = "kaiju", jian = "jian";
     std::string bgClip = "bgm", diClip = "di";
 
-    // Keeps its node across scene loads and lends PanelBase the button sound.
+    // Keeps its node across scene loads and lends PanelBase::closeWith the button sound.
     void start() override;
     void playOneShot(const std::string& clip);
     // Plays clip after delay seconds on the audio node's clock; 0 plays now.
@@ -33,8 +36,9 @@ public:
 
 class AudioManagerScript {
 public:
-    static AudioManagerScript& getInstance();
-    // The ItselfAudio of the node tagged "audio" in the running engine, or nullptr.
+    // app gives the switches and the platform.
+    AudioManagerScript(Engine& engine, const App& app) : engine_(engine), app_(app) {}
+    // The ItselfAudio of the node tagged "audio", or nullptr.
     ItselfAudio* mainAudioScript();
 
     void playBG(bool isPlay);
@@ -60,8 +64,9 @@ private:
     // Immediate one-shot behind the effect switch; t only lengthens the source's life, which
     // the audio device manages itself.
     void oneShot(std::string ItselfAudio::*clip);
+    Engine& engine_;
+    const App& app_;
     NodeRef audio_;
-    uint64_t foundIn_ = 0;
     bool warned_ = false;
 };
 

@@ -44,18 +44,18 @@ std::string Exchange::GetChineseWord(int num) {
 
 std::string Exchange::GetRandomString(int length, bool useNum, bool useLow, bool useUpp,
                                       bool useSpe, const std::string& custom) {
-    // Step 1. A fresh generator seeded from 4 bytes of the OS random source.
+    // A fresh generator seeded from 4 bytes of the OS random source.
     uint32_t seed = 0;
     if (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
         seed = std::random_device{}();
     std::mt19937 gen(seed);
-    // Step 2. The character set.
+    // The character set.
     std::string set = custom;
     if (useNum) set += "0123456789";
     if (useLow) set += "abcdefghijklmnopqrstuvwxyz";
     if (useUpp) set += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     if (useSpe) set += "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-    // Step 3. length characters, uniformly from the whole set.
+    // length characters, uniformly from the whole set.
     std::string out;
     if (set.empty() || length <= 0) return out;
     std::uniform_int_distribution<size_t> pick(0, set.size() - 1);

@@ -1,5 +1,5 @@
-// Shared game values that carry a menu choice into the game scene (they outlive scene loads),
-// and the small text helpers many screens use. Main thread only.
+// Shared game values that carry a menu choice into the game scene (they live in the AppContext
+// and outlive scene loads), and the small text helpers many screens use. Main thread only.
 #pragma once
 
 #include <string>
@@ -12,13 +12,13 @@ namespace xq {
 class Exchange : public ExchangeValues {
 public:
     // 0: the game is a match; 1–100: the endgame level number.
-    static inline int CanJuNum = 0;
+    int CanJuNum = 0;
     // The group of 25 endgame levels (1–4) whose map page is shown.
-    static inline int CanJuMap = 0;
+    int CanJuMap = 0;
     // Match room 1–4, or 5 for an endgame; also the computer's search level.
-    static inline int Level = 1;
+    int Level = 1;
     // Stake of the chosen match room in gold beans.
-    static inline int Num = 0;
+    int Num = 0;
 
     // Rank sprite name for p won matches: "rank1" … "rank7".
     static std::string GetPlayerRank(int p);

@@ -1,11 +1,8 @@
 #include "shell/key_monitor.h"
 
-namespace xq {
+#include "shell/app_context.h"
 
-keyMonitor& keyMonitor::getInstance() {
-    static keyMonitor instance;
-    return instance;
-}
+namespace xq {
 
 void keyMonitor::receiverKeyCode(Key key) {
     if (key != Key::Back) return;
@@ -21,34 +18,29 @@ void ItselfKeyMonitor::start() {
 }
 
 void ItselfKeyMonitor::update(double) {
-    if (LockScreen::getInstance().isLocking()) return;
+    AppContext& ctx = AppContext::of(*engine());
+    if (ctx.locker.isLocking()) return;
     Input& in = engine()->input();
-    if (in.pressed(Key::Back) || in.pressed(Key::A))
-        keyMonitor::getInstance().receiverKeyCode(Key::Back);
+    if (in.pressed(Key::Back) || in.pressed(Key::A)) ctx.keys.receiverKeyCode(Key::Back);
 }
 
 void ItselfKeyMonitor::onTouchClick(Node*) {
-    if (LockScreen::getInstance().isLocking()) return;
-    keyMonitor::getInstance().receiverTouchDown();
+    AppContext& ctx = AppContext::of(*engine());
+    if (ctx.locker.isLocking()) return;
+    ctx.keys.receiverTouchDown();
 }
 
 void ItselfKeyMonitor::handlers(HandlerTable& t) {
     t.on("onTouchClick", this, &ItselfKeyMonitor::onTouchClick);
 }
 
-LockScreen& LockScreen::getInstance() {
-    static LockScreen instance;
-    // The locker is looked up once per engine: a test's second engine gets its own.
-    Engine* e = Engine::instance();
-    uint64_t id = e ? e->id() : 0;
-    if (instance.foundIn_ != id) {
-        instance.foundIn_ = id;
-        instance.locker = e ? e->findByTag("locker") : nullptr;
-    }
-    return instance;
+void LockScreen::init() {
+    found_ = true;
+    locker = engine_.findByTag("locker");
 }
 
-bool LockScreen::isLocking() const {
+bool LockScreen::isLocking() {
+    if (!found_) init();
     Node* l = locker.get();
     return l && l->activeInHierarchy() && l->blocksInput();
 }

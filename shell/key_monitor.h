@@ -1,6 +1,7 @@
 // Focus and back-key routing. keyMonitor holds the one node that receives the back key and
 // screen taps; each panel remembers the receiver it took over from (PanelBase::callback), so
-// there is no stack. ItselfKeyMonitor feeds it every frame; LockScreen suspends it.
+// there is no stack. ItselfKeyMonitor feeds it every frame; LockScreen suspends it. Both live
+// in the AppContext.
 #pragma once
 
 #include "engine/engine.h"
@@ -9,7 +10,6 @@ namespace xq {
 
 class keyMonitor {
 public:
-    static keyMonitor& getInstance();
     NodeRef CurrentReceiver() const { return currentReceiver; }
     void CurrentReceiver(NodeRef receiver) { currentReceiver = receiver; }
     // Only the back key is forwarded, as "onKeyCode" to every behaviour of a live receiver.
@@ -32,16 +32,18 @@ public:
     void handlers(HandlerTable& t) override;
 };
 
-// Locked exactly while the node tagged "locker" blocks input (its collider is on).
+// Locked exactly while the node tagged "locker" blocks input (its collider is on). The locker
+// is looked up once: by init(), or by the first isLocking().
 class LockScreen {
 public:
-    static LockScreen& getInstance();
-    void init() {}
-    bool isLocking() const;
+    explicit LockScreen(Engine& engine) : engine_(engine) {}
+    void init();
+    bool isLocking();
     NodeRef locker;
 
 private:
-    uint64_t foundIn_ = 0;
+    Engine& engine_;
+    bool found_ = false;
 };
 
 }  // namespace xq

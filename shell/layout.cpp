@@ -8,45 +8,39 @@
 namespace xq {
 
 namespace {
-const Screen& screen() {
-    static const Screen fallback;
-    Engine* e = Engine::instance();
-    return e ? e->screen() : fallback;
-}
 constexpr double kPopSeconds = 0.2;
 }  // namespace
 
-float UIadaptation::getOnly() {
-    const Screen& s = screen();
+float UIadaptation::getOnly(const Screen& s) {
     float lo = static_cast<float>(std::min(s.width, s.height));
     float hi = static_cast<float>(std::max(s.width, s.height));
     return hi / lo / 1.7777778f;
 }
 
-float UIadaptation::getH_W() {
-    const Screen& s = screen();
+float UIadaptation::getH_W(const Screen& s) {
     return static_cast<float>(s.height) / static_cast<float>(s.width);
 }
 
-float SA::GetRectY() {
-    return screen().safeArea.y;
+float SA::GetRectY(const Screen& s) {
+    return s.safeArea.y;
 }
-float SA::GetRectHeight() {
-    return screen().safeArea.h;
+float SA::GetRectHeight(const Screen& s) {
+    return s.safeArea.h;
 }
 
 void SetSafeArea(Node* anchored) {
-    if (!anchored || !anchored->anchor()) return;
-    const Screen& s = screen();
+    if (!anchored || !anchored->anchor() || !anchored->engine()) return;
+    Engine* e = anchored->engine();
+    const Screen& s = e->screen();
     float h = static_cast<float>(s.height);
     Anchor a = *anchored->anchor();
     if (isTopEdge(a.edge))
         a.offset.y -=
-            static_cast<int>((h - SA::GetRectY() - SA::GetRectHeight()) * kDesignHeight / h);
+            static_cast<int>((h - SA::GetRectY(s) - SA::GetRectHeight(s)) * kDesignHeight / h);
     else if (isBottomEdge(a.edge))
-        a.offset.y += static_cast<int>(SA::GetRectY() * kDesignHeight / h);
+        a.offset.y += static_cast<int>(SA::GetRectY(s) * kDesignHeight / h);
     anchored->setAnchor(a);
-    if (Engine* e = anchored->engine()) e->applyAnchors(anchored);
+    e->applyAnchors(anchored);
 }
 
 void PopAnim::configure(const Props& props) {

@@ -10,16 +10,16 @@ namespace xq {
 class UIadaptation {
 public:
     // (longer side ÷ shorter side) ÷ 16:9; 1.0 on a 16:9 screen, more on taller ones.
-    static float getOnly();
+    static float getOnly(const Screen& screen);
     // Screen height ÷ width.
-    static float getH_W();
+    static float getH_W(const Screen& screen);
 };
 
 // The device safe area in screen pixels (y from the bottom).
 class SA {
 public:
-    static float GetRectY();
-    static float GetRectHeight();
+    static float GetRectY(const Screen& screen);
+    static float GetRectHeight(const Screen& screen);
 };
 
 // Moves the node's screen-edge anchor out of the unsafe strip: top anchors down by the top

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
 namespace {
-std::function<void()>& buttonSound() {
-    static std::function<void()> sound;
-    return sound;
-}
 constexpr float kMaskAlpha = 0.53333336f;  // 136 of 255
 constexpr double kOpenSeconds = 0.2;
 }  // namespace
 
-void PanelBase::setButtonSound(std::function<void()> sound) {
-    buttonSound() = std::move(sound);
+AppContext& PanelBase::context() const {
+    return AppContext::of(*engine());
 }
 
 void PanelBase::configure(const Props& props) {
@@ -30,7 +26,7 @@ void PanelBase::awake() {
 }
 
 bool PanelBase::IsFocus() const {
-    return node() && keyMonitor::getInstance().CurrentReceiver().get() == node();
+    return node() && context().keys.CurrentReceiver().get() == node();
 }
 
 void PanelBase::onKeyCode(Key key) {
@@ -70,7 +66,7 @@ void PanelBase::WaitForSeconds(double seconds, std::function<void()> action) {
 }
 
 void PanelBase::onDestroy() {
-    keyMonitor::getInstance().CurrentReceiver(callback);
+    context().keys.CurrentReceiver(callback);
 }
 
 void PanelBase::SetDestroy() {
@@ -80,18 +76,18 @@ void PanelBase::SetDestroy() {
 }
 
 void PanelBase::closeWith(const Payload& payload) {
-    if (buttonSound()) buttonSound()();
+    if (auto& sound = context().buttonSound) sound();
     OnAction(PANEL_AGENT::DESTROY, payload);
     onDestroy();
     node()->destroy();
 }
 
 void PanelBase::start() {
-    // Step 1–2. Remember who had the focus, take it.
-    keyMonitor& km = keyMonitor::getInstance();
+    // Remember who had the focus, take it.
+    keyMonitor& km = context().keys;
     callback = km.CurrentReceiver();
     km.CurrentReceiver(node());
-    // Step 3–4.
+    // The first start; a panel that closes itself there is done.
     NodeRef self = node();
     onStart(false);
     if (!self.alive()) return;
@@ -99,7 +95,7 @@ void PanelBase::start() {
         onStart(true);
         return;
     }
-    // Step 5. Content scales up with the tween's default ease, then the panel is ready.
+    // Content scales up with the tween's default ease, then the panel is ready.
     Node* content = Content.get();
     if (!content) {
         logError("panel " + node()->path() + " animates but has no Content");
@@ -109,7 +105,7 @@ void PanelBase::start() {
     tween::scaleTo(content, 1.0f, kOpenSeconds).onComplete([this, self] {
         if (self.alive()) onStart(true);
     });
-    // Step 6.
+    // The mask fades in alongside.
     if (!fadeMask(node())) logError("panel " + node()->path() + " animates but has no \"mask\"");
 }
 

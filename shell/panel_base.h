@@ -1,5 +1,5 @@
 // The base of every screen and dialog. A panel is a behaviour on the root node of its tree.
-// When it starts (before its first frame) it takes the focus from keyMonitor, calls
+// When it starts (before its first frame) it takes the focus from the context's keyMonitor, calls
 // onStart(false), plays the opening animation when isAnimation is set (Content scales up, the
 // "mask" child fades in), then calls onStart(true). Closing reports PANEL_AGENT::DESTROY with a
 // payload to the opener, gives the focus back and destroys the node.
@@ -22,6 +22,8 @@
 #include "engine/log.h"
 
 namespace xq {
+
+class AppContext;
 
 enum class PANEL_AGENT : int { DESTROY = 0 };
 
@@ -64,8 +66,11 @@ public:
     // The close pattern of a dialog button: button sound, OnAction(DESTROY, payload),
     // onDestroy(), destroy the node.
     void closeWith(const Payload& payload);
-    // The button sound closeWith plays; the audio facade installs it at start-up.
-    static void setButtonSound(std::function<void()> sound);
+    // The services of the app this panel runs in.
+    AppContext& context() const;
+    // openPanel in this panel's engine.
+    template <class T>
+    T* openPanel(const std::string& templateName, Node* parent = nullptr) const;
 
     // Template fields: "isAnimation" (bool), "Content" (path, default the child "Content").
     void configure(const Props& props) override;
@@ -82,11 +87,10 @@ bool fadeMask(Node* node);
 // its panel behaviour, or nullptr (logged, nothing left behind) when the template is missing or
 // broken or has no panel: a dialog that cannot open must not end the game.
 template <class T>
-T* openPanel(const std::string& templateName, Node* parent = nullptr) {
-    Engine* e = Engine::instance();
+T* openPanel(Engine& engine, const std::string& templateName, Node* parent = nullptr) {
     Node* n = nullptr;
     try {
-        n = e->templates().instantiate(templateName, parent);
+        n = engine.templates().instantiate(templateName, parent);
     } catch (const TemplateError& err) {
         logError(std::string("cannot open panel: ") + err.what());
         return nullptr;
@@ -95,6 +99,11 @@ T* openPanel(const std::string& templateName, Node* parent = nullptr) {
     logError("panel template \"" + templateName + "\" has no panel of the expected type");
     n->destroy();
     return nullptr;
+}
+
+template <class T>
+T* PanelBase::openPanel(const std::string& templateName, Node* parent) const {
+    return xq::openPanel<T>(*engine(), templateName, parent);
 }
 
 // The string payload, or "" for any other payload.

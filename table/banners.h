@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "account/user_entity.h"
 #include "engine/engine.h"
+#include "shell/exchange.h"
 
 namespace xq {
 
-// Fills the banners of the table panel's node for the game Exchange describes.
-void ShowBanners(Node* panel);
-// The player's banner: a newcomer's head and rank.
-void ShowPlayerBanner(Node* panel);
+// Fills the banners of the table panel's node for the game game describes.
+void ShowBanners(Node* panel, const Exchange& game);
+// The player's banner from the player record: head, rank, name and balance, the background
+// fitted to the texts as rendered.
+void ShowPlayerBanner(Node* panel, const UserEntity::User& me);
 // Shows the turn indicator of the side to move.
 void ShowTurn(Node* panel, bool computerToMove);
 // Moves "rejoin" up on screens no taller than 16:9.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/audio_manager.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -35,12 +35,12 @@ void PanelAnimation::onStart(bool isAnimationDone) {
     std::string word = wordOf(name);
     if (word.empty()) {
         if (Anim) Anim->destroy();
-        AudioManagerScript::getInstance().playEffect("", 0);
+        context().audio.playEffect("", 0);
         SetDestroy();
         return;
     }
     if (mask) mask->setActive(true);
-    AudioManagerScript::getInstance().playEffect(name, 0);
+    context().audio.playEffect(name, 0);
     if (Node* a = Anim.get()) {
         if (Node* w = a->find("word")) w->setTextValue(word);
         a->setActive(true);
@@ -91,7 +91,7 @@ void PlayEffects(PanelBase& owner, const std::string& templateName, std::vector<
     owner.WaitForSeconds(kOverlayPause, [&owner, templateName, self, name, names, ac] {
         PanelBase* p = nullptr;
         try {
-            p = openPanel<PanelAnimation>(templateName);
+            p = owner.openPanel<PanelAnimation>(templateName);
         } catch (const std::exception& ex) {
             logError(std::string("effect \"") + name + "\" not shown: " + ex.what());
         }

@@ -2,9 +2,7 @@
 
 #include "account/user_info.h"
 #include "host/ad_controller.h"
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -37,13 +35,13 @@ UserInfo& PanelDone::user() {
 }
 
 int PanelDone::level() const {
-    return Exchange::Level;
+    return context().exchange.Level;
 }
 
 void PanelDone::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
     isWin_ = argument(GetArgument(), "isWin", false);
-    num_ = argument(GetArgument(), "num", Exchange::Num);
+    num_ = argument(GetArgument(), "num", context().exchange.Num);
     // The result is reported now: the stake charged at the ready screen is no longer pending.
     user().SaveDou(0, "dou1", true);
     node()->setPosition({0, 1, -4});
@@ -76,7 +74,7 @@ void PanelDone::onSend() {
 }
 
 void PanelDone::onShowDone() {
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     isWin_ ? audio.playWin(0) : audio.playLose(0);
     if (Node* n = node()->find(isWin_ ? "Content/win" : "Content/defeat")) n->setActive(true);
     if (Node* n = node()->find("Content/bg/num"))
@@ -90,7 +88,7 @@ void PanelDone::stopCountdown() {
 
 void PanelDone::onButtonDone(Node* item) {
     if (isLoading) return;
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     stopCountdown();
     if (!item || item->name().find("video") == std::string::npos) {
         onClose("0");
@@ -99,16 +97,16 @@ void PanelDone::onButtonDone(Node* item) {
     NodeRef self = node();
     auto done = [this, self](const std::string& result) {
         if (!self) return;
-        auto& audio = AudioManagerScript::getInstance();
+        auto& audio = context().audio;
         if (result == "SHOW") {
             audio.muteall(false);
             onClose("1");
         } else if (result == "FAILED") {
             audio.muteall(false);
-            AppInstance::GetInstance().App().OpenToast("暂无视频广告，请稍后再试");
+            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
         } else if (result == "ABANDON") {
             audio.muteall(false);
-            AppInstance::GetInstance().App().OpenToast("请完整观看视频广告");
+            context().instance.App().OpenToast("请完整观看视频广告");
         }
     };
     if (options->showVideo)
@@ -128,7 +126,7 @@ void PanelDone::onClose(const std::string& isVideo) {
             if (!self) return;
             isLoading = false;
             if (!ok) return;
-            AudioManagerScript::getInstance().playDou(0);
+            context().audio.playDou(0);
             Node* pop = node()->find("pop");
             if (!pop) return;
             pop->setActive(true);

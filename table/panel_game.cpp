@@ -3,10 +3,9 @@
 #include "table/panel_game.h"
 
 #include <random>
+#include <tuple>
 
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "shell/rooms.h"
 #include "table/banners.h"
@@ -60,8 +59,8 @@ bool PanelGame::init(std::string* why) {
     // then the blanks of the empty squares.
     std::vector<XQ::BoardCoord> order;
     XQ::ChessGrid grid = model_.opening(&order);
-    if (Exchange::CanJuNum > 0) {
-        std::string name = LevelResourceName(Exchange::CanJuNum, options->IsEditor);
+    if (context().exchange.CanJuNum > 0) {
+        std::string name = LevelResourceName(context().exchange.CanJuNum, options->IsEditor);
         if (auto err = ReadLevel(engine()->resources(), name, grid, order)) {
             if (why) *why = *err;
             return false;
@@ -122,29 +121,75 @@ Chess* PanelGame::chessAt(int x, int y) const {
 
 void PanelGame::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
-    if (Node* bg = node()->find("bg")) bg->setScale({1, UIadaptation::getOnly(), 1});
+    if (Node* bg = node()->find("bg"))
+        bg->setScale({1, UIadaptation::getOnly(engine()->screen()), 1});
     SetSafeArea(content());
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
-    ShowBanners(node());
+    ShowBanners(node(), context().exchange);
     AI::Init();
     std::string why;
     if (!init(&why)) {
         logError("the table cannot start: " + why);
         isDone = true;
-        AppInstance::GetInstance().App().OpenToast("关卡数据损坏");
+        context().instance.App().OpenToast("关卡数据损坏");
         leaveTable();
         return;
     }
+    onShowPlayer();
     onShowTools();
+    user().SaveGameType(context().exchange.CanJuNum);
+    if (context().exchange.CanJuNum <= 0) openReady();
     MakeRoomForAds(*engine(), node());
+}
+
+void PanelGame::onShowPlayer() {
+    ShowPlayerBanner(node(), user().entity.user);
+}
+
+// The ready screen charges the stake and presents the opponent; its two avatar icons then
+// fly to the banners.
+void PanelGame::openReady() {
+    if (!engine()->templates().exists(PanelReadyInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelReadyInstantiate);
+    if (!p) return;
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (!self) return;
+        Node* black = node()->find("content/players/black");
+        Node* red = node()->find("content/players/red");
+        if (const auto* o = std::any_cast<UserEntity>(&v); o && black) {
+            black->setSpriteName("head" + o->user.headimgurl);
+            if (Node* t = black->find("title"))
+                t->setSpriteName("rank" + std::to_string(o->user.rank));
+            if (Node* n = black->find("name")) n->setTextValue(o->user.nickname);
+        }
+        Node* root = engine()->root();
+        for (auto [icon, banner, last] :
+             {std::tuple{"blackmove", black, false}, {"redmove", red, true}}) {
+            Node* n = root->find(icon);
+            if (!n || !banner) {
+                if (banner) banner->setActive(true);
+                continue;
+            }
+            NodeRef b = banner, ic = n;
+            bool toast = last;
+            tween::worldMoveTo(n, banner->worldPosition(), 0.5)
+                .setEase(Ease::OutSine)
+                .onComplete([this, self, b, ic, toast] {
+                    if (b) b->setActive(true);
+                    if (ic) ic->destroy();
+                    if (self && toast) context().instance.App().OpenToast("我方执红子，我方先行");
+                });
+        }
+    });
 }
 
 void PanelGame::leaveTable() {
     // The level map and the rooms may not be registered yet; home always is in the game.
     Engine* e = engine();
-    for (const char* scene : {Exchange::CanJuNum > 0 ? "select3" : "select", "home"})
+    for (const char* scene : {context().exchange.CanJuNum > 0 ? "select3" : "select", "home"})
         if (e->scenes().find(scene)) {
             e->loadScene(scene);
             return;
@@ -158,7 +203,7 @@ void PanelGame::onKeyCodeBack() {
         onButtonBack();
         return;
     }
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     onQuit();
 }
 
@@ -180,7 +225,7 @@ void PanelGame::onClickChess(Node* item) {
     if (isDone || isPlaying) return;
     Chess* T = item ? item->getBehaviour<Chess>() : nullptr;
     if (!T || T->info.state == 0) return;
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     Chess* C = current_chess ? current_chess->getBehaviour<Chess>() : nullptr;
     // Nothing selected: the player's own piece is picked up.
     if (!C) {
@@ -201,7 +246,7 @@ void PanelGame::onClickChess(Node* item) {
             case GameModel::Refusal::ExposesGeneral:
                 audio.playDanger(0);
                 C->Shake(board_x, board_y, board_space);
-                AppInstance::GetInstance().App().OpenToast("不能送将");
+                context().instance.App().OpenToast("不能送将");
                 return;
             default:
                 audio.playError(0);
@@ -247,7 +292,7 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
 void PanelGame::arrive(Chess* mover, bool isAI) {
     // Nothing moves while a piece travels: the last move of the model is this one.
     const XQ::StepRecord& step = model_.stepRecords().back();
-    auto& audio = AudioManagerScript::getInstance();
+    auto& audio = context().audio;
     if (IsCapture(step))
         audio.playChi(0);
     else
@@ -299,7 +344,7 @@ void PanelGame::getAIStep() {
         WaitForSeconds(kGeneralPause, [this, m] { playReply(m); });
         return;
     }
-    ReplyRequest request = MakeReplyRequest(model_, Exchange::Level, options->pause);
+    ReplyRequest request = MakeReplyRequest(model_, context().exchange.Level, options->pause);
     model_.beginSearch();
     engine()->workers().run<ReplyResult>(
         node(), [request] { return SearchReply(request); },
@@ -344,8 +389,8 @@ void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
 }
 
 void PanelGame::onButtonDown(Node* item) {
-    AudioManagerScript::getInstance().playButton(0);
-    auto& app = AppInstance::GetInstance().App();
+    context().audio.playButton(0);
+    auto& app = context().instance.App();
     if (!ToolString.empty()) {
         app.OpenToast(ToolString);
         return;
@@ -382,13 +427,13 @@ void PanelGame::onButtonDown(Node* item) {
 void PanelGame::onButtonBack() {
     if (isPlaying || isDone) return;
     clearSelection();
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelBackInstantiate)) return;
     auto* p = openPanel<PanelBase>(PanelBackInstantiate);
     if (!p) return;
-    if (Exchange::CanJuNum == 0)
+    if (context().exchange.CanJuNum == 0)
         if (Node* info = p->node()->find("content/info"))
-            info->setTextValue("现在退出将判负，扣除" + RoomStakeText(Exchange::Level) +
+            info->setTextValue("现在退出将判负，扣除" + RoomStakeText(context().exchange.Level) +
                                "金豆，\n确定要认输吗？");
     NodeRef self = node();
     p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
@@ -399,7 +444,7 @@ void PanelGame::onButtonBack() {
 void PanelGame::onButtonInfo(Node*) {
     if (isDone) return;
     clearSelection();
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelInfoInstantiate)) return;
     auto* p = openPanel<PanelBase>(PanelInfoInstantiate);
     if (!p) return;
@@ -408,10 +453,10 @@ void PanelGame::onButtonInfo(Node*) {
 }
 
 void PanelGame::onButtonPan(Node*) {
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
-        p->SetAgent([this](PANEL_AGENT) { ShowPlayerBanner(node()); });
+        p->SetAgent([this](PANEL_AGENT) { onShowPlayer(); });
 }
 
 }  // namespace xq

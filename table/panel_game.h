@@ -35,7 +35,7 @@ public:
     std::string DotInstantiate = "dot", StepInstantiate = "step", NumInstantiate = "num";
     std::string PanelAnimationInstantiate = "PanelAnimation";
     std::string PanelInfoInstantiate = "PanelInfo", PanelSpinInstantiate = "PanelSpin";
-    std::string PanelBackInstantiate = "PanelBack";
+    std::string PanelBackInstantiate = "PanelBack", PanelReadyInstantiate = "PanelReady";
 
     // --- turn flow
     NodeRef current_chess;
@@ -62,6 +62,8 @@ public:
     void Anim(std::vector<std::string> names, std::function<void()> ac);
     // Tool and end-of-game buttons; dispatches on the item's name.
     void onButtonDown(Node* item);
+    // The player's banner from the player record.
+    void onShowPlayer();
     // The resignation dialog (the back key and "defeat" during a game).
     void onButtonBack();
     void onButtonInfo(Node* item);
@@ -131,6 +133,7 @@ private:
     void closeInfo();
     Node* content() const;
 
+    void openReady();
     void rollBackOne(std::function<void()> next);
     void showHint(const XQ::BoardCoordMove& m);
     void playVideo(std::function<void(std::string)> done);

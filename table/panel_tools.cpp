@@ -2,8 +2,7 @@
 
 #include "account/user_info.h"
 #include "host/ad_controller.h"
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -68,20 +67,20 @@ void PanelTools::offer(const char* shown, const char* hidden, int count, const c
 
 void PanelTools::onButtonFree(Node*) {
     if ((loading && loading->activeSelf()) || isFree) return;
-    AudioManagerScript::getInstance().playButton(0);
+    context().audio.playButton(0);
     NodeRef self = node();
     auto done = [this, self](const std::string& result) {
         if (!self) return;
-        auto& audio = AudioManagerScript::getInstance();
+        auto& audio = context().audio;
         if (result == "SHOW") {
             audio.muteall(false);
             onFree();
         } else if (result == "FAILED") {
             audio.muteall(false);
-            AppInstance::GetInstance().App().OpenToast("暂无视频广告，请稍后再试");
+            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
         } else if (result == "ABANDON") {
             audio.muteall(false);
-            AppInstance::GetInstance().App().OpenToast("请完整观看视频广告");
+            context().instance.App().OpenToast("请完整观看视频广告");
         }
     };
     if (options->showVideo)
@@ -94,7 +93,7 @@ void PanelTools::onButtonFree(Node*) {
 
 void PanelTools::onFree() {
     isFree = true;
-    AudioManagerScript::getInstance().playDou(0);
+    context().audio.playDou(0);
     user().SaveGameTool(ConstantValue::GAME_RETRY, retry, canju_);
     user().SaveGameTool(ConstantValue::GAME_HINT, hint, canju_);
     if (Node* pop = node()->find("pop")) pop->setActive(true);

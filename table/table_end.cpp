@@ -3,8 +3,7 @@
 #include <ctime>
 
 #include "host/ad_controller.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/banners.h"
 #include "table/panel_game.h"
@@ -45,12 +44,12 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         isPlaying = false;
         result_ = t;
         won_ = isWin;
-        auto& audio = AudioManagerScript::getInstance();
-        if (Exchange::CanJuNum > 0) {
+        auto& audio = context().audio;
+        if (context().exchange.CanJuNum > 0) {
             if (isWin) {
                 user().PostAction(
-                    node(), [](bool) {}, "canju_win", "0", std::to_string(Exchange::CanJuNum), true,
-                    "");
+                    node(), [](bool) {}, "canju_win", "0",
+                    std::to_string(context().exchange.CanJuNum), true, "");
                 audio.playWin(0);
             } else {
                 audio.playLose(0);
@@ -69,8 +68,9 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         p->SetAgent([this, self, t, isWin](PANEL_AGENT e) {
             if (self && e == PANEL_AGENT::DESTROY) onDone(t, isWin);
         });
-        p->SetArgument(
-            {{"isWin", isWin}, {"num", Exchange::Num}, {"CanJuNum", Exchange::CanJuNum}});
+        p->SetArgument({{"isWin", isWin},
+                        {"num", context().exchange.Num},
+                        {"CanJuNum", context().exchange.CanJuNum}});
     });
 }
 
@@ -103,7 +103,7 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
         if (Node* title = node()->find("content/players/bg/title"))
             title->setTextValue("对弈共" + std::to_string(model_.stepRecords().size()) + "步，" +
                                 t + "\n弈于" + localTime());
-        ShowPlayerBanner(node());
+        onShowPlayer();
     };
     if (dead) {
         tween::scaleTo(dead, Vec3{0.8f, 0.8f, 1}, kSummarySeconds);
@@ -117,7 +117,7 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
     }
     if (!dead) reveal();
     // The look of "rejoin" is set at once.
-    if (Exchange::CanJuNum <= 0) {
+    if (context().exchange.CanJuNum <= 0) {
         if (Node* vs = c->find("players/vs")) vs->setActive(true);
         if (Node* difen = c->find("players/difen")) difen->setActive(false);
         if (rejoin) rejoin->setSpriteName("res3_cj_l");
@@ -127,22 +127,22 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
 }
 
 void PanelGame::onRejoin() {
-    if (Exchange::CanJuNum <= 0) {
-        if (user().entity.user.dou1 < Exchange::Num) {
+    if (context().exchange.CanJuNum <= 0) {
+        if (user().entity.user.dou1 < context().exchange.Num) {
             if (!engine()->templates().exists(PanelFreeInstantiate)) return;
             if (auto* p = openPanel<PanelBase>(PanelFreeInstantiate)) {
                 NodeRef self = node();
                 p->SetAgent([this, self](PANEL_AGENT) {
-                    if (self) ShowPlayerBanner(node());
+                    if (self) onShowPlayer();
                 });
             }
             return;
         }
     } else if (won_) {
-        int next = std::min(Exchange::CanJuNum + 1, kLastLevel);
-        if (next != Exchange::CanJuNum && (next == 26 || next == 51 || next == 76))
-            ++Exchange::CanJuMap;
-        Exchange::CanJuNum = next;
+        int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
+        if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
+            ++context().exchange.CanJuMap;
+        context().exchange.CanJuNum = next;
     }
     engine()->loadScene("game");
 }
@@ -151,7 +151,7 @@ void PanelGame::onQuit() {
     leaveTable();
     if (AdController* ads = AdControl::GetController()) {
         ads->ShowInter(node(), {});
-        if (UIadaptation::getH_W() <= 1.7777778f) {
+        if (UIadaptation::getH_W(engine()->screen()) <= 1.7777778f) {
             ads->HideBanner(true);
             ads->ShowNative(static_cast<Node*>(nullptr), {});
         }

@@ -22,6 +22,8 @@ struct TableOptions {
     // The computer picks one of several equal replies (the opening list) at random; a seed
     // makes a game reproducible.
     std::optional<uint32_t> replySeed;
+    // Seeds the ready screen's draw of opponents and of the moment one is found.
+    std::optional<uint32_t> readySeed;
     // The player's account: tool counts and the reports of results. When it answers null the
     // table keeps an account of its own on the store, which reaches no server.
     std::function<UserInfo*()> user;

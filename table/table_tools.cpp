@@ -1,9 +1,7 @@
 // The table's tools: undo, hint and restart, each paid with a stored count or a rewarded video,
 // and the count badges of their buttons. The model takes the moves back; the panel animates.
 #include "host/ad_controller.h"
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
-#include "shell/exchange.h"
+#include "shell/app_context.h"
 #include "table/panel_game.h"
 #include "table/reply_search.h"
 
@@ -16,10 +14,6 @@ namespace {
 constexpr double kHintPause = 0.2;  // after the hint's search, before it is shown
 constexpr float kHintSpeed = 5;     // local units per second
 constexpr int kHintSlides = 3;
-
-void toast(const std::string& text) {
-    AppInstance::GetInstance().App().OpenToast(text);
-}
 
 }  // namespace
 
@@ -44,8 +38,8 @@ void PanelGame::playVideo(std::function<void(std::string)> done) {
 
 void PanelGame::useTool(const std::string& t, std::function<void()> op) {
     UserInfo& u = user();
-    if (u.GetGameTool(t, Exchange::CanJuNum) > 0) {
-        u.SaveGameTool(t, -1, Exchange::CanJuNum);
+    if (u.GetGameTool(t, context().exchange.CanJuNum) > 0) {
+        u.SaveGameTool(t, -1, context().exchange.CanJuNum);
         op();
         onShowTools();
         return;
@@ -53,16 +47,16 @@ void PanelGame::useTool(const std::string& t, std::function<void()> op) {
     NodeRef self = node();
     playVideo([this, self, op](const std::string& result) {
         if (!self) return;
-        auto& audio = AudioManagerScript::getInstance();
+        auto& audio = context().audio;
         if (result == "SHOW") {
             audio.muteall(false);
             op();
         } else if (result == "FAILED") {
             audio.muteall(false);
-            toast("暂无视频广告，请稍后再试");
+            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
         } else if (result == "ABANDON") {
             audio.muteall(false);
-            toast("请完整观看视频广告");
+            context().instance.App().OpenToast("请完整观看视频广告");
         }
     });
 }
@@ -76,7 +70,7 @@ void PanelGame::onShowTools() {
                              {"buttons/restart", &ConstantValue::GAME_RESTART}}) {
         Node* num = c->find(std::string(path) + "/num");
         if (!num) continue;
-        int n = u.GetGameTool(*key, Exchange::CanJuNum);
+        int n = u.GetGameTool(*key, context().exchange.CanJuNum);
         num->setActive(n > 0);
         if (n > 0)
             if (Node* pic = num->find("pic")) pic->setSpriteName("__" + std::to_string(n));

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 
-// Schema version 1. AUTOINCREMENT so that a removed player's number is never handed out again.
+constexpr int SCHEMA_VERSION = 2;
+
+// AUTOINCREMENT so that a removed player's number is never handed out again.
 constexpr const char* SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS players (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -58,7 +60,35 @@ CREATE TABLE IF NOT EXISTS login_codes (
     signature TEXT PRIMARY KEY,
     used_at INTEGER NOT NULL
 );
-PRAGMA user_version = 1;
+CREATE TABLE IF NOT EXISTS ledger (
+    id INTEGER PRIMARY KEY,
+    player_id INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    request_id TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ledger_player ON ledger (player_id);
+CREATE TABLE IF NOT EXISTS answers (
+    uid TEXT NOT NULL,
+    request_id TEXT NOT NULL,
+    body TEXT NOT NULL,
+    issued_token INTEGER NOT NULL,
+    at INTEGER NOT NULL,
+    PRIMARY KEY (uid, request_id)
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    uid TEXT NOT NULL,
+    token_hash TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (uid, token_hash)
+);
+)sql";
+
+// A database from before the ledger: each balance opens with one row of its own amount.
+constexpr const char* OPEN_LEDGER = R"sql(
+INSERT INTO ledger (player_id, kind, amount, request_id, at)
+    SELECT id, 'opening', dou1, '', CAST(strftime('%s', 'now') AS INTEGER) FROM players;
 )sql";
 
 }  // namespace
@@ -207,6 +237,94 @@ public:
         s.done();
     }
 
+    void addLedger(int64_t playerId, const std::string& kind, int64_t amount,
+                   const std::string& requestId, int64_t at) override {
+        Stmt s = prepare(
+            "INSERT INTO ledger (player_id, kind, amount, request_id, at) VALUES (?, ?, ?, ?, ?)");
+        s.bind(1, playerId);
+        s.bind(2, kind);
+        s.bind(3, amount);
+        s.bind(4, requestId);
+        s.bind(5, at);
+        s.done();
+    }
+
+    std::optional<StoredAnswer> findAnswer(const std::string& uid,
+                                           const std::string& requestId) override {
+        Stmt s = prepare("SELECT body, issued_token FROM answers WHERE uid = ? AND request_id = ?");
+        s.bind(1, uid);
+        s.bind(2, requestId);
+        if (!s.step()) return std::nullopt;
+        return StoredAnswer{s.text(0), s.integer(1) != 0};
+    }
+
+    void saveAnswer(const std::string& uid, const std::string& requestId, const StoredAnswer& a,
+                    int64_t at) override {
+        Stmt s = prepare(
+            "INSERT INTO answers (uid, request_id, body, issued_token, at) VALUES (?, ?, ?, ?, ?)");
+        s.bind(1, uid);
+        s.bind(2, requestId);
+        s.bind(3, a.body);
+        s.bind(4, int64_t{a.issuedToken ? 1 : 0});
+        s.bind(5, at);
+        s.done();
+    }
+
+    void addSession(const std::string& uid, const std::string& tokenHash, int64_t at) override {
+        Stmt s = prepare("INSERT INTO sessions (uid, token_hash, created_at) VALUES (?, ?, ?)");
+        s.bind(1, uid);
+        s.bind(2, tokenHash);
+        s.bind(3, at);
+        s.done();
+    }
+
+    SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) override {
+        Stmt s = prepare(
+            "SELECT count(*), coalesce(sum(token_hash = ?), 0) FROM sessions WHERE uid = ?");
+        s.bind(1, tokenHash);
+        s.bind(2, uid);
+        s.step();
+        if (s.integer(0) == 0) return SessionCheck::NO_SESSIONS;
+        return s.integer(1) > 0 ? SessionCheck::VALID : SessionCheck::INVALID;
+    }
+
+    void deleteSessions(const std::string& uid) override {
+        Stmt s = prepare("DELETE FROM sessions WHERE uid = ?");
+        s.bind(1, uid);
+        s.done();
+    }
+
+    AuditReport audit() {
+        AuditReport r;
+        Stmt count =
+            prepare("SELECT (SELECT count(*) FROM players), (SELECT count(*) FROM ledger)");
+        count.step();
+        r.players = count.integer(0);
+        r.rows = count.integer(1);
+        // Players whose balance differs from their rows, and rows of removed players that do
+        // not add up to nothing.
+        Stmt s = prepare(
+            "SELECT p.id, p.uid, p.dou1, coalesce(l.total, 0) FROM players p "
+            "LEFT JOIN (SELECT player_id, sum(amount) AS total FROM ledger GROUP BY player_id) l "
+            "ON l.player_id = p.id WHERE p.dou1 != coalesce(l.total, 0) "
+            "UNION ALL "
+            "SELECT player_id, '(removed)', 0, sum(amount) FROM ledger "
+            "WHERE player_id NOT IN (SELECT id FROM players) GROUP BY player_id "
+            "HAVING sum(amount) != 0");
+        while (s.step()) {
+            r.problems.push_back("player " + std::to_string(s.integer(0)) + " " + s.text(1) +
+                                 ": balance " + std::to_string(s.integer(2)) + ", ledger " +
+                                 std::to_string(s.integer(3)));
+        }
+        return r;
+    }
+
+    int userVersion() {
+        Stmt s = prepare("PRAGMA user_version");
+        s.step();
+        return static_cast<int>(s.integer(0));
+    }
+
     void addEvent(const Event& e) override {
         Stmt s = prepare(
             "INSERT INTO events (tempid, name, paras, paras2, from_tag, version, at) "
@@ -307,20 +425,41 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
+namespace {
+
+// A batch larger than this waits for the next one: its answers would wait too long.
+constexpr size_t MAX_BATCH = 1024;
+
+}  // namespace
+
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     auto c = std::make_unique<SqliteConnection>(path_);
     c->exec("BEGIN IMMEDIATE");
     try {
+        int version = c->userVersion();
+        if (version > SCHEMA_VERSION)
+            throw StoreError("the database is of a newer server (schema " +
+                             std::to_string(version) + ")");
         c->exec(SCHEMA);
+        if (version == 1) c->exec(OPEN_LEDGER);
+        c->exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
         c->exec("COMMIT");
     } catch (...) {
         c->exec("ROLLBACK");
         throw;
     }
-    release(std::move(c));
+    writerConnection_ = std::move(c);
+    writer_ = std::thread([this] { write(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    writer_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
     {
@@ -339,13 +478,28 @@ void SqliteStore::release(std::unique_ptr<SqliteConnection> c) {
     idle_.push_back(std::move(c));
 }
 
+AuditReport SqliteStore::audit() {
+    AuditReport r;
+    transact(Mode::READ, [&](Tx& tx) { r = static_cast<SqliteConnection&>(tx).audit(); });
+    return r;
+}
+
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
-    // Grants queue here rather than in SQLite's busy handler, whose sleeps make the waiting
-    // order unfair and the slowest waits long. BEGIN IMMEDIATE still guards other processes.
-    std::unique_lock<std::mutex> grantLock(grantMutex_, std::defer_lock);
-    if (mode == Mode::GRANT) grantLock.lock();
+    if (mode == Mode::GRANT) {
+        Grant g;
+        g.fn = &fn;
+        {
+            std::unique_lock lock(queueMutex_);
+            queue_.push_back(&g);
+            queued_.notify_one();
+            g.committed.wait(lock, [&] { return g.done; });
+        }
+        if (g.error) std::rethrow_exception(g.error);
+        return;
+    }
+    // Reads see the last commit and never wait for the writer (WAL).
     auto c = acquire();
-    c->exec(mode == Mode::GRANT ? "BEGIN IMMEDIATE" : "BEGIN");
+    c->exec("BEGIN");
     try {
         fn(*c);
         c->exec("COMMIT");
@@ -360,6 +514,67 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
         throw;
     }
     release(std::move(c));
+}
+
+void SqliteStore::write() {
+    std::vector<Grant*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left
+            while (!queue_.empty() && batch.size() < MAX_BATCH) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        commitBatch(batch);
+        {
+            std::lock_guard lock(queueMutex_);
+            for (Grant* g : batch) {
+                g->done = true;
+                g->committed.notify_one();
+            }
+        }
+        batch.clear();
+    }
+}
+
+void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
+    SqliteConnection& c = *writerConnection_;
+    try {
+        c.exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        for (Grant* g : batch) g->error = std::current_exception();
+        return;
+    }
+    // Each grant in its savepoint: one that fails (a refusal, a bad row) leaves the others.
+    for (Grant* g : batch) {
+        try {
+            c.exec("SAVEPOINT grant");
+            try {
+                (*g->fn)(c);
+                c.exec("RELEASE grant");
+            } catch (...) {
+                g->error = std::current_exception();
+                c.exec("ROLLBACK TO grant");
+                c.exec("RELEASE grant");
+            }
+        } catch (...) {
+            if (!g->error) g->error = std::current_exception();
+        }
+    }
+    try {
+        c.exec("COMMIT");
+    } catch (...) {
+        auto error = std::current_exception();
+        try {
+            c.exec("ROLLBACK");
+        } catch (const StoreError&) {
+        }
+        // Nothing of the batch is stored: every caller hears so.
+        for (Grant* g : batch) g->error = error;
+    }
 }
 
 }  // namespace xqs

@@ -41,6 +41,22 @@ struct Event {
     int64_t at = 0;
 };
 
+// The answer kept for a request id, replayed when the same request comes again.
+struct StoredAnswer {
+    std::string body;
+    bool issuedToken = false;  // the first answer carried a new session token
+};
+
+// What a session token proves for a uid.
+enum class SessionCheck { NO_SESSIONS, VALID, INVALID };
+
+// The ledger audit: every balance against the sum of its ledger rows.
+struct AuditReport {
+    int64_t players = 0;
+    int64_t rows = 0;
+    std::vector<std::string> problems;  // one line per balance that does not add up
+};
+
 // Raised by a store when the database cannot serve (locked past the time-out, disk full, ...).
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -64,6 +80,19 @@ public:
     virtual int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
     virtual void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
 
+    // One change of a balance: kind names the grant, requestId is the client's ("" when none).
+    virtual void addLedger(int64_t playerId, const std::string& kind, int64_t amount,
+                           const std::string& requestId, int64_t at) = 0;
+    virtual std::optional<StoredAnswer> findAnswer(const std::string& uid,
+                                                   const std::string& requestId) = 0;
+    virtual void saveAnswer(const std::string& uid, const std::string& requestId,
+                            const StoredAnswer& a, int64_t at) = 0;
+
+    // Sessions hold the SHA-256 of a token, never the token.
+    virtual void addSession(const std::string& uid, const std::string& tokenHash, int64_t at) = 0;
+    virtual SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) = 0;
+    virtual void deleteSessions(const std::string& uid) = 0;
+
     virtual void addEvent(const Event& e) = 0;
     // Marks a login code as used; false when it had been used before.
     virtual bool consumeLoginCode(const std::string& signature, int64_t now) = 0;
@@ -76,6 +105,7 @@ public:
     // Runs fn in one transaction: READ for a plain read, GRANT (an immediate write lock) for
     // anything that changes a record. Commits when fn returns, rolls back when it throws.
     virtual void transact(Mode mode, const std::function<void(Tx&)>& fn) = 0;
+    virtual AuditReport audit() = 0;
 };
 
 }  // namespace xqs

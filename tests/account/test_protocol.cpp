@@ -62,6 +62,7 @@ public:
     };
     struct Seen {
         std::string method, path, params;
+        std::string authorization, requestId;
     };
 
     Peer()
@@ -74,7 +75,9 @@ public:
                       if (auto q = req.target.find('?'); q != std::string::npos)
                           query = req.target.substr(q + 1);
                       seen_.push_back({req.method, req.path,
-                                       decodedPairs(req.method == "POST" ? req.body : query)});
+                                       decodedPairs(req.method == "POST" ? req.body : query),
+                                       req.get_header_value("Authorization"),
+                                       req.get_header_value("X-Request-Id")});
                       if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
                   }
                   std::this_thread::sleep_for(r.delay);
@@ -190,6 +193,61 @@ TEST_F(Protocol, InitSendsThePendingAmountOnlyWhenThereIsOne) {
               "uid=u-1&from=app_pellam&version=1.0.0&tempDouNum=-500&tempDouType=dou1");
     EXPECT_EQ(seen[1].params, "uid=u-1&from=app_pellam&version=1.0.0");
     EXPECT_TRUE(user_->isInit);
+}
+
+TEST_F(Protocol, ThePendingStakeStaysOwedUntilTheServerHasTakenIt) {
+    store().setString(ConstantValue::USER_UNIONID, "u-1");
+    user_->SaveDou(-500, "dou1", false);
+    peer_.reply("/chess/regedit", {.body = R"({"result":"error"})", .status = 503});
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), false);
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "-500") << "still owed";
+    user_->SaveDou(-1000, "dou1", false);  // another match lost meanwhile
+
+    peer_.reply("/chess/regedit", {});
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "-1000");
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "0");
+
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    // The unanswered amount goes again as it was sent, under the same id.
+    EXPECT_NE(seen[0].params.find("tempDouNum=-500&"), std::string::npos) << seen[0].params;
+    EXPECT_NE(seen[1].params.find("tempDouNum=-500&"), std::string::npos) << seen[1].params;
+    EXPECT_EQ(seen[1].requestId, seen[0].requestId);
+    EXPECT_NE(seen[2].params.find("tempDouNum=-1000&"), std::string::npos) << seen[2].params;
+    EXPECT_NE(seen[2].requestId, seen[0].requestId);
+}
+
+TEST_F(Protocol, TheSessionTokenAndRequestIdsGoWithTheRequests) {
+    store().setString(ConstantValue::USER_UNIONID, "u-1");
+    std::string withToken = RECORD_OK;
+    withToken.insert(1, R"("token":"0a1b2c3d",)");
+    peer_.reply("/chess/regedit", {.body = withToken});
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
+    EXPECT_EQ(store().getString(ConstantValue::USER_TOKEN), "0a1b2c3d");
+
+    peer_.reply("/chess/signday", {.body = R"({"result":"error"})", .status = 500});
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignDay(listener_, act, "0", true); }), false);
+    peer_.reply("/chess/signday", {});
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignDay(listener_, act, "0", true); }), true);
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignDay(listener_, act, "0", true); }), true);
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignDay(listener_, act, "1", true); }), true);
+
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].authorization, "");
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].authorization, "Bearer 0a1b2c3d") << i;
+        EXPECT_GE(seen[i].requestId.size(), 8u) << i;
+    }
+    EXPECT_EQ(seen[2].requestId, seen[1].requestId) << "the retry of an unanswered request";
+    EXPECT_NE(seen[3].requestId, seen[2].requestId) << "answered: the next one is new";
+    EXPECT_NE(seen[4].requestId, seen[3].requestId);
+
+    // Another account does not inherit the token.
+    user_->Logout();
+    EXPECT_EQ(store().getString(ConstantValue::USER_TOKEN), "");
 }
 
 TEST_F(Protocol, InitOfAFreshDeviceRegistersATimeStampId) {

@@ -138,12 +138,64 @@ Answer toAnswer(const httplib::Result& r) {
 
 }  // namespace
 
-Answer get(httplib::Client& cli, const std::string& path, const httplib::Params& params) {
-    return toAnswer(cli.Get(path, params, httplib::Headers{}));
+Answer get(httplib::Client& cli, const std::string& path, const httplib::Params& params,
+           const httplib::Headers& headers) {
+    return toAnswer(cli.Get(path, params, headers));
 }
 
-Answer post(httplib::Client& cli, const std::string& path, const httplib::Params& params) {
-    return toAnswer(cli.Post(path, params));
+Answer post(httplib::Client& cli, const std::string& path, const httplib::Params& params,
+            const httplib::Headers& headers) {
+    return toAnswer(cli.Post(path, headers, params));
+}
+
+namespace {
+
+std::string uidOf(const httplib::Params& params) {
+    for (const char* key : {"uid", "unionid"}) {
+        auto it = params.find(key);
+        if (it != params.end()) return it->second;
+    }
+    return "";
+}
+
+}  // namespace
+
+httplib::Headers Accounts::headers(const httplib::Params& params,
+                                   const std::string& requestId) const {
+    httplib::Headers h;
+    auto it = tokens.find(uidOf(params));
+    if (it != tokens.end()) h.emplace("Authorization", "Bearer " + it->second);
+    if (!requestId.empty()) h.emplace("X-Request-Id", requestId);
+    return h;
+}
+
+Answer Accounts::keepToken(const httplib::Params& params, Answer a) {
+    if (a.body.is_object() && a.body.contains("token") && a.body["token"].is_string())
+        tokens[uidOf(params)] = a.body["token"];
+    return a;
+}
+
+Answer Accounts::post(const std::string& path, const httplib::Params& params,
+                      const std::string& requestId) {
+    return keepToken(params, xqtest::post(cli_, path, params, headers(params, requestId)));
+}
+
+Answer Accounts::get(const std::string& path, const httplib::Params& params,
+                     const std::string& requestId) {
+    return keepToken(params, xqtest::get(cli_, path, params, headers(params, requestId)));
+}
+
+Audit runAudit(const std::string& db) {
+    Audit a;
+    std::string cmd = std::string("'") + XQ_SERVER_BIN + "' --audit --db '" + db + "' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return a;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) a.report.append(buf, n);
+    int status = pclose(f);
+    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return a;
 }
 
 }  // namespace xqtest

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <sys/types.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -54,7 +55,34 @@ struct Answer {
     std::string text;
 };
 
-Answer get(httplib::Client& cli, const std::string& path, const httplib::Params& params);
-Answer post(httplib::Client& cli, const std::string& path, const httplib::Params& params);
+Answer get(httplib::Client& cli, const std::string& path, const httplib::Params& params,
+           const httplib::Headers& headers = {});
+Answer post(httplib::Client& cli, const std::string& path, const httplib::Params& params,
+            const httplib::Headers& headers = {});
+
+// Requests as the game's client sends them: each with the session token the server gave its
+// uid ("uid" or "unionid") in an earlier answer, and with a request id when one is given.
+class Accounts {
+public:
+    explicit Accounts(httplib::Client& cli) : cli_(cli) {}
+    Answer post(const std::string& path, const httplib::Params& params,
+                const std::string& requestId = "");
+    Answer get(const std::string& path, const httplib::Params& params,
+               const std::string& requestId = "");
+    httplib::Headers headers(const httplib::Params& params, const std::string& requestId) const;
+
+    std::map<std::string, std::string> tokens;
+
+private:
+    Answer keepToken(const httplib::Params& params, Answer a);
+    httplib::Client& cli_;
+};
+
+// What `xiangqi-server --audit` said about db: its exit status and its report.
+struct Audit {
+    int status = -1;
+    std::string report;
+};
+Audit runAudit(const std::string& db);
 
 }  // namespace xqtest

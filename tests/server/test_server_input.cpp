@@ -19,10 +19,11 @@ protected:
     void SetUp() override {
         server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"));
         cli_ = std::make_unique<httplib::Client>(server_->client());
-        ASSERT_EQ(post(*cli_, "/chess/regedit", {{"uid", "victim"}}).body["result"], "ok");
+        accounts_ = std::make_unique<Accounts>(*cli_);
+        ASSERT_EQ(accounts_->post("/chess/regedit", {{"uid", "victim"}}).body["result"], "ok");
     }
     void expectStillServing() {
-        Answer a = get(*cli_, "/chess/userinfo", {{"uid", "victim"}});
+        Answer a = accounts_->get("/chess/userinfo", {{"uid", "victim"}});
         ASSERT_EQ(a.status, 200);
         EXPECT_EQ(a.body["user"]["dou1"], 2000);  // and nothing was granted by the bad input
     }
@@ -52,6 +53,7 @@ protected:
     }
 
     void TearDown() override {
+        accounts_.reset();
         cli_.reset();
         EXPECT_EQ(server_->stop(), 0);
     }
@@ -59,6 +61,7 @@ protected:
     TempDir dir_;
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
+    std::unique_ptr<Accounts> accounts_;
 };
 
 struct BadRequestCase {
@@ -159,7 +162,7 @@ TEST_F(ServerInput, MalformedParametersAreClientErrors) {
         {"shutdown route", false, "/shutdown", {}, 404},
     };
     for (const auto& c : cases) {
-        Answer a = c.usePost ? post(*cli_, c.path, c.params) : get(*cli_, c.path, c.params);
+        Answer a = c.usePost ? accounts_->post(c.path, c.params) : accounts_->get(c.path, c.params);
         EXPECT_EQ(a.status, c.status) << c.what;
         EXPECT_EQ(a.body["result"], "error") << c.what << ": " << a.text;
         EXPECT_TRUE(a.body["msg"].is_string()) << c.what;
@@ -169,17 +172,18 @@ TEST_F(ServerInput, MalformedParametersAreClientErrors) {
 
 TEST_F(ServerInput, HostileTextIsStoredAsText) {
     const std::string nick = "'); DROP TABLE players;--";
-    Answer a = post(*cli_, "/oauth_reg",
-                    {{"unionid", "wx1"}, {"nickname", nick}, {"headimgurl", "\" OR 1=1"}});
+    Answer a = accounts_->post(
+        "/oauth_reg", {{"unionid", "wx1"}, {"nickname", nick}, {"headimgurl", "\" OR 1=1"}});
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.body["user"]["nickname"], nick);
-    EXPECT_EQ(get(*cli_, "/chess/userinfo", {{"uid", "wx1"}}).body["user"]["headimgurl"],
+    EXPECT_EQ(accounts_->get("/chess/userinfo", {{"uid", "wx1"}}).body["user"]["headimgurl"],
               "\" OR 1=1");
     expectStillServing();
 }
 
 TEST_F(ServerInput, PercentEncodedValuesAreDecoded) {
-    auto r = cli_->Get("/chess/useraction?uid=vic%74im&type=canju%5Fwin&video=0&level=%31&json=");
+    auto r = cli_->Get("/chess/useraction?uid=vic%74im&type=canju%5Fwin&video=0&level=%31&json=",
+                       accounts_->headers({{"uid", "victim"}}, ""));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(nlohmann::json::parse(r->body)["user"]["canju"], 2);
@@ -198,13 +202,14 @@ TEST_F(ServerInput, BrokenHttpIsRefusedAtTheDoor) {
          "POST /chess/regedit HTTP/1.1\r\nHost: x\r\nContent-Type: "
          "application/x-www-form-urlencoded\r\nContent-Length: 1048576\r\n\r\nuid=a",
          "HTTP/1.1 413"},
+        // The request line counts against the limit of the whole head.
         {"request line too long",
          "GET /chess/userinfo?uid=" + std::string(20000, 'a') +
              " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 414"},
+         "HTTP/1.1 431"},
         {"unsupported method",
          "DELETE /chess/userout?uid=victim HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 404"},
+         "HTTP/1.1 405"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(raw(c.request).substr(0, 12), c.status) << c.what;

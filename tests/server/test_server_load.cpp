@@ -43,11 +43,10 @@ struct Ledger {
 TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     TempDir dir;
     ServerProcess server(dir.file("game.sqlite"));
-    {
-        auto cli = server.client();
-        for (int p = 0; p < PLAYERS; ++p) {
-            ASSERT_EQ(post(cli, "/chess/regedit", {{"uid", playerName(p)}}).body["result"], "ok");
-        }
+    auto setup = server.client();
+    Accounts accounts(setup);
+    for (int p = 0; p < PLAYERS; ++p) {
+        ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", playerName(p)}}).body["result"], "ok");
     }
 
     std::mutex mutex;
@@ -57,6 +56,8 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             auto cli = server.client();
+            Accounts mine(cli);
+            mine.tokens = accounts.tokens;
             std::mt19937 rng(static_cast<unsigned>(t));
             for (int i = 0; i < GRANTS_PER_THREAD; ++i) {
                 int p = static_cast<int>(rng() % PLAYERS);
@@ -66,40 +67,37 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                 Answer a;
                 switch (rng() % 5) {
                     case 0:  // a paid spin
-                        a = get(cli, "/chess/spininfo",
-                                {{"uid", uid}, {"video", "0"}, {"prize", "1"}});
+                        a = mine.get("/chess/spininfo",
+                                     {{"uid", uid}, {"video", "0"}, {"prize", "1"}});
                         if (a.body["result"] == "ok") delta = wonSlot(a.body) - 888;
                         break;
                     case 1:  // a free spin, five a day
-                        a = get(cli, "/chess/spininfo",
-                                {{"uid", uid}, {"video", "1"}, {"prize", "1"}});
+                        a = mine.get("/chess/spininfo",
+                                     {{"uid", uid}, {"video", "1"}, {"prize", "1"}});
                         if (a.body["result"] == "ok") delta = wonSlot(a.body);
                         break;
                     case 2:  // free beans, ten a day
-                        a = post(cli, "/chess/useraction",
-                                 {{"uid", uid},
-                                  {"type", "video_free"},
-                                  {"video", "0"},
-                                  {"level", "0"},
-                                  {"json", ""}});
+                        a = mine.post("/chess/useraction", {{"uid", uid},
+                                                            {"type", "video_free"},
+                                                            {"video", "0"},
+                                                            {"level", "0"},
+                                                            {"json", ""}});
                         if (a.body["result"] == "ok") delta = 2000;
                         break;
                     case 3:  // a won match
-                        a = post(cli, "/chess/useraction",
-                                 {{"uid", uid},
-                                  {"type", "match_win"},
-                                  {"video", "0"},
-                                  {"level", std::to_string(room)},
-                                  {"json", ""}});
+                        a = mine.post("/chess/useraction", {{"uid", uid},
+                                                            {"type", "match_win"},
+                                                            {"video", "0"},
+                                                            {"level", std::to_string(room)},
+                                                            {"json", ""}});
                         if (a.body["result"] == "ok") wins = 1;
                         break;
                     default:  // its reward, if another thread has not taken it or moved on
-                        a = post(cli, "/chess/useraction",
-                                 {{"uid", uid},
-                                  {"type", "video_win"},
-                                  {"video", "1"},
-                                  {"level", std::to_string(room)},
-                                  {"json", ""}});
+                        a = mine.post("/chess/useraction", {{"uid", uid},
+                                                            {"type", "video_win"},
+                                                            {"video", "1"},
+                                                            {"level", std::to_string(room)},
+                                                            {"json", ""}});
                         if (a.body["result"] == "ok") delta = 3 * STAKE[room - 1];
                         break;
                 }
@@ -119,29 +117,32 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     EXPECT_EQ(acknowledged.load(), THREADS * GRANTS_PER_THREAD);
 
     {
-        auto cli = server.client();
         for (int p = 0; p < PLAYERS; ++p) {
-            json u = get(cli, "/chess/userinfo", {{"uid", playerName(p)}}).body["user"];
+            json u = accounts.get("/chess/userinfo", {{"uid", playerName(p)}}).body["user"];
             EXPECT_EQ(u["dou1"], ledger[p].dou1) << playerName(p);
             EXPECT_EQ(u["win"], ledger[p].wins) << playerName(p);
         }
     }
+    setup.stop();
     EXPECT_EQ(server.stop(), 0);
 }
 
 TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     TempDir dir;
     const std::string db = dir.file("game.sqlite");
-    constexpr int WORKERS = 16;
+    constexpr int WORKERS = 32;
     std::vector<Ledger> ledger(WORKERS);
+    std::map<std::string, std::string> tokens;
     {
         ServerProcess server(db);
         {
             auto setup = server.client();
+            Accounts accounts(setup);
             for (int w = 0; w < WORKERS; ++w) {
-                ASSERT_EQ(post(setup, "/chess/regedit", {{"uid", playerName(w)}}).body["result"],
+                ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", playerName(w)}}).body["result"],
                           "ok");
             }
+            tokens = accounts.tokens;
         }
         // Each worker plays its own player: a won match, then its reward, over and over, so at
         // most one of its requests is in flight when the server dies.
@@ -152,15 +153,17 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
             threads.emplace_back([&, w] {
                 auto cli = server.client();
                 cli.set_read_timeout(5);
+                Accounts mine(cli);
+                mine.tokens = tokens;
                 const std::string uid = playerName(w);
                 for (int i = 0; !serverDown; ++i) {
                     bool win = i % 2 == 0;
-                    Answer a = post(cli, "/chess/useraction",
-                                    {{"uid", uid},
-                                     {"type", win ? "match_win" : "video_win"},
-                                     {"video", "0"},
-                                     {"level", "2"},
-                                     {"json", ""}});
+                    Answer a =
+                        mine.post("/chess/useraction", {{"uid", uid},
+                                                        {"type", win ? "match_win" : "video_win"},
+                                                        {"video", "0"},
+                                                        {"level", "2"},
+                                                        {"json", ""}});
                     if (a.status != 200) break;
                     ASSERT_EQ(a.body["result"], "ok");
                     if (win) {
@@ -181,8 +184,10 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     ServerProcess restarted(db);
     {
         auto cli = restarted.client();
+        Accounts accounts(cli);
+        accounts.tokens = tokens;
         for (int w = 0; w < WORKERS; ++w) {
-            json u = get(cli, "/chess/userinfo", {{"uid", playerName(w)}}).body["user"];
+            json u = accounts.get("/chess/userinfo", {{"uid", playerName(w)}}).body["user"];
             // Acknowledged means stored; a request cut off by the crash may or may not have
             // landed.
             int64_t wins = u["win"], dou1 = u["dou1"];
@@ -200,6 +205,10 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(handle);
+
+    // Every balance is its ledger: nothing granted twice, nothing lost between the two.
+    Audit audit = runAudit(db);
+    EXPECT_EQ(audit.status, 0) << audit.report;
 }
 
 }  // namespace

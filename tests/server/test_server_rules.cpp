@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -35,7 +36,10 @@ protected:
     json call(const std::string& path, httplib::Params params, bool usePost = false) {
         params.emplace("from", "test");
         params.emplace("version", "1.0");
-        Answer a = usePost ? post(*cli_, path, params) : get(*cli_, path, params);
+        Accounts accounts(*cli_);
+        accounts.tokens = tokens_;
+        Answer a = usePost ? accounts.post(path, params) : accounts.get(path, params);
+        tokens_ = accounts.tokens;
         EXPECT_EQ(a.status, 200) << path << ": " << a.text;
         return a.body;
     }
@@ -65,6 +69,7 @@ protected:
     TempDir dir_;
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
+    std::map<std::string, std::string> tokens_;  // the session token of each uid
 };
 
 TEST_F(ServerRules, RegistrationCreatesTheStartingRecord) {

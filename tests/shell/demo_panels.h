@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
+#include "shell/app_context.h"
 #include "shell/key_monitor.h"
 #include "shell/layout.h"
 #include "shell/panel_base.h"
@@ -73,8 +74,7 @@ inline DriverOptions demoOptions() {
         e.behaviours().add<PanelPlain>("PanelPlain");
         e.scenes().add("demo", "shell_screen", "PanelDemoScreen");
         e.templates().instantiate("shell_persistent");
-        LockScreen::getInstance();  // found while the persistent tree is loaded
-        keyMonitor::getInstance().CurrentReceiver(nullptr);
+        AppContext::of(e).locker.init();  // found while the persistent tree is loaded
     };
     o.scene = "demo";
     return o;

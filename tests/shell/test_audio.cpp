@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
-#include "shell/app_services.h"
-#include "shell/audio_manager.h"
+#include "shell/app_context.h"
 #include "shell/panel_base.h"
 
 namespace xqtest {
@@ -12,8 +11,6 @@ namespace {
 class AudioFacade : public ::testing::Test {
 protected:
     void SetUp() override {
-        App::effectSound = 1;
-        App::platform = "android";
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.setup = [](Engine& e) {
@@ -23,12 +20,10 @@ protected:
         d = std::make_unique<Driver>(std::move(o));
         d->frames(1);
     }
-    void TearDown() override {
-        App::effectSound = 1;
-        App::platform = "android";
-    }
     RecordingAudio& rec() { return static_cast<RecordingAudio&>(d->engine().audio()); }
-    AudioManagerScript& am() { return AudioManagerScript::getInstance(); }
+    AppContext& ctx() { return AppContext::of(d->engine()); }
+    AudioManagerScript& am() { return ctx().audio; }
+    App& app() { return ctx().instance.App(); }
     std::unique_ptr<Driver> d;
 };
 
@@ -38,7 +33,7 @@ TEST_F(AudioFacade, OneShotsOverlapAndTheSwitchSilencesThemButNotTheMusic) {
     am().playButton();
     am().playSelect();
     EXPECT_EQ(rec().played, (std::vector<std::string>{"button", "button", "select"}));
-    App::effectSound = 0;
+    app().effectSound = 0;
     for (auto play : {&AudioManagerScript::playButton, &AudioManagerScript::playPut,
                       &AudioManagerScript::playChi, &AudioManagerScript::playWin})
         (am().*play)(0);
@@ -81,7 +76,7 @@ TEST_F(AudioFacade, MuteallOnlyActsOnIPhone) {
     rec().volume = 0.5f;
     am().muteall(false);
     EXPECT_FLOAT_EQ(rec().volume, 0.5f);
-    App::platform = "ios";
+    app().platform = "ios";
     am().muteall(true);
     EXPECT_FLOAT_EQ(rec().volume, 0.0f);
     am().muteall(false);
@@ -102,7 +97,7 @@ protected:
 };
 
 TEST_F(Toast, SlidesInWaitsAndSlidesOut) {
-    AppInstance::GetInstance().App().OpenToast("不能送将");
+    app().OpenToast("不能送将");
     ASSERT_NE(toast(), nullptr);
     EXPECT_TRUE(toast()->persistent());
     EXPECT_EQ(text(), "不能送将");
@@ -116,13 +111,12 @@ TEST_F(Toast, SlidesInWaitsAndSlidesOut) {
 }
 
 TEST_F(Toast, OneAtATime) {
-    auto& app = AppInstance::GetInstance().App();
-    app.OpenToast("a");
+    app().OpenToast("a");
     d->advance(0.3);
-    app.OpenToast("a");  // the same text still showing: nothing new
+    app().OpenToast("a");  // the same text still showing: nothing new
     d->frames(1);
     EXPECT_EQ(d->engine().root()->childCount(), 2u);  // the audio node and one toast
-    app.OpenToast("b");
+    app().OpenToast("b");
     d->frames(1);
     EXPECT_EQ(d->engine().root()->childCount(), 2u);
     EXPECT_EQ(text(), "b");

@@ -47,7 +47,7 @@ TEST(DemoScene, LetterAIsBackAndOtherKeysAreNeverForwarded) {
     d.press(Key::A);
     d.press(Key::Other);
     EXPECT_EQ(screen->backs, 1);
-    keyMonitor::getInstance().receiverKeyCode(Key::A);  // only the back key itself is routed
+    AppContext::of(d.engine()).keys.receiverKeyCode(Key::A);  // only the back key itself is routed
     EXPECT_EQ(screen->backs, 1);
 }
 
@@ -57,7 +57,7 @@ TEST(DemoScene, LockDropsKeysAndTaps) {
     Node* locker = d.find("noDestroy/locker");
     ASSERT_NE(locker, nullptr);
     locker->setBlocksInput(true);
-    EXPECT_TRUE(LockScreen::getInstance().isLocking());
+    EXPECT_TRUE(AppContext::of(d.engine()).locker.isLocking());
     d.back();
     d.press(Key::A);
     EXPECT_FALSE(d.tap("demo/Content/open"));
@@ -88,12 +88,12 @@ TEST(DemoScene, OutOfOrderCloseLeavesNoReceiverUntilAPanelStarts) {
     auto* screen = screenPanel(d);
     d.tap("demo/Content/open");
     auto* lower = dialogPanel(d);
-    auto* upper = openPanel<xqtest::PanelDemoDialog>("shell_dialog");
+    auto* upper = openPanel<xqtest::PanelDemoDialog>(d.engine(), "shell_dialog");
     d.frames(1);
     EXPECT_TRUE(upper->IsFocus());
     lower->SetDestroy();  // closes under the upper one: focus goes to the screen...
     upper->SetDestroy();  // ...then back to the destroyed lower dialog
-    EXPECT_FALSE(keyMonitor::getInstance().CurrentReceiver().alive());
+    EXPECT_FALSE(AppContext::of(d.engine()).keys.CurrentReceiver().alive());
     d.back();
     EXPECT_EQ(screen->backs, 0);
     d.tap("demo/Content/open");

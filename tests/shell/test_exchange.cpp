@@ -9,11 +9,12 @@ using namespace xq;
 namespace {
 
 TEST(Exchange, StartValues) {
-    EXPECT_EQ(Exchange::Level, 1);
-    EXPECT_EQ(Exchange::CanJuNum, 0);
-    EXPECT_EQ(Exchange::CanJuMap, 0);
-    EXPECT_EQ(Exchange::Num, 0);
-    EXPECT_EQ(Exchange::Version, VERSION::V550_ORIGIN);
+    Exchange x;
+    EXPECT_EQ(x.Level, 1);
+    EXPECT_EQ(x.CanJuNum, 0);
+    EXPECT_EQ(x.CanJuMap, 0);
+    EXPECT_EQ(x.Num, 0);
+    EXPECT_EQ(x.Version, VERSION::V550_ORIGIN);
     EXPECT_EQ(static_cast<int>(VERSION::V550_AD), 1);
     EXPECT_EQ(static_cast<int>(VERSION::V560), 2);
 }

@@ -16,8 +16,8 @@ TEST(Layout, ScreenRatioFactors) {
         Screen s;
         s.setSize(c.w, c.h);
         d.engine().setScreen(s);
-        EXPECT_NEAR(UIadaptation::getOnly(), c.only, 1e-5) << c.w << "x" << c.h;
-        EXPECT_NEAR(UIadaptation::getH_W(), c.hw, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(UIadaptation::getOnly(d.engine().screen()), c.only, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(UIadaptation::getH_W(d.engine().screen()), c.hw, 1e-5) << c.w << "x" << c.h;
     }
 }
 
@@ -27,8 +27,8 @@ TEST(Layout, SafeAreaMovesTopAndBottomAnchorsOnce) {
     s.setSize(1080, 2340);
     s.safeArea = {0, 68, 1080, 2340 - 68 - 132};  // notch of 132 px at the top, 68 at the bottom
     d.engine().setScreen(s);
-    EXPECT_EQ(SA::GetRectY(), 68.0f);
-    EXPECT_EQ(SA::GetRectHeight(), 2140.0f);
+    EXPECT_EQ(SA::GetRectY(d.engine().screen()), 68.0f);
+    EXPECT_EQ(SA::GetRectHeight(d.engine().screen()), 2140.0f);
     Node* title = d.find("demo/Content/title");
     Node* footer = d.find("demo/Content/footer");
     Node* open = d.find("demo/Content/open");

@@ -13,14 +13,14 @@ protected:
 };
 
 TEST_F(PanelTest, WithoutAnimationBothStartsComeBeforeTheFirstUpdate) {
-    auto* p = openPanel<PanelPlain>("shell_plain");
+    auto* p = openPanel<PanelPlain>(d.engine(), "shell_plain");
     EXPECT_TRUE(p->events.empty());  // the opener's step is not over yet
     d.frames(1);
     EXPECT_EQ(p->events, (std::vector<std::string>{"onStart(false)", "onStart(true)", "update"}));
 }
 
 TEST_F(PanelTest, ArgumentsAndAgentsSetAfterCreationAreSeenInFirstStart) {
-    auto* p = openPanel<PanelDemoDialog>("shell_dialog");
+    auto* p = openPanel<PanelDemoDialog>(d.engine(), "shell_dialog");
     p->SetAgent([](PANEL_AGENT) {})->SetArgument({{"title", std::string("first")}});
     p->SetAgent([](PANEL_AGENT, const Payload&) {
      })->SetArgument({{"title", std::string("second")}});
@@ -31,7 +31,7 @@ TEST_F(PanelTest, ArgumentsAndAgentsSetAfterCreationAreSeenInFirstStart) {
 }
 
 TEST_F(PanelTest, ArgumentsAbsentUntilSetAndMergedByKey) {
-    auto* p = openPanel<PanelPlain>("shell_plain");
+    auto* p = openPanel<PanelPlain>(d.engine(), "shell_plain");
     EXPECT_EQ(p->GetArgument(), nullptr);
     p->SetArgument({{"a", 1}, {"b", 2}});
     p->SetArgument({{"b", 3}});
@@ -41,7 +41,7 @@ TEST_F(PanelTest, ArgumentsAbsentUntilSetAndMergedByKey) {
 }
 
 TEST_F(PanelTest, ListenersRunInOrderAndOneArgumentOnesOnlyOnce) {
-    auto* p = openPanel<PanelPlain>("shell_plain");
+    auto* p = openPanel<PanelPlain>(d.engine(), "shell_plain");
     std::vector<std::string> log;
     p->SetAgent([&](PANEL_AGENT) { log.push_back("ac1"); })
         ->SetAgent([&](PANEL_AGENT, const Payload& v) { log.push_back("ac2a:" + payloadText(v)); })
@@ -53,7 +53,7 @@ TEST_F(PanelTest, ListenersRunInOrderAndOneArgumentOnesOnlyOnce) {
 }
 
 TEST_F(PanelTest, OpeningAnimationScalesContentAndFadesTheMask) {
-    auto* p = openPanel<PanelDemoDialog>("shell_dialog");
+    auto* p = openPanel<PanelDemoDialog>(d.engine(), "shell_dialog");
     Node* content = d.find("PanelDemoDialog/Content");
     Node* mask = d.find("PanelDemoDialog/mask");
     d.frames(1);
@@ -70,7 +70,7 @@ TEST_F(PanelTest, OpeningAnimationScalesContentAndFadesTheMask) {
 }
 
 TEST_F(PanelTest, WaitsRunInEngineTimeAndDieWithThePanel) {
-    auto* p = openPanel<PanelPlain>("shell_plain");
+    auto* p = openPanel<PanelPlain>(d.engine(), "shell_plain");
     d.frames(1);
     std::vector<std::string> log;
     p->WaitForSeconds(0.5, [&] { log.push_back("seconds"); });
@@ -80,7 +80,7 @@ TEST_F(PanelTest, WaitsRunInEngineTimeAndDieWithThePanel) {
     d.advance(0.5);
     EXPECT_EQ(log, (std::vector<std::string>{"end of frame", "seconds"}));
 
-    auto* q = openPanel<PanelPlain>("shell_plain");
+    auto* q = openPanel<PanelPlain>(d.engine(), "shell_plain");
     d.frames(1);
     q->WaitForSeconds(0.1, [&] { log.push_back("late"); });
     q->WaitForEndOfFrame([&] { log.push_back("late"); });
@@ -91,7 +91,7 @@ TEST_F(PanelTest, WaitsRunInEngineTimeAndDieWithThePanel) {
 
 TEST_F(PanelTest, SetDestroyReportsWithoutPayloadAndRestoresFocus) {
     NodeRef screen = d.find("demo");
-    auto* p = openPanel<PanelPlain>("shell_plain");
+    auto* p = openPanel<PanelPlain>(d.engine(), "shell_plain");
     bool empty = false;
     p->SetAgent([&](PANEL_AGENT, const Payload& v) { empty = !v.has_value(); });
     d.frames(1);
@@ -101,17 +101,16 @@ TEST_F(PanelTest, SetDestroyReportsWithoutPayloadAndRestoresFocus) {
     p->SetDestroy();
     EXPECT_TRUE(empty);
     EXPECT_FALSE(node.alive());
-    EXPECT_EQ(keyMonitor::getInstance().CurrentReceiver(), screen);
+    EXPECT_EQ(AppContext::of(d.engine()).keys.CurrentReceiver(), screen);
 }
 
 TEST_F(PanelTest, CloseWithPlaysTheButtonSoundFirst) {
     std::vector<std::string> log;
-    PanelBase::setButtonSound([&] { log.push_back("sound"); });
-    auto* p = openPanel<PanelDemoDialog>("shell_dialog");
+    AppContext::of(d.engine()).buttonSound = [&] { log.push_back("sound"); };
+    auto* p = openPanel<PanelDemoDialog>(d.engine(), "shell_dialog");
     p->SetAgent([&](PANEL_AGENT, const Payload& v) { log.push_back(payloadText(v)); });
     d.frames(1);
     p->closeWith(std::string("quit"));
-    PanelBase::setButtonSound({});
     EXPECT_EQ(log, (std::vector<std::string>{"sound", "quit"}));
 }
 
@@ -122,7 +121,7 @@ TEST_F(PanelTest, APanelThatCannotBeBuiltIsLoggedAndNotOpened) {
         std::vector<std::string> logged;
         setLogSink([&](LogLevel, const std::string& line) { logged.push_back(line); });
         size_t before = d.engine().root()->childCount();
-        EXPECT_EQ(openPanel<PanelDemoDialog>(name), nullptr) << name;
+        EXPECT_EQ(openPanel<PanelDemoDialog>(d.engine(), name), nullptr) << name;
         setLogSink({});
         d.frames(1);
         EXPECT_EQ(d.engine().root()->childCount(), before) << name << ": nothing left behind";

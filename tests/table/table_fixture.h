@@ -16,9 +16,7 @@
 
 #include "ai/ai.h"
 #include "engine/driver.h"
-#include "shell/app_services.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/panel_animation.h"
 #include "table/panel_game.h"
@@ -39,32 +37,39 @@ protected:
             pauses.push_back(ms);
             searchThread = std::this_thread::get_id();
         };
-        App::effectSound = 1;
     }
     void TearDown() override { setLogSink({}); }
 
     // Opens the table for endgame level n, or a match in room 1 when n is 0.
     void open(int level) {
-        Exchange::CanJuNum = level;
-        Exchange::Level = level > 0 ? 5 : 1;
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
-        o.setup = [this](Engine& e) {
+        o.setup = [this, level](Engine& e) {
+            Exchange& x = AppContext::of(e).exchange;
+            x.CanJuNum = level;
+            x.Level = level > 0 ? 5 : 1;
             registerShellBehaviours(e.behaviours());
             auto table = registerTable(e);
             table->IsEditor = editor;
             table->replySeed = 1;  // the same opening reply in every run
+            table->readySeed = 1;
             table->pause = [this](std::chrono::milliseconds ms) { pause(ms); };
             if (configureTable) configureTable(*table);
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
-            keyMonitor::getInstance().CurrentReceiver(nullptr);
         };
         o.scene = "game";
         d.reset();
         d = std::make_unique<Driver>(std::move(o));
         d->frames(2);
         game = d->find("game")->getBehaviour<PanelGame>();
+        // A match starts once the ready screen has presented the opponent.
+        if (level == 0 && waitForReady) {
+            d->runUntil(
+                [&] { return !d->find("PanelReady") && !d->find("redmove") && !d->find("toast"); },
+                10);
+            audio().played.clear();
+        }
     }
 
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(d->engine().audio()); }
@@ -74,6 +79,7 @@ protected:
         return n;
     }
     Chess* at(int x, int y) { return game->chessAt(x, y); }
+    Exchange& ex() { return AppContext::of(d->engine()).exchange; }
     std::string toastText() {
         Node* t = d->find("toast/content/info");
         return t && t->text() ? t->text()->value : "";
@@ -108,6 +114,7 @@ protected:
     PanelGame* game = nullptr;
     // What the next table opened is set up with: the level editor's flag, the computer's pause.
     bool editor = false;
+    bool waitForReady = true;
     AI::Sleeper pause;
     std::function<void(TableOptions&)> configureTable;
     std::vector<std::chrono::milliseconds> pauses;

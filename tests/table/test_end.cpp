@@ -13,7 +13,6 @@ class End : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        Exchange::CanJuMap = 1;
         configureTable = [this](TableOptions& t) {
             t.showVideo = [this](Node*, std::function<void(std::string)> done) {
                 ++videos;
@@ -67,21 +66,21 @@ TEST_F(End, RejoinChoosesTheNextLevel) {
                           {7, false, 7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + (c.win ? " won" : " lost"));
-        Exchange::CanJuMap = 1;
         open(c.win ? 101 : 112);
+        ex().CanJuMap = 1;
         if (c.win) {
             move(0, 5, 0, 0);
         } else {
-            game->user().SaveGameTool(ConstantValue::GAME_HINT, 1, Exchange::CanJuNum);
+            game->user().SaveGameTool(ConstantValue::GAME_HINT, 1, ex().CanJuNum);
             ASSERT_TRUE(d->tap("game/content/buttons/hint"));
         }
         ASSERT_TRUE(playToEnd());
         ASSERT_TRUE(summaryShown());
-        Exchange::CanJuNum = c.level;  // as if this level had been played
+        ex().CanJuNum = c.level;  // as if this level had been played
         ASSERT_TRUE(d->tap("game/rejoin"));
         d->frames(3);
-        EXPECT_EQ(Exchange::CanJuNum, c.next);
-        EXPECT_EQ(Exchange::CanJuMap, c.map);
+        EXPECT_EQ(ex().CanJuNum, c.next);
+        EXPECT_EQ(ex().CanJuMap, c.map);
         PanelGame* table = d->find("game")->getBehaviour<PanelGame>();
         ASSERT_NE(table, game);
         EXPECT_FALSE(table->isDone);
@@ -99,9 +98,9 @@ TEST_F(End, TheResultsDialogCountsDownToTheVideo) {
     const Case cases[] = {{false, "defeat", "-500"}, {true, "win", "500"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        Exchange::Num = 500;
         videos = 0;
         open(0);
+        ex().Num = 500;
         game->user().SaveDou(-500, "dou1", false);
         c.win ? game->onWin("红方胜") : game->onDefeat("红方认输");
         ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone") != nullptr; }, 2));

@@ -112,7 +112,7 @@ TEST_F(Feedback, UnknownEffectClosesAtOnceAndStillReports) {
     open(0);
     for (std::string name : {"", "nothing"}) {
         int destroyed = 0;
-        openPanel<PanelAnimation>("PanelAnimation")
+        openPanel<PanelAnimation>(d->engine(), "PanelAnimation")
             ->SetAgent([&](PANEL_AGENT e) { destroyed += e == PANEL_AGENT::DESTROY; })
             ->SetArgument({{"name", name}});
         d->frames(1);

@@ -23,11 +23,10 @@ protected:
         };
     }
     void setTools(const std::string& t, int n) {
-        game->user().SaveGameTool(t, n - game->user().GetGameTool(t, Exchange::CanJuNum),
-                                  Exchange::CanJuNum);
+        game->user().SaveGameTool(t, n - game->user().GetGameTool(t, ex().CanJuNum), ex().CanJuNum);
         game->onShowTools();
     }
-    int tools(const std::string& t) { return game->user().GetGameTool(t, Exchange::CanJuNum); }
+    int tools(const std::string& t) { return game->user().GetGameTool(t, ex().CanJuNum); }
     Node* badge(const std::string& button) {
         return d->find("game/content/buttons/" + button + "/num");
     }

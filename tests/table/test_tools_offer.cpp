@@ -24,7 +24,7 @@ protected:
         user().SaveGameTool(t, n - user().GetGameTool(t, pool), pool);
     }
     PanelTools* openOffer(int pool) {
-        auto* p = openPanel<PanelTools>("PanelTools");
+        auto* p = openPanel<PanelTools>(d->engine(), "PanelTools");
         p->SetAgent([this](PANEL_AGENT e) { closed += e == PANEL_AGENT::DESTROY; });
         p->SetArgument({{"CanJuNum", pool}});
         d->frames(3);

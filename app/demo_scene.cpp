@@ -1,4 +1,4 @@
-#include "shell/demo_scene.h"
+#include "app/demo_scene.h"
 
 namespace xq {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace xqtest {
 using namespace xq;

@@ -1,4 +1,5 @@
-// App wiring: the command line of the game and the scenes it can open.
+// The app's wiring: the command line of the game and the scenes it can open. RegisterScenes
+// also gives the engine its AppContext, filled from the options.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace xq {
 

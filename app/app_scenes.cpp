@@ -1,12 +1,10 @@
 #include <cstdlib>
 
+#include "app/app.h"
+#include "app/demo_scene.h"
 #include "host/host_session.h"
 #include "rules/types.h"
-#include "shell/app.h"
-#include "shell/app_services.h"
-#include "shell/demo_scene.h"
-#include "shell/exchange.h"
-#include "shell/key_monitor.h"
+#include "shell/app_context.h"
 #include "shell/layout.h"
 #include "shell/rooms.h"
 #include "table/panel_game.h"
@@ -16,34 +14,34 @@ namespace xq {
 namespace {
 
 // What the level map and the room selection set before they load the table.
-void chooseGame(const AppOptions& options) {
+void chooseGame(const AppOptions& options, Exchange& x) {
     if (std::string level = options.option("level"); !level.empty()) {
         int n = std::atoi(level.c_str());
-        Exchange::CanJuNum = n > 0 ? n : 1;
-        Exchange::CanJuMap = (Exchange::CanJuNum - 1) / 25 + 1;
-        Exchange::Level = 5;
+        x.CanJuNum = n > 0 ? n : 1;
+        x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
+        x.Level = 5;
     } else {
-        // A match in room 1 unless another room is asked for: the table is the whole game until
-        // the menus arrive.
+        // Without --level the game opens a match, in room 1 unless --match names another.
         std::string room = options.option("match");
         int r = room.empty() ? 1 : std::atoi(room.c_str());
-        Exchange::CanJuNum = 0;
-        Exchange::Level = r >= 1 && r <= 4 ? r : 1;
-        Exchange::Num = RoomStake(Exchange::Level);
+        x.CanJuNum = 0;
+        x.Level = r >= 1 && r <= 4 ? r : 1;
+        x.Num = RoomStake(x.Level);
     }
 }
 
 }  // namespace
 
 void RegisterScenes(Engine& engine, const AppOptions& options) {
-    App::platform = options.platform;
-    chooseGame(options);
+    AppContext& ctx = AppContext::of(engine);
+    ctx.instance.App().platform = options.platform;
+    chooseGame(options, ctx.exchange);
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
-    // The persistent objects the start scene will own: key monitor, locker, sound.
+    // The persistent objects every scene keeps: key monitor, locker, sound.
     engine.templates().instantiate("noDestroy");
-    LockScreen::getInstance();
+    ctx.locker.init();
     engine.templates().instantiate("audio");
 }
 

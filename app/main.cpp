@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/app.h"
 #include "engine/driver.h"
 #include "engine/log.h"
 #include "engine/script.h"
@@ -13,7 +14,6 @@
 #include "engine/sdl_renderer.h"
 #include "engine/settings.h"
 #include "host/host_session.h"
-#include "shell/app.h"
 
 namespace fs = std::filesystem;
 using namespace xq;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/app.h"
 #include "engine/driver.h"
 #include "engine/sdl_renderer.h"
-#include "shell/app.h"
 
 namespace xqtest {
 using namespace xq;

@@ -1,0 +1,318 @@
+#include "server/http_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/log.h"
+#include "server/record_json.h"
+#include "server/request.h"
+#include "server/routes.h"
+
+namespace xqs {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
+
+namespace {
+
+// How long an answer may take to leave, and how long a refused sender is read (and ignored)
+// before the connection closes, so that it sees the refusal rather than a reset.
+constexpr auto WRITE_DEADLINE = std::chrono::seconds(10);
+constexpr auto DRAIN_DEADLINE = std::chrono::milliseconds(500);
+constexpr size_t DRAIN_BYTES = 1 << 20;
+
+std::string errorBody(const std::string& why) {
+    return errorAnswer(why).dump();
+}
+
+// Open connections, in all and per peer address.
+class ConnectionCount {
+public:
+    ConnectionCount(int total, int perAddress) : maxTotal_(total), maxPer_(perAddress) {}
+    bool admit(const std::string& addr) {
+        std::lock_guard lock(mutex_);
+        if (total_ >= maxTotal_) return false;
+        auto [it, fresh] = per_.try_emplace(addr, 0);
+        if (it->second >= maxPer_) return false;
+        ++it->second;
+        ++total_;
+        return true;
+    }
+    void release(const std::string& addr) {
+        std::lock_guard lock(mutex_);
+        --total_;
+        auto it = per_.find(addr);
+        if (it != per_.end() && --it->second <= 0) per_.erase(it);
+    }
+
+private:
+    std::mutex mutex_;
+    int total_ = 0;
+    const int maxTotal_;
+    const int maxPer_;
+    std::unordered_map<std::string, int> per_;
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+    Impl(Handlers& h, HttpLimits l, int ioThreads, int workerCount, bool log)
+        : handlers(h),
+          limits(l),
+          accessLog(log),
+          ioThreadCount(ioThreads),
+          count(l.connections, l.connectionsPerAddress),
+          ioc(ioThreads),
+          workers(static_cast<size_t>(workerCount)),
+          acceptor(net::make_strand(ioc)) {}
+
+    void accept();
+
+    Handlers& handlers;
+    const HttpLimits limits;
+    const bool accessLog;
+    const int ioThreadCount;
+    // Before the I/O parts: connections still queued there are counted out when they go.
+    ConnectionCount count;
+    net::io_context ioc;
+    net::thread_pool workers;
+    tcp::acceptor acceptor;
+};
+
+namespace {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, HttpServer::Impl& server, std::string addr)
+        : stream_(std::move(socket)), server_(server), addr_(std::move(addr)) {}
+    ~Connection() { server_.count.release(addr_); }
+
+    void start() {
+        net::dispatch(stream_.get_executor(),
+                      [self = shared_from_this()] { self->waitForRequest(); });
+    }
+
+private:
+    // Between requests the connection may idle; a request, once begun, has its deadline.
+    void waitForRequest() {
+        if (buffer_.size() > 0) {
+            readRequest();
+            return;
+        }
+        stream_.expires_after(server_.limits.idleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](error_code ec, size_t n) {
+                                    if (ec) return;  // idle time-out, or the peer left
+                                    self->buffer_.commit(n);
+                                    self->readRequest();
+                                });
+    }
+
+    void readRequest() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
+        parser_->body_limit(server_.limits.bodyBytes);
+        started_ = std::chrono::steady_clock::now();
+        stream_.expires_after(server_.limits.requestDeadline);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+    }
+
+    void onRead(error_code ec) {
+        if (ec == http::error::end_of_stream || ec == net::error::eof ||
+            ec == net::error::connection_reset || ec == net::error::operation_aborted)
+            return;
+        // A slow sender is dropped: the stream closed itself at the deadline.
+        if (ec == beast::error::timeout) return;
+        if (ec == http::error::header_limit) return refuse(431, "request header block too large");
+        if (ec == http::error::body_limit) return refuse(413, "request too large");
+        if (ec) return refuse(400, "bad request");
+
+        auto& msg = parser_->get();
+        Request req;
+        req.method = std::string(msg.method_string());
+        std::string_view target(msg.target().data(), msg.target().size());
+        size_t q = target.find('?');
+        req.path = std::string(target.substr(0, q));
+        bool formOk = true;
+        if (q != std::string_view::npos) formOk = parseForm(target.substr(q + 1), req.params);
+        for (const auto& field : msg) {
+            std::string name(field.name_string());
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            req.headers.emplace(std::move(name), std::string(field.value()));
+        }
+        const std::string* type = req.header("content-type");
+        if (req.method == "POST" && type &&
+            type->rfind("application/x-www-form-urlencoded", 0) == 0) {
+            formOk = formOk && parseForm(msg.body(), req.params);
+        }
+        req.remoteAddr = addr_;
+        keepAlive_ = msg.keep_alive();
+        method_ = req.method;
+        path_ = req.path;
+        parser_.reset();
+        if (!formOk) return refuse(400, "malformed percent escape");
+
+        // Reads are answered here; a grant waits for its commit on a worker, and its answer is
+        // written here.
+        if (isReadOnly(req.path)) return write(serve(server_.handlers, req), keepAlive_);
+        stream_.expires_never();
+        net::post(server_.workers, [self = shared_from_this(), req = std::move(req)] {
+            Reply reply = serve(self->server_.handlers, req);
+            net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+                self->write(std::move(reply), self->keepAlive_);
+            });
+        });
+    }
+
+    void refuse(int status, const std::string& why) {
+        parser_.reset();
+        Reply r;
+        r.status = status;
+        r.body = errorBody(why);
+        if (method_.empty()) method_ = "-";
+        write(std::move(r), false);
+    }
+
+    void write(Reply reply, bool keepAlive) {
+        auto res = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(reply.status), 11);
+        res->set(http::field::content_type, reply.contentType);
+        res->keep_alive(keepAlive);
+        res->body() = std::move(reply.body);
+        res->prepare_payload();
+        if (server_.accessLog) logAccess(reply.status);
+        method_.clear();
+        stream_.expires_after(WRITE_DEADLINE);
+        http::async_write(stream_, *res,
+                          [self = shared_from_this(), res, keepAlive](error_code ec, size_t) {
+                              if (ec) return;
+                              if (keepAlive) return self->waitForRequest();
+                              self->closeAfterDrain();
+                          });
+    }
+
+    // Half-closes, then reads what the peer still sends for a moment and drops it.
+    void closeAfterDrain() {
+        error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(DRAIN_DEADLINE);
+        drain();
+    }
+    void drain() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(16384),
+                                [self = shared_from_this()](error_code ec, size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > DRAIN_BYTES) return;
+                                    self->drain();
+                                });
+    }
+
+    // The path only: queries and bodies carry account ids.
+    void logAccess(int status) {
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - started_)
+                      .count();
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.2fms", static_cast<double>(us) / 1000.0);
+        logLine(logSafe(method_.empty() ? "-" : method_, 16) + " " + logSafe(path_) + " " +
+                std::to_string(status) + " " + ms);
+    }
+
+    beast::tcp_stream stream_;
+    HttpServer::Impl& server_;
+    const std::string addr_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    bool keepAlive_ = false;
+    std::string method_, path_;
+    std::chrono::steady_clock::time_point started_;
+    size_t drained_ = 0;
+};
+
+}  // namespace
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (!ec) {
+            error_code e;
+            auto peer = socket.remote_endpoint(e);
+            std::string addr = e ? std::string("?") : peer.address().to_string();
+            socket.set_option(tcp::no_delay(true), e);
+            if (count.admit(addr)) {
+                std::make_shared<Connection>(std::move(socket), *this, addr)->start();
+            } else {
+                // Past the cap: a short refusal, written without waiting, and closed.
+                std::string body = errorBody("too many connections from this address");
+                std::string res =
+                    "HTTP/1.1 429 Too Many Requests\r\nContent-Type: " +
+                    std::string("application/json; charset=utf-8") +
+                    "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\n\r\n" + body;
+                socket.non_blocking(true, e);
+                socket.write_some(net::buffer(res), e);
+                socket.shutdown(tcp::socket::shutdown_both, e);
+                socket.close(e);
+            }
+        } else if (ec != net::error::operation_aborted) {
+            // Out of descriptors and the like: say so, and go on accepting.
+            logLine("error: accept: " + ec.message());
+        }
+        accept();
+    });
+}
+
+HttpServer::HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, int workers,
+                       bool accessLog)
+    : impl_(std::make_unique<Impl>(handlers, limits, ioThreads, workers, accessLog)) {}
+
+HttpServer::~HttpServer() {
+    stop();
+    impl_->workers.join();
+}
+
+int HttpServer::listen(const std::string& address, int port) {
+    error_code ec;
+    auto addr = net::ip::make_address(address, ec);
+    if (ec) return -1;
+    tcp::endpoint ep(addr, static_cast<unsigned short>(port));
+    auto& a = impl_->acceptor;
+    a.open(ep.protocol(), ec);
+    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(ep, ec);
+    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) return -1;
+    return a.local_endpoint().port();
+}
+
+void HttpServer::run() {
+    impl_->accept();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < impl_->ioThreadCount; ++i)
+        threads.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (auto& t : threads) t.join();
+}
+
+void HttpServer::stop() {
+    net::post(impl_->acceptor.get_executor(), [this] {
+        error_code ignored;
+        impl_->acceptor.close(ignored);
+    });
+    impl_->ioc.stop();
+}
+
+}  // namespace xqs

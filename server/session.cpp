@@ -1,0 +1,62 @@
+#include "server/session.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace xqs {
+
+namespace {
+
+std::string hex(const unsigned char* p, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(digits[p[i] >> 4]);
+        out.push_back(digits[p[i] & 15]);
+    }
+    return out;
+}
+
+// Buckets untouched this long are full again and can be forgotten.
+constexpr auto FORGET_AFTER = std::chrono::minutes(10);
+constexpr size_t SWEEP_AT = 100000;
+
+}  // namespace
+
+std::string newSessionToken() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
+    return hex(bytes, sizeof bytes);
+}
+
+std::string hashToken(const std::string& token) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(token.data(), token.size(), digest, &len, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("sha256 failed");
+    return hex(digest, len);
+}
+
+bool AddressLimiter::take(const std::string& addr) {
+    auto now = Clock::now();
+    std::lock_guard lock(mutex_);
+    if (buckets_.size() >= SWEEP_AT) {
+        std::erase_if(buckets_, [&](const auto& kv) { return now - kv.second.at > FORGET_AFTER; });
+    }
+    auto [it, fresh] = buckets_.try_emplace(addr, Bucket{burst_, now});
+    Bucket& b = it->second;
+    if (!fresh) {
+        double minutes = std::chrono::duration<double, std::ratio<60>>(now - b.at).count();
+        b.tokens = std::min(burst_, b.tokens + minutes * perMinute_);
+        b.at = now;
+    }
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
+}  // namespace xqs

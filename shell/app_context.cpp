@@ -1,0 +1,16 @@
+#include "shell/app_context.h"
+
+namespace xq {
+
+AppContext::AppContext(Engine& engine)
+    : engine_(engine), instance(engine), locker(engine), audio(engine, instance.App()) {}
+
+AppContext& AppContext::of(Engine& engine) {
+    if (auto* ctx = dynamic_cast<AppContext*>(engine.context())) return *ctx;
+    auto ctx = std::make_unique<AppContext>(engine);
+    AppContext& ref = *ctx;
+    engine.setContext(std::move(ctx));
+    return ref;
+}
+
+}  // namespace xq

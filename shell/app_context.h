@@ -1,0 +1,43 @@
+// AppContext: the game's process-wide services, one set per engine. It holds the app services
+// (AppInstance: toast, switches, platform), the focus and back-key holder, the screen lock, the
+// sound facade, the shared game values, and the button sound panels close with; the store,
+// resources and audio device are the engine's own, reached through it. The engine owns the
+// context (made on first use, dropped after the tree), so a fresh engine is a fresh app and
+// nothing carries over from one to the next. Screens reach it through PanelBase::context(),
+// other behaviours through AppContext::of(*engine()). Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "engine/engine.h"
+#include "shell/app_services.h"
+#include "shell/audio_manager.h"
+#include "shell/exchange.h"
+#include "shell/key_monitor.h"
+
+namespace xq {
+
+class AppContext : public EngineContext {
+private:
+    Engine& engine_;  // first: the services below are made with it
+
+public:
+    explicit AppContext(Engine& engine);
+    // The context of engine, made and handed to it on first use.
+    static AppContext& of(Engine& engine);
+
+    Engine& engine() const { return engine_; }
+    KeyValueStore& store() const { return engine_.store(); }
+    Resources& resources() const { return engine_.resources(); }
+    Audio& audioDevice() const { return engine_.audio(); }
+
+    AppInstance instance;
+    keyMonitor keys;
+    LockScreen locker;
+    AudioManagerScript audio;
+    Exchange exchange;
+    // Played by PanelBase::closeWith; the audio node sets it when it starts.
+    std::function<void()> buttonSound;
+};
+
+}  // namespace xq

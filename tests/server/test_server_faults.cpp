@@ -1,0 +1,238 @@
+// The server facing hostile peers and a bad disk: floods refused early, slow and idle
+// connections dropped without holding up anyone else, a read-only database refused clearly.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/server/server_process.h"
+
+using namespace xqtest;
+using nlohmann::json;
+
+namespace {
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void sendAll(int fd, const std::string& s) {
+    size_t sent = 0;
+    while (sent < s.size()) {
+        ssize_t n = send(fd, s.data() + sent, s.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+// Everything the server sends until it closes.
+std::string readToEnd(int fd) {
+    std::string answer;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<size_t>(n));
+    return answer;
+}
+
+struct Flood {
+    std::string answer;  // what the server said
+    size_t sent = 0;     // bytes it took before it did
+};
+
+// Sends head, then `filler` over and over (up to total bytes) while watching for an answer.
+Flood flood(int port, const std::string& head, const std::string& filler, size_t total) {
+    Flood f;
+    int fd = connectTo(port);
+    if (fd < 0) return f;
+    sendAll(fd, head);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    size_t offset = 0;
+    while (f.sent < total) {
+        pollfd p{fd, POLLIN | POLLOUT, 0};
+        if (poll(&p, 1, 30000) <= 0) break;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) break;
+        ssize_t n = send(fd, filler.data() + offset, filler.size() - offset, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        f.sent += static_cast<size_t>(n);
+        offset = (offset + static_cast<size_t>(n)) % filler.size();
+    }
+    fcntl(fd, F_SETFL, 0);
+    f.answer = readToEnd(fd);
+    close(fd);
+    return f;
+}
+
+std::string statusLine(const std::string& answer) {
+    return answer.substr(0, 12);
+}
+
+json bodyOf(const std::string& answer) {
+    auto at = answer.find("\r\n\r\n");
+    if (at == std::string::npos) return nullptr;
+    return json::parse(answer.substr(at + 4), nullptr, false);
+}
+
+class Faults : public ::testing::Test {
+protected:
+    void start(std::vector<std::string> flags = {}) {
+        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"), flags);
+        cli_ = std::make_unique<httplib::Client>(server_->client());
+        accounts_ = std::make_unique<Accounts>(*cli_);
+        ASSERT_EQ(accounts_->post("/chess/regedit", {{"uid", "victim"}}).body["result"], "ok");
+    }
+    void expectServing() {
+        Answer a = accounts_->get("/chess/userinfo", {{"uid", "victim"}});
+        EXPECT_EQ(a.status, 200) << a.text;
+        EXPECT_EQ(a.body["user"]["dou1"], 2000);
+    }
+    void TearDown() override {
+        accounts_.reset();
+        cli_.reset();
+        if (server_) {
+            EXPECT_EQ(server_->stop(), 0);
+        }
+    }
+
+    TempDir dir_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<httplib::Client> cli_;
+    std::unique_ptr<Accounts> accounts_;
+};
+
+TEST_F(Faults, FloodsAreRefusedLongBeforeTheyEnd) {
+    start();
+    constexpr size_t HUNDRED_MB = 100u << 20;
+    struct Case {
+        const char* what;
+        std::string head, filler;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a body without an announced length",
+         "POST /chess/regedit HTTP/1.1\r\nHost: x\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "1000\r\n" + std::string(4096, 'a') + "\r\n", "HTTP/1.1 413"},
+        {"a body of an announced length",
+         "POST /chess/regedit HTTP/1.1\r\nHost: x\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\nContent-Length: " +
+             std::to_string(HUNDRED_MB) + "\r\n\r\n",
+         std::string(4096, 'a'), "HTTP/1.1 413"},
+        {"header lines", "GET /chess/userinfo?uid=victim HTTP/1.1\r\nHost: x\r\n",
+         "X-Fill: " + std::string(1000, 'b') + "\r\n", "HTTP/1.1 431"},
+    };
+    for (const Case& c : cases) {
+        Flood f = flood(server_->port(), c.head, c.filler, HUNDRED_MB);
+        EXPECT_EQ(statusLine(f.answer), c.status) << c.what;
+        EXPECT_EQ(bodyOf(f.answer)["result"], "error") << c.what << ": " << f.answer;
+        EXPECT_LT(f.sent, HUNDRED_MB / 4) << c.what << ": read to the end";
+        expectServing();
+    }
+}
+
+TEST_F(Faults, SlowSendersDoNotHoldUpOthers) {
+    start({"--max-connections-per-address", "2000"});
+    // Five hundred requests that have sent one header line each and go no further.
+    std::vector<int> slow;
+    for (int i = 0; i < 500; ++i) {
+        int fd = connectTo(server_->port());
+        ASSERT_GE(fd, 0) << i;
+        sendAll(fd, "GET /chess/userinfo?uid=victim HTTP/1.1\r\nHost: x\r\n");
+        slow.push_back(fd);
+    }
+    expectServing();
+    for (int fd : slow) close(fd);
+}
+
+TEST_F(Faults, DeadlinesAndCapsCloseConnections) {
+    start({"--request-deadline-ms", "300", "--idle-timeout-ms", "300",
+           "--max-connections-per-address", "8"});
+    cli_->stop();  // its kept-alive connection would count against the cap
+    // A request begun and never finished is dropped at its deadline.
+    int fd = connectTo(server_->port());
+    sendAll(fd, "GET /chess/userinfo?uid=victim HTTP/1.1\r\nHost: x\r\n");
+    std::string answer = readToEnd(fd);
+    close(fd);
+    EXPECT_EQ(answer, "");
+
+    // A connection that never sends is closed after the idle time.
+    fd = connectTo(server_->port());
+    EXPECT_EQ(readToEnd(fd), "");
+    close(fd);
+
+    // Past the cap of one address, a connection is refused at once.
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(connectTo(server_->port()));
+        // Each is in once it has been answered.
+        sendAll(held.back(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+        char buf[512];
+        ASSERT_GT(recv(held.back(), buf, sizeof buf, 0), 0);
+    }
+    fd = connectTo(server_->port());
+    answer = readToEnd(fd);
+    close(fd);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 429") << answer;
+    EXPECT_EQ(bodyOf(answer)["result"], "error");
+    for (int h : held) close(h);
+}
+
+TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
+    TempDir dir;
+    const std::string db = dir.file("game.sqlite");
+    {
+        ServerProcess server(db);
+        auto cli = server.client();
+        Accounts accounts(cli);
+        ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", "p"}}).body["result"], "ok");
+        cli.stop();
+        ASSERT_EQ(server.stop(), 0);
+    }
+    auto bytes = [&] {
+        std::ifstream in(db, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string before = bytes();
+    chmod(dir.path().c_str(), 0555);
+    chmod(db.c_str(), 0444);
+    // Root writes anything: the server runs as nobody then.
+    std::string cmd = std::string(geteuid() == 0 ? "setpriv --reuid 65534 --regid 65534 "
+                                                   "--clear-groups "
+                                                 : "") +
+                      "'" + XQ_SERVER_BIN + "' --port 0 --db '" + db + "' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int status = pclose(f);
+    chmod(dir.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("cannot use the database " + db), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+    EXPECT_EQ(bytes(), before);
+}
+
+}  // namespace
