@@ -57,6 +57,7 @@ protected:
             if (configureTable) configureTable(*table);
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
+            if (beforeScene) beforeScene(e);
         };
         o.scene = "game";
         d.reset();
@@ -117,6 +118,7 @@ protected:
     bool waitForReady = true;
     AI::Sleeper pause;
     std::function<void(TableOptions&)> configureTable;
+    std::function<void(Engine&)> beforeScene;
     std::vector<std::chrono::milliseconds> pauses;
     std::thread::id mainThread, searchThread;
     std::vector<std::string> overlays;
