@@ -126,7 +126,10 @@ void PanelReady::found() {
     if (Node* bar = loading.get()) engine()->tweens().kill(bar);
     isReady = true;
     Node* c = Content ? Content.get() : node()->find("Content");
-    if (Node* r = c ? c->find("black/r") : nullptr) r->setSpriteName("7i_06");
+    if (Node* r = c ? c->find("black/r") : nullptr) {
+        r->setSpriteName("7i_06");
+        r->setActive(true);
+    }
     NodeRef self = node();
     WaitForSeconds(kFoundPause, [this, self, c] {
         if (!self) return;

@@ -15,7 +15,7 @@ namespace {
 constexpr double kEndPause = 0.3;
 constexpr double kSummarySeconds = 0.3;
 constexpr float kBannerGap = 1.3965f;  // from the result line's anchor down to the board's top
-constexpr float kBoardHeight = 8.3f;   // the board's height at scale 1, with its frame
+constexpr float kBoardHeight = 11.3f;  // our board sprite's height at scale 1, with its frame
 constexpr int kLastLevel = 100;
 
 std::string localTime() {
