@@ -28,4 +28,4 @@ wait "$pid" 2>/dev/null || true
 awk -v t="$((t1 - t0))" -v k="$ticks" -v a="$s0" -v b="$s1" \
   'BEGIN { printf "idle cpu: %.1f %% of one core over %.1f s\n", 100 * t / k / (b - a), b - a }'
 echo "memory: ${rss} kB resident, ${hwm} kB peak"
-grep -o 'first frame shown [0-9]* ms after start' "$log" || echo "first frame: not reported"
+grep -o 'first frame shown [0-9]* ms after start, [0-9]* ms of CPU' "$log" || echo "first frame: not reported"

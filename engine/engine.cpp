@@ -40,6 +40,7 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
     workers_.reset();  // joins running jobs before anything they might post to goes away
+    remoteImages_.reset();
     while (root_->childCount() > 0) root_->child(root_->childCount() - 1)->destroy();
     graveyard_.clear();
     root_.reset();
@@ -64,6 +65,12 @@ Node* Engine::findByTag(const std::string& tag) const {
 KeyValueStore& Engine::store() {
     if (!store_) store_ = std::make_unique<KeyValueStore>(config_.userDataDir / "store.sqlite3");
     return *store_;
+}
+
+RemoteImages& Engine::remoteImages() {
+    if (!remoteImages_)
+        remoteImages_ = std::make_unique<RemoteImages>(*this, config_.userDataDir / "images");
+    return *remoteImages_;
 }
 
 void Engine::setScreen(const Screen& s) {

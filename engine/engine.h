@@ -17,6 +17,7 @@
 #include "engine/fonts.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/remote_images.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
@@ -124,6 +125,8 @@ public:
     Workers& workers() { return *workers_; }
     KeyValueStore& store();  // opened on first use: <user data>/store.sqlite3
     Resources& resources() { return resources_; }
+    // Sprites named by an http(s) address; cached under <user data>/images.
+    RemoteImages& remoteImages();
     Input& input() { return input_; }
     const Screen& screen() const { return screen_; }
     // Changes the screen (size, safe area) and re-places every anchored node.
@@ -181,6 +184,7 @@ private:
     MainQueue mainQueue_;
     std::unique_ptr<Workers> workers_;
     std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<RemoteImages> remoteImages_;
     Resources resources_;
     Input input_;
     Screen screen_;

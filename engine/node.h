@@ -108,6 +108,9 @@ struct Sprite {
     Vec2 pivot{0.5f, 0.5f};
     // The part of its width drawn, from the left end (a progress bar grows with it).
     float fill = 1;
+    // For a name that is an http(s) address: the sprite drawn until the image arrives, and
+    // for good when it cannot be had (none: nothing is drawn meanwhile).
+    std::string fallback;
     friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 

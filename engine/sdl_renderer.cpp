@@ -61,6 +61,25 @@ double millisecondsSinceStart() {
 #endif
 }
 
+// True when the display's GL rasterises in software: asked of a bare context on a hidden
+// window, which costs far less than a GL renderer that is then thrown away.
+bool softwareGl() {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe) return false;
+    bool soft = false;
+    if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+        std::string r = name ? reinterpret_cast<const char*>(name) : "";
+        for (const char* kind : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            soft = soft || r.find(kind) != std::string::npos;
+        SDL_GL_DeleteContext(gl);
+    }
+    SDL_DestroyWindow(probe);
+    return soft;
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
@@ -68,6 +87,9 @@ struct SdlRenderer::Impl {
     // target, fonts before SDL_ttf.
     Subsystems subsystems;
     bool window = false;
+    // Drawn by SDL's software renderer (offscreen, or a window without a hardware GL): the
+    // surface fast paths apply.
+    bool soft = false;
     bool background = false;
     bool presented = false;
     // The one finger that drives the pointer (-1: none); other fingers are ignored.
@@ -75,6 +97,7 @@ struct SdlRenderer::Impl {
     WindowPtr win;
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
+    RemoteImages* remote = nullptr;
     ScaledTextures scaled;
     SpriteCache sprites;
     TextCache texts;
@@ -117,8 +140,12 @@ struct SdlRenderer::Impl {
         return out.w > 0 && out.h > 0;
     }
 
-    void drawTexture(const Texture& t, const Node* n, float w, float h, float pivotX,
-                     const Screen& screen, Colour tint) {
+    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
+    // showing the left fill part of it.
+    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
+                     const Screen& screen, Colour tint, float fill = 1) {
+        fill = std::clamp(fill, 0.0f, 1.0f);
+        if (fill <= 0) return;
         Affine m = n->worldTransform();
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -126,8 +153,11 @@ struct SdlRenderer::Impl {
         float k = static_cast<float>(screen.width) / screen.viewWidth() / kPixelsPerUnit;
         float dw = w * sx * k, dh = h * sy * k;
         Vec2 c = screen.toPixels({m.tx, m.ty});
-        SDL_FRect dst{c.x - dw * pivotX, c.y - dh / 2, dw, dh};
-        SDL_FPoint pivot{dw * pivotX, dh / 2};
+        float top = 1 - anchor.y;  // screen rows run down
+        SDL_FRect dst{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh};
+        SDL_FPoint pivot{dw * anchor.x, dh * top};
+        SDL_Rect part{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
+        const SDL_Rect* src = fill < 1 ? &part : nullptr;
         SDL_Texture* tex = t.tex.get();
         bool upright = std::abs(degrees) < 0.01f && !mirrored;
         if (t.solid && upright) {
@@ -139,16 +169,14 @@ struct SdlRenderer::Impl {
             if (alpha == 0) return;  // a clear sprite (an empty point) shows nothing
             const uint8_t r = mul(c >> 16 & 0xff, tint.r), g = mul(c >> 8 & 0xff, tint.g),
                           b = mul(c & 0xff, tint.b);
-            if (!window && SDL_GetRenderTarget(ren.get()) == nullptr) {
-                blendFill(dst, r, g, b, alpha);
+            if (soft && SDL_GetRenderTarget(ren.get()) == nullptr && blendFill(dst, r, g, b, alpha))
                 return;
-            }
             SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(ren.get(), r, g, b, alpha);
             SDL_RenderFillRectF(ren.get(), &dst);
             return;
         }
-        if (!window && upright) {
+        if (soft && upright) {
             // Software blits are fast only 1:1 and without the rotation path.
             SDL_Rect r{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                        static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh))};
@@ -160,6 +188,14 @@ struct SdlRenderer::Impl {
             if (t.opaque)
                 SDL_SetTextureBlendMode(tex,
                                         tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (fill < 1) {
+                bool resampled = tex != t.tex.get();
+                int texW = resampled ? r.w : t.w, texH = resampled ? r.h : t.h;
+                SDL_Rect cut{0, 0, std::max(1, static_cast<int>(std::lround(texW * fill))), texH};
+                SDL_Rect to{r.x, r.y, static_cast<int>(std::lround(r.w * fill)), r.h};
+                SDL_RenderCopy(ren.get(), tex, &cut, &to);
+                return;
+            }
             if (!t.opaque && t.opaqueInset > 0 && tint.a >= 1 && copyMostlyOpaque(t, tex, r))
                 return;
             SDL_RenderCopy(ren.get(), tex, nullptr, &r);
@@ -170,15 +206,20 @@ struct SdlRenderer::Impl {
         if (t.opaque)
             SDL_SetTextureBlendMode(tex, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (upright)
-            SDL_RenderCopyF(ren.get(), tex, nullptr, &dst);
+            SDL_RenderCopyF(ren.get(), tex, src, &dst);
         else
-            SDL_RenderCopyExF(ren.get(), tex, nullptr, &dst, -degrees, &pivot,
+            SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
     // surface: SDL's software blended fill is generic and costs several milliseconds a screen.
-    void blendFill(const SDL_FRect& f, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // False when the target is not a 32-bit RGB surface.
+    bool blendFill(const SDL_FRect& f, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(win.get()) : this->surface.get();
+        if (!surface || (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                         surface->format->format != SDL_PIXELFORMAT_RGB888))
+            return false;
         SDL_Rect area{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)),
                       static_cast<int>(std::lround(f.w)), static_cast<int>(std::lround(f.h))};
         SDL_Rect bounds{0, 0, surface->w, surface->h}, clip;
@@ -186,7 +227,7 @@ struct SdlRenderer::Impl {
             SDL_RenderGetClipRect(ren.get(), &clip);
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
-        if (!SDL_IntersectRect(&area, &bounds, &area)) return;
+        if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
         SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t inv = 255 - a;
         const uint32_t pr = r * a, pg = g * a, pb = b * a;
@@ -203,6 +244,7 @@ struct SdlRenderer::Impl {
                 row[x] = 0xff000000u | nr << 16 | ng << 8 | nb;
             }
         }
+        return true;
     }
 
     // Copies tex (already r's size) as an opaque interior and four blended border strips; false
@@ -242,33 +284,46 @@ struct SdlRenderer::Impl {
         SDL_RenderDrawRectF(ren.get(), &r);
     }
 
+    // The book's sprite name drawn as sp says; the placeholder when it cannot be.
+    void drawSprite(Node* n, const Sprite& sp, const std::string& name, const Screen& screen,
+                    Colour tint) {
+        const SpriteEntry* e = sprites.book().find(name);
+        const Texture* t = nullptr;
+        float w = 0, h = 0;
+        if (e && sp.mode == SpriteMode::Sliced && e->slice) {
+            w = n->size().x > 0 ? n->size().x : e->w;
+            h = n->size().y > 0 ? n->size().y : e->h;
+            t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
+                               std::max(1, static_cast<int>(std::lround(h))));
+        } else if (e) {
+            t = sprites.sprite(name);
+            // A sliced request on a sprite without insets stretches it whole.
+            bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
+            w = stretch ? n->size().x : e->w;
+            h = stretch ? n->size().y : e->h;
+        } else {
+            sprites.warnOnce(name, "renderer: sprite \"" + name +
+                                       "\" is not in the sprite book (node " + n->path() + ")");
+        }
+        if (t)
+            drawTexture(*t, n, w, h, sp.pivot, screen, tint, sp.fill);
+        else
+            placeholder(n, screen);
+    }
+
     void drawNode(Node* n, const Screen& screen) {
         Colour tint = n->colour();
         if (tint.a <= 0) return;
         if (const Sprite* sp = n->sprite(); sp && !sp->name.empty()) {
-            const SpriteEntry* e = sprites.book().find(sp->name);
-            const Texture* t = nullptr;
-            float w = 0, h = 0;
-            if (e && sp->mode == SpriteMode::Sliced && e->slice) {
-                w = n->size().x > 0 ? n->size().x : e->w;
-                h = n->size().y > 0 ? n->size().y : e->h;
-                t = sprites.sliced(sp->name, *e, std::max(1, static_cast<int>(std::lround(w))),
-                                   std::max(1, static_cast<int>(std::lround(h))));
-            } else if (e) {
-                t = sprites.sprite(sp->name);
-                // A sliced request on a sprite without insets stretches it whole.
-                bool stretch = sp->mode == SpriteMode::Sliced && n->size().x > 0;
-                w = stretch ? n->size().x : e->w;
-                h = stretch ? n->size().y : e->h;
-            } else {
-                sprites.warnOnce(sp->name, "renderer: sprite \"" + sp->name +
-                                               "\" is not in the sprite book (node " + n->path() +
-                                               ")");
+            if (!RemoteImages::isAddress(sp->name)) {
+                drawSprite(n, *sp, sp->name, screen, tint);
+            } else if (const Texture* t = sprites.remote(sp->name, *remote)) {
+                float w = n->size().x > 0 ? n->size().x : t->w;
+                float h = n->size().y > 0 ? n->size().y : t->h;
+                drawTexture(*t, n, w, h, sp->pivot, screen, tint, sp->fill);
+            } else if (!sp->fallback.empty()) {
+                drawSprite(n, *sp, sp->fallback, screen, tint);
             }
-            if (t)
-                drawTexture(*t, n, w, h, 0.5f, screen, tint);
-            else
-                placeholder(n, screen);
         }
         if (const Text* tx = n->text(); tx && !tx->value.empty()) {
             Affine m = n->worldTransform();
@@ -284,7 +339,7 @@ struct SdlRenderer::Impl {
                                                           : 0.5f;
             Colour c = tint;
             c.a *= tx->colour.a;
-            drawTexture(*t, n, t->w / sy, t->h / sy, pivot, screen, c);
+            drawTexture(*t, n, t->w / sy, t->h / sy, {pivot, 0.5f}, screen, c);
         }
     }
 
@@ -364,6 +419,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     : impl_(std::make_unique<Impl>(engine.fonts(), loadBook(engine))) {
     Impl& m = *impl_;
     m.window = o.window;
+    m.remote = &engine.remoteImages();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (TTF_Init() != 0) throw RendererError(std::string("SDL_ttf: ") + TTF_GetError());
     m.subsystems.ttf = true;
@@ -371,6 +427,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     int w = o.width > 0 ? o.width : engine.screen().width;
     int h = o.height > 0 ? o.height : engine.screen().height;
     if (!o.window) {
+        m.soft = true;
         m.makeOffscreen(w, h);
         m.setScreenSize(engine, w, h);
         return;
@@ -382,9 +439,14 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
                                  h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
-    RendererPtr r(SDL_CreateRenderer(m.win.get(), -1, SDL_RENDERER_ACCELERATED));
+    // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
+    // times slower than SDL's own blitter with the fast paths below.
+    RendererPtr r(SDL_CreateRenderer(
+        m.win.get(), -1, softwareGl() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
     if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
     if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    m.soft = SDL_GetRendererInfo(r.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     m.useRenderer(std::move(r));
     int ow = 0, oh = 0;
     m.outputSize(ow, oh);
@@ -523,7 +585,9 @@ void SdlRenderer::render(Engine& engine) {
         impl_->presented = true;
         if (double ms = millisecondsSinceStart(); ms >= 0)
             logInfo("renderer: first frame shown " + std::to_string(std::lround(ms)) +
-                    " ms after start");
+                    " ms after start, " +
+                    std::to_string(std::lround(1000.0 * std::clock() / CLOCKS_PER_SEC)) +
+                    " ms of CPU");
     }
 }
 

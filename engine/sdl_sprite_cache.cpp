@@ -67,7 +67,8 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels) {
 SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     auto key = std::make_tuple(t.tex.get(), w, h);
     if (auto it = scaled_.find(key); it != scaled_.end()) return it->second.get();
-    if (scaled_.size() > 2048) clear();  // tweened sizes must not grow it forever
+    size_t size = static_cast<size_t>(w) * h * 4;
+    if (scaled_.size() > 2048 || bytes_ + size > kBudget) clear();
     TexturePtr out(
         SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
     if (!out) return nullptr;
@@ -84,6 +85,7 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     SDL_SetRenderTarget(ren_, before);
     SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(out.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    bytes_ += size;
     return (scaled_[key] = std::move(out)).get();
 }
 
@@ -114,6 +116,19 @@ const Texture* SpriteCache::sprite(const std::string& name) {
     }
     auto& slot = sprites_[name] = std::move(t);
     return slot.tex ? &slot : nullptr;
+}
+
+const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images) {
+    if (auto it = sprites_.find(url); it != sprites_.end()) return &it->second;
+    const RemoteImages::Image* img = images.find(url);
+    if (!img) return nullptr;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->argb.data()), img->w,
+                                                    img->h, 32, img->w * 4,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return nullptr;
+    Texture t = makeTexture(ren_, s.get(), true);
+    if (!t.tex) return nullptr;
+    return &(sprites_[url] = std::move(t));
 }
 
 const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e, int w, int h) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/remote_images.h"
 #include "engine/sdl_handles.h"
 #include "engine/sprite_book.h"
 
@@ -32,12 +33,16 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(); }
+    void clear() { scaled_.clear(), bytes_ = 0; }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
+    size_t bytes() const { return bytes_; }
+    // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
+    static constexpr size_t kBudget = 48u << 20;
 
 private:
     SDL_Renderer* ren_ = nullptr;
+    size_t bytes_ = 0;
     std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_;
 };
 
@@ -51,6 +56,8 @@ public:
     const SpriteBook& book() const { return book_; }
     // The sprite's texture, null when it is unknown or cannot be loaded (logged once).
     const Texture* sprite(const std::string& name);
+    // The texture of an image from an address, null until it has arrived.
+    const Texture* remote(const std::string& url, RemoteImages& images);
     // The sliced sprite stretched to w x h pixels, built once per size.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 

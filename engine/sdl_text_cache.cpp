@@ -35,10 +35,10 @@ const Texture* TextCache::text(const Text& tx, int px) {
     Key key{tx.value + (tx.value.find('\n') == std::string::npos ? "" : alignTag(tx.align)), px,
             rgba(tx.colour), tx.face};
     if (auto it = texts_.find(key); it != texts_.end()) return &it->second;
-    // Animated sizes make new entries every frame; start over rather than grow forever.
-    if (texts_.size() > 1024) {
+    if (texts_.size() > kMaxTexts || bytes_ > kBudget) {
         scaled_.clear();
         texts_.clear();
+        bytes_ = 0;
     }
     SDL_Color c{byte(tx.colour.r), byte(tx.colour.g), byte(tx.colour.b), 255};
     TTF_Font* f = font(tx.face, px);
@@ -55,6 +55,7 @@ const Texture* TextCache::text(const Text& tx, int px) {
     if (!s) return nullptr;
     Texture t = makeTexture(ren_, s.get(), false);
     if (!t.tex) return nullptr;
+    bytes_ += static_cast<size_t>(t.w) * t.h * 4;
     return &(texts_[key] = std::move(t));
 }
 

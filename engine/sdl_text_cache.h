@@ -16,7 +16,10 @@ class TextCache {
 public:
     // scaled holds resampled copies of the texts and is dropped with them.
     TextCache(Fonts& fonts, ScaledTextures& scaled) : fonts_(fonts), scaled_(scaled) {}
-    void reset(SDL_Renderer* ren) { texts_.clear(), ren_ = ren; }
+    void reset(SDL_Renderer* ren) { texts_.clear(), bytes_ = 0, ren_ = ren; }
+    // Past this many bytes of pixels, or this many texts, the cache starts over (animated
+    // sizes and counters make new entries every frame).
+    static constexpr size_t kBudget = 16u << 20, kMaxTexts = 1024;
 
     // The text rasterised at px pixels high, null when SDL_ttf cannot. Throws FontError.
     const Texture* text(const Text& tx, int px);
@@ -30,6 +33,7 @@ private:
     ScaledTextures& scaled_;
     std::map<std::pair<TextFace, int>, FontPtr> fontsByPx_;
     std::map<Key, Texture> texts_;
+    size_t bytes_ = 0;
 };
 
 }  // namespace xq

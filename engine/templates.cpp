@@ -101,8 +101,16 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
                 sp.mode = SpriteMode::Sliced;
             else if (mode != "simple")
                 failAt(file, path, "sprite mode \"" + mode + "\" is not simple or sliced");
+            if (s.contains("pivot")) {
+                auto v = nums(s["pivot"], 2, 2, file, path, "sprite.pivot");
+                sp.pivot = {v[0], v[1]};
+            }
+            if (s.contains("fill")) sp.fill = num(s["fill"], file, path, "sprite.fill");
+            if (s.contains("fallback") && s["fallback"].is_string())
+                sp.fallback = s["fallback"].get<std::string>();
         } else {
-            failAt(file, path, "\"sprite\" must be a name or {\"name\", \"mode\"}");
+            failAt(file, path,
+                   "\"sprite\" must be a name or {\"name\", \"mode\", \"pivot\", \"fill\"}");
         }
         n->setSprite(sp);
     }

@@ -1,7 +1,9 @@
 // Templates: node trees described in JSON under assets/templates/<name>.json, instantiated as
 // often as needed. A node is an object:
 //   {"name": "btn", "pos": [0, 1, -4], "scale": 1, "rot": 0, "colour": "#ffffffff",
-//    "sprite": "button" | {"name": "mask", "mode": "sliced"}, "size": [400, 120],
+//    "sprite": "button" | {"name": "mask", "mode": "sliced", "pivot": [0, 0.5], "fill": 0.3,
+//               "fallback": "head"},  (a name may be an http(s) address: see RemoteImages)
+//    "size": [400, 120],
 //    "text": "OK" | {"value": "OK", "size": 48, "align": "center", "colour": [0, 0, 0, 1],
 //             "face": "sans" | "serif"},
 //    "layer": "ui", "order": 2, "tag": "locker", "active": true, "persistent": false,

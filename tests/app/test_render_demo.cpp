@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "engine/driver.h"
 #include "engine/sdl_renderer.h"
+#include "tests/support/xvfb_display.h"
 
 namespace xqtest {
 using namespace xq;
@@ -111,9 +112,10 @@ namespace xqtest {
 using namespace xq;
 namespace {
 
-// Needs a display (run under xvfb-run); skipped in the headless test run.
+// A real window: on the display in DISPLAY, else on a private Xvfb.
 TEST(RenderDemoWindow, WindowRendererShowsTheSceneAndTakesAScreenshot) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(XvfbDisplay::ensure()) << "no display and no Xvfb (scripts/install-deps)";
+    WindowSetup quiet;
     DriverOptions o;
     o.config.assetsDir = XQ_ASSETS_DIR;
     o.setup = [](Engine& e) {

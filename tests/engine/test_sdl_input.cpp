@@ -1,6 +1,6 @@
 // The window's input: SDL mouse, wheel, finger and quit events pushed into a real window reach
-// the engine's pointer rules and the quit event. Needs a display (run under xvfb-run); skipped
-// in the headless test run.
+// the engine's pointer rules and the quit event. On the display in DISPLAY, else on a private
+// Xvfb.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "engine/scroll_area.h"
 #include "engine/sdl_renderer.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/xvfb_display.h"
 
 namespace xqtest {
 using namespace xq;
@@ -16,7 +17,8 @@ namespace {
 class SdlInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(XvfbDisplay::ensure()) << "no display and no Xvfb (scripts/install-deps)";
+        quiet = std::make_unique<WindowSetup>();
         d = std::make_unique<Driver>(xqtest::testOptions([](Engine& e) {
             SdlRendererOptions w;
             w.window = true;
@@ -57,6 +59,7 @@ protected:
         ev.tfinger.x = px(at).x / 540.0f, ev.tfinger.y = px(at).y / 960.0f;
         SDL_PushEvent(&ev);
     }
+    std::unique_ptr<WindowSetup> quiet;  // outlives the window
     std::unique_ptr<Driver> d;
 };
 

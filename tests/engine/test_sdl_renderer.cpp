@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
+#include "tests/support/xvfb_display.h"
 
 namespace xqtest {
 using namespace xq;
@@ -11,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SdlRendererTest : public ::testing::Test {
+// Every case runs on the offscreen surface and in a real window (on a private Xvfb when there
+// is no display).
+class SdlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         EngineConfig c;
@@ -19,7 +22,14 @@ protected:
         c.userDataDir = fs::temp_directory_path() / "xq-sdl-renderer";
         c.screen.setSize(540, 960);
         engine = std::make_unique<Engine>(c);
-        auto r = std::make_unique<SdlRenderer>(*engine);
+        SdlRendererOptions o;
+        if (GetParam()) {
+            ASSERT_TRUE(XvfbDisplay::ensure()) << "no display and no Xvfb (scripts/install-deps)";
+            o.window = true;
+            o.width = 540, o.height = 960;
+        }
+        if (GetParam()) quiet = std::make_unique<WindowSetup>();
+        auto r = std::make_unique<SdlRenderer>(*engine, o);
         renderer = r.get();
         engine->setRenderer(std::move(r));
     }
@@ -37,11 +47,16 @@ protected:
         n->setColour(c);
         return n;
     }
+    void TearDown() override {
+        engine.reset();
+        quiet.reset();
+    }
+    std::unique_ptr<WindowSetup> quiet;
     std::unique_ptr<Engine> engine;
     SdlRenderer* renderer = nullptr;
 };
 
-TEST_F(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
+TEST_P(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
     // 540 px for 10.8 units: the world origin is pixel (270, 480), 50 px a unit.
     struct Case {
         Colour colour;
@@ -56,7 +71,7 @@ TEST_F(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
     }
 }
 
-TEST_F(SdlRendererTest, RotationAndScaleTurnTheSprite) {
+TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {
     Node* n = square(engine->root(), 0, 0, 100);
     n->setSize({200, 40});
     n->setScale(0.5f);
@@ -67,7 +82,46 @@ TEST_F(SdlRendererTest, RotationAndScaleTurnTheSprite) {
     EXPECT_EQ(pixel(270, 480 + 20), 0xffffffu);
 }
 
-TEST_F(SdlRendererTest, ClipRectangleCutsTheDescendants) {
+TEST_P(SdlRendererTest, PivotAndFillPlaceTheSpriteFromItsAnchor) {
+    // A 200 x 40 px bar (100 x 20 screen px) at the origin, pixel (270, 480).
+    struct Case {
+        const char* what;
+        Vec2 pivot;
+        float fill, rotation;
+        bool sliced;
+        std::vector<std::pair<int, int>> white, black;  // screen offsets from the origin
+    } cases[] = {
+        {"centred", {0.5f, 0.5f}, 1, 0, true, {{-45, 0}, {45, 0}}, {{-55, 0}, {55, 0}}},
+        {"left end", {0, 0.5f}, 1, 0, true, {{5, 0}, {95, 0}}, {{-5, 0}, {105, 0}}},
+        {"bottom left", {0, 0}, 1, 0, true, {{5, -5}, {95, -15}}, {{5, 5}, {5, -25}}},
+        {"a quarter full", {0, 0.5f}, 0.25f, 0, true, {{5, 0}, {20, 0}}, {{30, 0}, {95, 0}}},
+        {"simple sprite, half", {0, 0.5f}, 0.5f, 0, false, {{5, 0}, {45, 0}}, {{55, 0}}},
+        {"empty", {0, 0.5f}, 0, 0, true, {}, {{5, 0}, {50, 0}}},
+        {"turned about its left end",
+         {0, 0.5f},
+         0.5f,
+         90,
+         true,
+         {{0, -5}, {0, -45}},
+         {{0, -55}, {5, 5}}},
+    };
+    for (auto& c : cases) {
+        Node* n = engine->root()->addChild("bar");
+        n->setSprite(
+            Sprite{"white", c.sliced ? SpriteMode::Sliced : SpriteMode::Simple, c.pivot, c.fill});
+        n->setSize({200, 40});
+        if (!c.sliced) n->setScale(Vec3{200.0f / 8, 40.0f / 8, 1});
+        n->setRotation(c.rotation);
+        for (auto [dx, dy] : c.white)
+            EXPECT_EQ(pixel(270 + dx, 480 + dy), 0xffffffu) << c.what << " at " << dx << "," << dy;
+        for (auto [dx, dy] : c.black)
+            EXPECT_EQ(pixel(270 + dx, 480 + dy), 0u) << c.what << " at " << dx << "," << dy;
+        n->destroy();
+        engine->step();
+    }
+}
+
+TEST_P(SdlRendererTest, ClipRectangleCutsTheDescendants) {
     Node* area = engine->root()->addChild("scroll");
     area->setSize({100, 100});
     area->setClipsChildren(true);
@@ -78,7 +132,7 @@ TEST_F(SdlRendererTest, ClipRectangleCutsTheDescendants) {
     EXPECT_EQ(pixel(270 + 40, 480), 0xffffffu);
 }
 
-TEST_F(SdlRendererTest, SlicedSpriteKeepsItsCornersAtAnySize) {
+TEST_P(SdlRendererTest, SlicedSpriteKeepsItsCornersAtAnySize) {
     Node* n = engine->root()->addChild("button");
     n->setSprite(Sprite{"button_green", SpriteMode::Sliced});
     n->setSize({800, 100});
@@ -89,7 +143,7 @@ TEST_F(SdlRendererTest, SlicedSpriteKeepsItsCornersAtAnySize) {
     EXPECT_EQ(pixel(270 + 210, 480), 0u) << "800 px is 400 screen px wide";
 }
 
-TEST_F(SdlRendererTest, UnknownSpriteDrawsAMagentaPlaceholder) {
+TEST_P(SdlRendererTest, UnknownSpriteDrawsAMagentaPlaceholder) {
     Node* n = engine->root()->addChild("odd");
     n->setSprite(Sprite{"no_such_sprite"});
     n->setSize({100, 100});
@@ -98,7 +152,7 @@ TEST_F(SdlRendererTest, UnknownSpriteDrawsAMagentaPlaceholder) {
     EXPECT_EQ(renderer->placeholderCount(), 1u);
 }
 
-TEST_F(SdlRendererTest, ScreenshotWritesAPngWithoutADisplay) {
+TEST_P(SdlRendererTest, ScreenshotWritesAPngWithoutADisplay) {
     square(engine->root(), 0, 0, 100);
     fs::path f = fs::path(XQ_BUILD_DIR) / "screenshots" / "renderer_square.png";
     fs::remove(f);
@@ -107,7 +161,7 @@ TEST_F(SdlRendererTest, ScreenshotWritesAPngWithoutADisplay) {
     EXPECT_FALSE(renderer->screenshot(*engine, "/proc/no/such/dir/x.png"));
 }
 
-TEST_F(SdlRendererTest, SerifAndSansFacesDrawDifferently) {
+TEST_P(SdlRendererTest, SerifAndSansFacesDrawDifferently) {
     Node* n = engine->root()->addChild("t");
     n->setText(Text{"車馬炮", 80, TextAlign::Center, {1, 1, 1, 1}, TextFace::Sans});
     int w = 0, h = 0;
@@ -118,6 +172,9 @@ TEST_F(SdlRendererTest, SerifAndSansFacesDrawDifferently) {
     n->setText(Text{"車馬炮", 80, TextAlign::Left, {1, 1, 1, 1}, TextFace::Serif});
     EXPECT_EQ(pixel(270 - 10, 480), 0u) << "left-aligned text starts at the node";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlRendererTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Window" : "Offscreen"; });
 
 }  // namespace
 }  // namespace xqtest

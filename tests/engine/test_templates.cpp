@@ -25,6 +25,18 @@ TEST(Templates, InstantiatedTwiceGivesTwoIndependentTrees) {
     EXPECT_NE(b->find("content/players/red")->position().x, 0.0f);
 }
 
+TEST(Templates, SpritePivotAndFillAreRead) {
+    Driver d(xqtest::testOptions());
+    Node* bar = d.engine().templates().instantiate("engine_bar");
+    const Sprite* track = bar->find("track")->sprite();
+    const Sprite* fill = bar->find("fill")->sprite();
+    ASSERT_TRUE(track && fill);
+    EXPECT_EQ(track->pivot, (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(track->fill, 1.0f);
+    EXPECT_EQ(fill->pivot, (Vec2{0, 0.5f}));
+    EXPECT_EQ(fill->fill, 0.25f);
+}
+
 TEST(Templates, TapReachesTheOwningBehavioursHandler) {
     Driver d(xqtest::testOptions());
     Node* board = d.engine().templates().instantiate("engine_board");

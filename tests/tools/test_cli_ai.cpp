@@ -56,8 +56,9 @@ TEST(CliBestmove, NoMoveAndPause) {
 }
 
 TEST(CliBestmove, BadArgumentsExitWithTwo) {
-    for (const std::string& args :
-         std::vector<std::string>{"", "'nonsense'", START + " --level", START + " --level x",
-                                  START + " --level 0", START + " --steps -1", START + " extra"})
+    for (const std::string& args : std::vector<std::string>{
+             "", "'nonsense'", START + " --level", START + " --level x", START + " --level 0",
+             START + " --level 6", START + " --level 5000001", START + " --level 2147483647",
+             START + " --steps -1", START + " extra"})
         EXPECT_EQ(RunCommand(Cli() + " bestmove " + args).code, 2) << args;
 }
