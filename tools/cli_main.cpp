@@ -16,6 +16,7 @@ const xqcli::Command COMMANDS[] = {
      "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out "
      "DIR | level from-fen FEN | level to-fen FILE",
      xqcli::level},
+    {"bench", "bench [FILE] [--verbose]", xqcli::bench},
 };
 
 int usage() {

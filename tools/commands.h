@@ -24,6 +24,7 @@ int tactics(const Args& args);
 int bestmove(const Args& args);
 int level(const Args& args);
 int notation(const Args& args);
+int bench(const Args& args);
 
 // Helpers shared by the commands.
 int usageError(const char* usage, const std::string& why);

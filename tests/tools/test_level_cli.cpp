@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/support/run.h"
+#include "tests/support/temp_dir.h"
 
 using xqtest::Cli;
 using xqtest::RunCommand;
@@ -42,12 +43,13 @@ TEST(LevelCli, SolvePrintsTheMainLine) {
 }
 
 TEST(LevelCli, BadInputExitsWithTwo) {
+    xqtest::TempDir out{"xq-levels"};
     for (const std::string& args : std::vector<std::string>{
              "level", "level frobnicate", "level verify", "level verify " + data("missing.json"),
              "level verify " + data("bad_piece.json"), "level verify " + data("truncated.json"),
              "level verify " + data("mate_in_one.json") + " --max-moves 0",
-             "level generate --group 5 --count 1 --seed 1 --out /tmp",
-             "level generate --group 1 --count 1 --out /tmp"})
+             "level generate --group 5 --count 1 --seed 1 --out " + out.path(),
+             "level generate --group 1 --count 1 --out " + out.path()})
         EXPECT_EQ(RunCommand(Cli() + " " + args).code, 2) << args;
 }
 
@@ -80,7 +82,8 @@ TEST(LevelCli, FromFenAndToFenRoundTrip) {
 }
 
 TEST(LevelCli, GenerateIsReproducible) {
-    auto dir = std::filesystem::temp_directory_path() / ("xq_levels_" + std::to_string(::getpid()));
+    xqtest::TempDir tmp{"xq-levels"};
+    std::filesystem::path dir = tmp;
     std::string a = (dir / "a").string(), b = (dir / "b").string();
     for (const std::string& out : {a, b})
         ASSERT_EQ(
@@ -91,7 +94,6 @@ TEST(LevelCli, GenerateIsReproducible) {
         EXPECT_FALSE(x.empty()) << f;
         EXPECT_EQ(x, slurp(std::filesystem::path(b) / f)) << f;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
