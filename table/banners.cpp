@@ -1,5 +1,8 @@
 #include "table/banners.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "shell/exchange.h"
 #include "shell/layout.h"
 #include "shell/rooms.h"
@@ -11,7 +14,6 @@ void ShowBanners(Node* panel, const Exchange& game) {
     Node* black = panel->find("content/players/black");
     if (red) red->setActive(false);
     if (black) black->setActive(false);
-    ShowPlayerBanner(panel);
     for (const char* c : {"content/players/red/c", "content/players/black/c"})
         if (Node* n = panel->find(c))
             tween::rotateBy(n, -360, 2).setEase(Ease::Linear).setLoops(-1);
@@ -19,9 +21,7 @@ void ShowBanners(Node* panel, const Exchange& game) {
     Node* difen = panel->find("content/players/difen");
     if (game.CanJuNum <= 0) {
         if (difen) difen->setTextValue("底分" + RoomStakeText(game.Level));
-        // In a match both banners show at once.
-        if (red) red->setActive(true);
-        if (black) black->setActive(true);
+        // In a match the banners show once the ready screen has found the opponent.
         return;
     }
     if (red) red->setActive(true);
@@ -39,12 +39,37 @@ void ShowBanners(Node* panel, const Exchange& game) {
     if (difen) difen->setTextValue(title + "关");
 }
 
-// The player's banner shows a newcomer: head1 and the lowest rank.
-void ShowPlayerBanner(Node* panel) {
+void ShowPlayerBanner(Node* panel, const UserEntity::User& me) {
     Node* red = panel->find("content/players/red");
     if (!red) return;
-    red->setSpriteName("head1");
-    if (Node* t = red->find("title")) t->setSpriteName(Exchange::GetPlayerRank(0));
+    red->setSpriteName("head" + (me.headimgurl.empty() ? std::string("1") : me.headimgurl));
+    if (Node* t = red->find("title")) t->setSpriteName(Exchange::GetPlayerRank(me.win));
+    Node* name = red->find("name");
+    Node* num = red->find("num");
+    Node* dou = red->find("dou");
+    Node* bg = red->find("bg");
+    if (name) name->setTextValue(me.nickname);
+    if (num) num->setTextValue(Exchange::GetDouSimple(me.dou1));
+    if (dou) dou->setActive(true);
+    if (!name || !num || !dou || !bg) return;
+    // The background fits the longer of the name and the balance line, as rendered.
+    auto width = [panel](Node* n) {
+        const auto* t = n->text();
+        if (!t || t->value.empty()) return 0.0f;
+        try {
+            return panel->engine()->textMetrics().width(t->value, t->size) * n->scale().x;
+        } catch (const std::exception&) {
+            return 0.0f;  // no font: the layout keeps the template's sizes
+        }
+    };
+    float a = width(num) + 0.4f;
+    float w = (std::max(width(name), a) + 0.5f) * 100;
+    bg->setSize({w, 142});
+    float bx = bg->position().x;
+    name->setPosition({bx - w / 100 * 0.5f, 0.19f, 0});
+    float dx = (w / 100 - a) * 0.5f + bx - w / 100 + 0.2f;
+    dou->setPosition({dx, -0.395f, 0});
+    num->setPosition({dx + 0.2f, -0.398f, 0});
 }
 
 void ShowTurn(Node* panel, bool computerToMove) {
@@ -64,16 +89,6 @@ void MakeRoomForAds(Engine& engine, Node* panel) {
         r->setAnchor(a);
         engine.applyAnchors(r);
     }
-}
-
-void ShowResult(Node* panel, const std::string& text) {
-    if (Node* r = panel->find("result")) {
-        if (Node* t = r->find("text")) t->setTextValue(text);
-        r->setActive(true);
-    }
-    // The tools mean nothing any more; the way out takes their place.
-    if (Node* b = panel->find("content/buttons")) b->setActive(false);
-    if (Node* q = panel->find("quit")) q->setActive(true);
 }
 
 }  // namespace xq

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "account/user_entity.h"
 #include "engine/engine.h"
 #include "shell/exchange.h"
 
@@ -12,12 +13,11 @@ namespace xq {
 
 // Fills the banners of the table panel's node for the game game describes.
 void ShowBanners(Node* panel, const Exchange& game);
-// The player's banner: a newcomer's head and rank.
-void ShowPlayerBanner(Node* panel);
+// The player's banner from the player record: head, rank, name and balance, the background
+// fitted to the texts as rendered.
+void ShowPlayerBanner(Node* panel, const UserEntity::User& me);
 // Shows the turn indicator of the side to move.
 void ShowTurn(Node* panel, bool computerToMove);
-// The end of the game: the result line shows text, "quit" replaces the tool buttons.
-void ShowResult(Node* panel, const std::string& text);
 // Moves "rejoin" up on screens no taller than 16:9.
 void MakeRoomForAds(Engine& engine, Node* panel);
 

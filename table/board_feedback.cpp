@@ -10,7 +10,8 @@ using XQ::ChessName;
 using XQ::Player;
 
 namespace {
-constexpr float kTraySlot = 0.45f;
+// A tray disc at kTrayScale is about 0.6 units wide; the slot leaves a small gap between discs.
+constexpr float kTraySlot = 0.66f;
 constexpr float kTrayScale = 0.8f;
 
 void destroyChildren(Node* n) {

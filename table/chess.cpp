@@ -26,7 +26,8 @@ void Chess::Init(const XQ::ChessInfo& i) {
 
 void Chess::setLayers(const char* layer) {
     node()->setLayer(layer);
-    for (const char* child : {"word", "shadow"})
+    // The threat ring goes with its piece, so a lifted piece keeps it in view.
+    for (const char* child : {"word", "shadow", "light"})
         if (Node* c = node()->find(child)) c->setLayer(layer);
 }
 

@@ -123,6 +123,12 @@ std::optional<XQ::StepRecord> GameModel::undo() {
     return r;
 }
 
+int GameModel::takeBackCount(Player side) const {
+    for (size_t k = history_.size(); k-- > 0;)
+        if (history_[k].activer.color == side) return static_cast<int>(history_.size() - k);
+    return 0;
+}
+
 const std::vector<ChessInfo>& GameModel::tray(Player colour) const {
     return trays_[colour == Player::BLACK ? 1 : 0];
 }

@@ -53,6 +53,9 @@ public:
     // Takes back the last move: the mover returns, a captured piece leaves its tray for its
     // square, the turn goes back. Nothing when there is no move.
     std::optional<XQ::StepRecord> undo();
+    // How many half-moves an undo of side's last move takes back: that move and whatever was
+    // played after it (the computer's answer). 0 when side has not moved.
+    int takeBackCount(XQ::Player side) const;
     // One record per half-move played, in order.
     const std::vector<XQ::StepRecord>& stepRecords() const { return history_; }
     // The pieces of colour captured so far, in capture order.

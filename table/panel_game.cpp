@@ -3,9 +3,11 @@
 #include "table/panel_game.h"
 
 #include <random>
+#include <tuple>
 
 #include "shell/app_context.h"
 #include "shell/layout.h"
+#include "shell/rooms.h"
 #include "table/banners.h"
 #include "table/level_source.h"
 #include "table/panel_animation.h"
@@ -20,7 +22,6 @@ namespace {
 constexpr float kPieceScale = 1.45f;
 constexpr double kReplyPause = 0.2;    // after the search, before the reply is played
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
-constexpr double kEndPause = 0.3;
 
 }  // namespace
 
@@ -37,7 +38,8 @@ void PanelGame::configure(const Props& props) {
                               {"NumInstantiate", &NumInstantiate},
                               {"PanelAnimationInstantiate", &PanelAnimationInstantiate},
                               {"PanelInfoInstantiate", &PanelInfoInstantiate},
-                              {"PanelSpinInstantiate", &PanelSpinInstantiate}})
+                              {"PanelSpinInstantiate", &PanelSpinInstantiate},
+                              {"PanelBackInstantiate", &PanelBackInstantiate}})
         *field = props.getString(key, *field);
 }
 
@@ -135,7 +137,53 @@ void PanelGame::onStart(bool isAnimationDone) {
         leaveTable();
         return;
     }
+    onShowPlayer();
+    onShowTools();
+    user().SaveGameType(context().exchange.CanJuNum);
+    if (context().exchange.CanJuNum <= 0) openReady();
     MakeRoomForAds(*engine(), node());
+}
+
+void PanelGame::onShowPlayer() {
+    ShowPlayerBanner(node(), user().entity.user);
+}
+
+// The ready screen charges the stake and presents the opponent; its two avatar icons then
+// fly to the banners.
+void PanelGame::openReady() {
+    if (!engine()->templates().exists(PanelReadyInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelReadyInstantiate);
+    if (!p) return;
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (!self) return;
+        Node* black = node()->find("content/players/black");
+        Node* red = node()->find("content/players/red");
+        if (const auto* o = std::any_cast<UserEntity>(&v); o && black) {
+            black->setSpriteName("head" + o->user.headimgurl);
+            if (Node* t = black->find("title"))
+                t->setSpriteName("rank" + std::to_string(o->user.rank));
+            if (Node* n = black->find("name")) n->setTextValue(o->user.nickname);
+        }
+        Node* root = engine()->root();
+        for (auto [icon, banner, last] :
+             {std::tuple{"blackmove", black, false}, {"redmove", red, true}}) {
+            Node* n = root->find(icon);
+            if (!n || !banner) {
+                if (banner) banner->setActive(true);
+                continue;
+            }
+            NodeRef b = banner, ic = n;
+            bool toast = last;
+            tween::worldMoveTo(n, banner->worldPosition(), 0.5)
+                .setEase(Ease::OutSine)
+                .onComplete([this, self, b, ic, toast] {
+                    if (b) b->setActive(true);
+                    if (ic) ic->destroy();
+                    if (self && toast) context().instance.App().OpenToast("我方执红子，我方先行");
+                });
+        }
+    });
 }
 
 void PanelGame::leaveTable() {
@@ -150,10 +198,13 @@ void PanelGame::leaveTable() {
 }
 
 void PanelGame::onKeyCodeBack() {
-    // After the end the back key leaves like "quit"; during a game it does nothing.
-    if (!isDone) return;
+    // During a game the back key offers resignation; after the end it leaves like "quit".
+    if (!isDone) {
+        onButtonBack();
+        return;
+    }
     context().audio.playButton(0);
-    leaveTable();
+    onQuit();
 }
 
 void PanelGame::select(Chess* t) {
@@ -339,16 +390,55 @@ void PanelGame::Anim(std::vector<std::string> names, std::function<void()> ac) {
 
 void PanelGame::onButtonDown(Node* item) {
     context().audio.playButton(0);
+    auto& app = context().instance.App();
     if (!ToolString.empty()) {
-        context().instance.App().OpenToast(ToolString);
+        app.OpenToast(ToolString);
         return;
     }
     if (isPlaying) {
-        context().instance.App().OpenToast("对方正在走棋，请稍后");
+        app.OpenToast("对方正在走棋，请稍后");
         return;
     }
-    // The only button that acts yet is "quit", after the end.
-    if (item && item->name() == "quit" && isDone) leaveTable();
+    const std::string name = item ? item->name() : "";
+    if (isDone) {
+        if (name == "quit") onQuit();
+        if (name == "rejoin") onRejoin();
+        return;
+    }
+    if (name == "defeat") {
+        onButtonBack();
+    } else if (name == "retry") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("没有可悔的棋");
+            return;
+        }
+        useTool(ConstantValue::GAME_RETRY, [this] { onRetry(); });
+    } else if (name == "hint") {
+        useTool(ConstantValue::GAME_HINT, [this] { onHint(); });
+    } else if (name == "restart") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("未出棋，不需要重新开始");
+            return;
+        }
+        useTool(ConstantValue::GAME_RESTART, [this] { onRestart(); });
+    }
+}
+
+void PanelGame::onButtonBack() {
+    if (isPlaying || isDone) return;
+    clearSelection();
+    context().audio.playButton(0);
+    if (!engine()->templates().exists(PanelBackInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelBackInstantiate);
+    if (!p) return;
+    if (context().exchange.CanJuNum == 0)
+        if (Node* info = p->node()->find("content/info"))
+            info->setTextValue("现在退出将判负，扣除" + RoomStakeText(context().exchange.Level) +
+                               "金豆，\n确定要认输吗？");
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (self && payloadText(v) == "sure" && !isDone) onDefeat("红方认输");
+    });
 }
 
 void PanelGame::onButtonInfo(Node*) {
@@ -366,31 +456,7 @@ void PanelGame::onButtonPan(Node*) {
     context().audio.playButton(0);
     if (!engine()->templates().exists(PanelSpinInstantiate)) return;
     if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
-        p->SetAgent([this](PANEL_AGENT) { ShowPlayerBanner(node()); });
-}
-
-void PanelGame::onWin(const std::string& t) {
-    finish(t, true);
-}
-
-void PanelGame::onDefeat(const std::string& t) {
-    finish(t, false);
-}
-
-// The table freezes and says who won; the way out replaces the tools.
-void PanelGame::finish(const std::string& t, bool isWin) {
-    closeInfo();
-    WaitForSeconds(kEndPause, [this, t, isWin] {
-        isDone = true;
-        isPlaying = false;
-        result_ = t;
-        auto& audio = context().audio;
-        if (isWin)
-            audio.playWin(0);
-        else
-            audio.playLose(0);
-        ShowResult(node(), t);
-    });
+        p->SetAgent([this](PANEL_AGENT) { onShowPlayer(); });
 }
 
 }  // namespace xq

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "account/user_info.h"
 #include "shell/panel_base.h"
 #include "table/chess.h"
 #include "table/game_model.h"
@@ -34,6 +35,7 @@ public:
     std::string DotInstantiate = "dot", StepInstantiate = "step", NumInstantiate = "num";
     std::string PanelAnimationInstantiate = "PanelAnimation";
     std::string PanelInfoInstantiate = "PanelInfo", PanelSpinInstantiate = "PanelSpin";
+    std::string PanelBackInstantiate = "PanelBack", PanelReadyInstantiate = "PanelReady";
 
     // --- turn flow
     NodeRef current_chess;
@@ -60,11 +62,36 @@ public:
     void Anim(std::vector<std::string> names, std::function<void()> ac);
     // Tool and end-of-game buttons; dispatches on the item's name.
     void onButtonDown(Node* item);
+    // The player's banner from the player record.
+    void onShowPlayer();
+    // The resignation dialog (the back key and "defeat" during a game).
+    void onButtonBack();
     void onButtonInfo(Node* item);
     void onButtonPan(Node* item);
+    // --- tools (table_tools.cpp)
+    void onRetry();
+    void moveStepRollBack(int k, std::function<void()> action);
+    void onHint();
+    void onRestart();
+    // The count badges of the three tool buttons.
+    void onShowTools();
+    // Pays for a tool of kind t (a ConstantValue key) with a stored count or a video, then
+    // runs op.
+    void useTool(const std::string& t, std::function<void()> op);
+    UserInfo& user();
+
     // Ends the game: the table freezes and says who won.
     void onWin(const std::string& t);
     void onDefeat(const std::string& t);
+    // --- the end (table_end.cpp)
+    // The summary view: the board shrinks between the banners and "rejoin", the result line
+    // shows the move count, t and the time.
+    void onDone(const std::string& t, bool isWin);
+    // "rejoin" after the end: the next level, the same level again, or a new match.
+    void onRejoin();
+    // "quit" after the end: back to the selection screen of the mode, with an interstitial.
+    void onQuit();
+    std::string PanelDoneInstantiate = "PanelDone", PanelFreeInstantiate = "PanelFree";
 
     // --- set-up. False (with why) when the level file cannot be used; nothing is built then.
     bool init(std::string* why = nullptr);
@@ -101,9 +128,15 @@ private:
     void continueTurn(bool isAI);
     void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
+    bool won_ = false;
     void leaveTable();
     void closeInfo();
     Node* content() const;
+
+    void openReady();
+    void rollBackOne(std::function<void()> next);
+    void showHint(const XQ::BoardCoordMove& m);
+    void playVideo(std::function<void(std::string)> done);
 
     GameModel model_;
     std::mt19937 replies_;

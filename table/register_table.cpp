@@ -1,6 +1,9 @@
 #include "shell/audio_manager.h"
 #include "table/panel_animation.h"
+#include "table/panel_done.h"
 #include "table/panel_game.h"
+#include "table/panel_ready.h"
+#include "table/panel_tools.h"
 
 namespace xq {
 
@@ -12,10 +15,26 @@ std::shared_ptr<TableOptions> registerTable(Engine& engine) {
         p->options = options;
         return p;
     });
+    b.add("PanelTools", [options] {
+        auto p = std::make_unique<PanelTools>();
+        p->options = options;
+        return p;
+    });
+    b.add("PanelDone", [options] {
+        auto p = std::make_unique<PanelDone>();
+        p->options = options;
+        return p;
+    });
+    b.add("PanelReady", [options] {
+        auto p = std::make_unique<PanelReady>();
+        p->options = options;
+        return p;
+    });
     b.add<PanelAnimation>("PanelAnimation");
     b.add<Chess>("Chess");
     registerAudioBehaviours(b);
     engine.resources().addDir(engine.config().assetsDir / "levels");
+    engine.resources().addDir(engine.config().assetsDir / "text");
     engine.scenes().add("game", "game");
     return options;
 }

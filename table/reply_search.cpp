@@ -42,6 +42,16 @@ ReplyResult SearchReply(const ReplyRequest& q) {
     return r;
 }
 
+std::optional<XQ::BoardCoordMove> FindHint(const GameModel& model) {
+    if (auto take = model.generalCapture(model.player())) return take;
+    XQ::ChessGrid cis = model.grid();
+    const XQ::MoveList& moves =
+        AI::GetStep(1, model.player(), model.computer(), model.boardType(), model.territory(), cis,
+                    model.pieceCount(), static_cast<int>(model.stepRecords().size()), true);
+    if (moves.empty()) return std::nullopt;
+    return moves.front();
+}
+
 std::vector<std::string> ReplyReport(const ReplyResult& r) {
     long perSecond = r.seconds > 0 ? std::lround(r.num / r.seconds) : 0;
     return {"用时：" + twoDecimals(r.seconds) + " 计算数：" + std::to_string(r.num) + " 超时：" +

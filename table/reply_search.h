@@ -2,6 +2,7 @@
 // report the table logs when it answers. Node-free; the job touches nothing but its copies.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct ReplyResult {
 ReplyRequest MakeReplyRequest(const GameModel& model, int level, AI::Sleeper pause);
 // Runs the search (and its pause); for a worker thread.
 ReplyResult SearchReply(const ReplyRequest& request);
+// The player's hint: the capture of black's general when it stands en prise, else the first
+// move of a short search for the player (no pause). None when the player has no move. For a
+// worker thread, on a copy of the model.
+std::optional<XQ::BoardCoordMove> FindHint(const GameModel& model);
 // The lines the table logs about a search: time, nodes, speed, screening, result count.
 std::vector<std::string> ReplyReport(const ReplyResult& r);
 

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "ai/ai.h"
 
 namespace xq {
+
+class Node;
+class UserInfo;
 
 struct TableOptions {
     // Set by the level editor when it saves; every endgame then loads "canju0".
@@ -17,6 +22,14 @@ struct TableOptions {
     // The computer picks one of several equal replies (the opening list) at random; a seed
     // makes a game reproducible.
     std::optional<uint32_t> replySeed;
+    // Seeds the ready screen's draw of opponents and of the moment one is found.
+    std::optional<uint32_t> readySeed;
+    // The player's account: tool counts and the reports of results. When it answers null the
+    // table keeps an account of its own on the store, which reaches no server.
+    std::function<UserInfo*()> user;
+    // Plays a rewarded video for owner and answers "SHOW", "FAILED" or "ABANDON"; the ad
+    // controller's video when not given.
+    std::function<void(Node* owner, std::function<void(std::string)>)> showVideo;
 };
 
 }  // namespace xq

@@ -52,15 +52,25 @@ protected:
             auto table = registerTable(e);
             table->IsEditor = editor;
             table->replySeed = 1;  // the same opening reply in every run
+            table->readySeed = 1;
             table->pause = [this](std::chrono::milliseconds ms) { pause(ms); };
+            if (configureTable) configureTable(*table);
             e.resources().addDir(std::string(XQ_TEST_DATA_DIR) + "/levels");
             e.templates().instantiate("audio");
+            if (beforeScene) beforeScene(e);
         };
         o.scene = "game";
         d.reset();
         d = std::make_unique<Driver>(std::move(o));
         d->frames(2);
         game = d->find("game")->getBehaviour<PanelGame>();
+        // A match starts once the ready screen has presented the opponent.
+        if (level == 0 && waitForReady) {
+            d->runUntil(
+                [&] { return !d->find("PanelReady") && !d->find("redmove") && !d->find("toast"); },
+                10);
+            audio().played.clear();
+        }
     }
 
     RecordingAudio& audio() { return static_cast<RecordingAudio&>(d->engine().audio()); }
@@ -70,6 +80,7 @@ protected:
         return n;
     }
     Chess* at(int x, int y) { return game->chessAt(x, y); }
+    Exchange& ex() { return AppContext::of(d->engine()).exchange; }
     std::string toastText() {
         Node* t = d->find("toast/content/info");
         return t && t->text() ? t->text()->value : "";
@@ -104,7 +115,10 @@ protected:
     PanelGame* game = nullptr;
     // What the next table opened is set up with: the level editor's flag, the computer's pause.
     bool editor = false;
+    bool waitForReady = true;
     AI::Sleeper pause;
+    std::function<void(TableOptions&)> configureTable;
+    std::function<void(Engine&)> beforeScene;
     std::vector<std::chrono::milliseconds> pauses;
     std::thread::id mainThread, searchThread;
     std::vector<std::string> overlays;

@@ -83,7 +83,7 @@ TEST_F(Feedback, TrayStacksAKindWithABadgeAndClosesGaps) {
     for (size_t i = 0; i < 3; ++i) {
         Node* c = tray->child(i);
         bool soldier = c->getBehaviour<Chess>()->info.name == ChessName::BING;
-        EXPECT_FLOAT_EQ(c->position().x, soldier ? 0.0f : 0.45f);  // the tray lies left: +x
+        EXPECT_FLOAT_EQ(c->position().x, soldier ? 0.0f : 0.66f);  // the tray lies left: +x
         EXPECT_FLOAT_EQ(c->scale().x, 0.8f);
     }
     ASSERT_EQ(nums->childCount(), 1u);
@@ -98,7 +98,7 @@ TEST_F(Feedback, TrayStacksAKindWithABadgeAndClosesGaps) {
     for (size_t i = 0; i < 2; ++i) {
         Node* c = red->child(i);
         bool cannon = c->getBehaviour<Chess>()->info.name == ChessName::PAO;
-        EXPECT_FLOAT_EQ(c->position().x, cannon ? 0.0f : -0.45f);
+        EXPECT_FLOAT_EQ(c->position().x, cannon ? 0.0f : -0.66f);
     }
     EXPECT_EQ(d->find("game/content/dead/red_nums")->childCount(), 0u);
 

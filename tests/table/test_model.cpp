@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "rules/fen.h"
+#include "rules/outcome.h"
 #include "table/game_model.h"
+#include "table/reply_search.h"
 #include "tests/support/positions.h"
 
 namespace xqtest {
@@ -178,6 +180,52 @@ TEST(GameModel, FindsTheComputersCaptureOfTheGeneral) {
     EXPECT_EQ(modelOf("4k4/9/9/9/4r4/9/9/9/9/4K4 w").generalCapture(Player::BLACK),
               (BoardCoordMove{{4, 4}, {4, 9}}));
     EXPECT_FALSE(modelOf("4k4/9/9/9/4r4/9/9/9/4A4/4K4 w").generalCapture(Player::BLACK));
+}
+
+// An undo takes back the side's last move and whatever followed it.
+TEST(GameModel, TakeBackCountReachesBackToTheSidesLastMove) {
+    GameModel g = modelOf("3k5/9/9/9/9/4r4/9/9/4R4/3K5 w");
+    EXPECT_EQ(g.takeBackCount(Player::RED), 0);
+    g.make({{4, 8}, {4, 5}});  // red takes the chariot
+    EXPECT_EQ(g.takeBackCount(Player::RED), 1);
+    EXPECT_EQ(g.takeBackCount(Player::BLACK), 0);
+    g.make({{3, 0}, {3, 1}});
+    EXPECT_EQ(g.takeBackCount(Player::RED), 2);
+    EXPECT_EQ(g.takeBackCount(Player::BLACK), 1);
+    for (int i = g.takeBackCount(Player::RED); i > 0; --i) g.undo();
+    EXPECT_EQ(fenOf(g), fenOf(modelOf("3k5/9/9/9/9/4r4/9/9/4R4/3K5 w")));
+    EXPECT_TRUE(g.tray(Player::BLACK).empty());
+    EXPECT_EQ(g.at({4, 5}).name, ChessName::CHE);
+    EXPECT_EQ(g.at({4, 5}).state, 1);
+}
+
+// The hint takes an exposed general first; otherwise it is one of the player's legal moves;
+// none at all when the player cannot move. The model is left as it was.
+TEST(GameModel, TheHintIsALegalMoveOfThePlayerOrNone) {
+    struct Case {
+        const char* fen;
+        std::optional<BoardCoordMove> exactly;
+        bool some;
+    };
+    const Case cases[] = {
+        {"4k4/9/9/9/9/9/9/9/4R4/3K5 w", BoardCoordMove{{4, 8}, {4, 0}}, true},
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w", std::nullopt, true},
+        // Red's general alone, not in check, with every square it could take covered.
+        {"5k3/9/9/9/4r4/9/9/9/r8/3K5 w", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        GameModel g = modelOf(c.fen);
+        const std::string before = fenOf(g);
+        auto hint = xq::FindHint(g);
+        EXPECT_EQ(fenOf(g), before);
+        EXPECT_EQ(hint.has_value(), c.some);
+        if (c.exactly) EXPECT_EQ(hint, c.exactly);
+        if (hint) {
+            XQ::MoveList legal = XQ::LegalMoves(Player::RED, g.grid(), g.territory(), 2);
+            EXPECT_NE(std::find(legal.begin(), legal.end(), *hint), legal.end());
+        }
+    }
 }
 
 }  // namespace

@@ -79,8 +79,10 @@ TEST_F(Play, MateInOneShowsTheOverlaysInOrderThenTheWin) {
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(overlays, (std::vector<std::string>{"双车错", "绝杀"}));
     EXPECT_EQ(game->resultText(), "红方胜");
-    EXPECT_EQ(d->find("game/result/text")->text()->value, "红方胜");
-    EXPECT_TRUE(d->find("game/result")->activeSelf());
+    ASSERT_TRUE(d->runUntil([&] { return d->find("game/content/players/bg")->activeSelf(); }, 2));
+    EXPECT_EQ(
+        d->find("game/content/players/bg/title")->text()->value.rfind("对弈共1步，红方胜\n弈于", 0),
+        0u);
     EXPECT_EQ(count("effect3"), 1);  // ShuangJuCuo
     EXPECT_EQ(count("effect6"), 1);  // JueSha
     EXPECT_EQ(audio().played.back(), "win");

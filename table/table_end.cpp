@@ -1,0 +1,161 @@
+// The end of a game at the table: the report to the server, the results dialog of a match,
+// the summary view and the buttons offered after the end.
+#include <ctime>
+
+#include "host/ad_controller.h"
+#include "shell/app_context.h"
+#include "shell/layout.h"
+#include "table/banners.h"
+#include "table/panel_game.h"
+
+namespace xq {
+
+namespace {
+
+constexpr double kEndPause = 0.3;
+constexpr double kSummarySeconds = 0.3;
+constexpr float kBannerGap = 1.3965f;  // from the result line's anchor down to the board's top
+constexpr float kBoardHeight = 11.3f;  // our board sprite's height at scale 1, with its frame
+constexpr int kLastLevel = 100;
+
+std::string localTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+void PanelGame::onWin(const std::string& t) {
+    finish(t, true);
+}
+
+void PanelGame::onDefeat(const std::string& t) {
+    finish(t, false);
+}
+
+void PanelGame::finish(const std::string& t, bool isWin) {
+    closeInfo();
+    WaitForSeconds(kEndPause, [this, t, isWin] {
+        isDone = true;
+        isPlaying = false;
+        result_ = t;
+        won_ = isWin;
+        auto& audio = context().audio;
+        if (context().exchange.CanJuNum > 0) {
+            if (isWin) {
+                user().PostAction(
+                    node(), [](bool) {}, "canju_win", "0",
+                    std::to_string(context().exchange.CanJuNum), true, "");
+                audio.playWin(0);
+            } else {
+                audio.playLose(0);
+            }
+            onDone(t, isWin);
+            return;
+        }
+        PanelBase* p = engine()->templates().exists(PanelDoneInstantiate)
+                           ? openPanel<PanelBase>(PanelDoneInstantiate)
+                           : nullptr;
+        if (!p) {
+            onDone(t, isWin);
+            return;
+        }
+        NodeRef self = node();
+        p->SetAgent([this, self, t, isWin](PANEL_AGENT e) {
+            if (self && e == PANEL_AGENT::DESTROY) onDone(t, isWin);
+        });
+        p->SetArgument({{"isWin", isWin},
+                        {"num", context().exchange.Num},
+                        {"CanJuNum", context().exchange.CanJuNum}});
+    });
+}
+
+void PanelGame::onDone(const std::string& t, bool isWin) {
+    Node* c = content();
+    if (!c) return;
+    for (const char* path : {"players/black/c", "players/red/c", "buttons", "dead"})
+        if (Node* n = c->find(path)) n->setActive(false);
+    Node* board = c->find("board");
+    Node* players = c->find("players");
+    Node* dead = c->find("dead");
+    Node* rejoin = node()->find("rejoin");
+    // The board fits between the result line and "rejoin".
+    if (rejoin) engine()->applyAnchors(rejoin);
+    Node* top = c->find("players/bg/pos");
+    Node* bottom = rejoin ? rejoin->find("pos") : nullptr;
+    if (board && top && bottom) {
+        float s0 = board->scale().x;
+        float hi = top->worldPosition().y - kBannerGap, lo = bottom->worldPosition().y;
+        float s = std::min(s0, (hi - lo) / kBoardHeight);
+        tween::scaleTo(board, Vec3{s, s, 1}, kSummarySeconds);
+        Vec3 w = board->worldPosition();
+        tween::worldMoveTo(board, {w.x, (hi + lo) / 2, w.z}, kSummarySeconds);
+    }
+    NodeRef self = node();
+    auto reveal = [this, self, t] {
+        if (!self) return;
+        for (const char* path : {"quit", "buttonPan", "rejoin", "content/players/bg"})
+            if (Node* n = node()->find(path)) n->setActive(true);
+        if (Node* title = node()->find("content/players/bg/title"))
+            title->setTextValue("对弈共" + std::to_string(model_.stepRecords().size()) + "步，" +
+                                t + "\n弈于" + localTime());
+        onShowPlayer();
+    };
+    if (dead) {
+        tween::scaleTo(dead, Vec3{0.8f, 0.8f, 1}, kSummarySeconds);
+        Vec3 p = dead->position();
+        tween::moveTo(dead, {p.x, p.y - 1.2f, p.z}, kSummarySeconds).onComplete(reveal);
+    }
+    if (players) {
+        Vec3 p = players->position();
+        tween::moveTo(players, {p.x, p.y - 1.47f, p.z}, kSummarySeconds);
+        tween::scaleTo(players, Vec3{0.95f, 0.95f, 1}, kSummarySeconds);
+    }
+    if (!dead) reveal();
+    // The look of "rejoin" is set at once.
+    if (context().exchange.CanJuNum <= 0) {
+        if (Node* vs = c->find("players/vs")) vs->setActive(true);
+        if (Node* difen = c->find("players/difen")) difen->setActive(false);
+        if (rejoin) rejoin->setSpriteName("res3_cj_l");
+    } else if (rejoin) {
+        rejoin->setSpriteName(isWin ? "res3_cj_w" : "res3_cj_l");
+    }
+}
+
+void PanelGame::onRejoin() {
+    if (context().exchange.CanJuNum <= 0) {
+        if (user().entity.user.dou1 < context().exchange.Num) {
+            if (!engine()->templates().exists(PanelFreeInstantiate)) return;
+            if (auto* p = openPanel<PanelBase>(PanelFreeInstantiate)) {
+                NodeRef self = node();
+                p->SetAgent([this, self](PANEL_AGENT) {
+                    if (self) onShowPlayer();
+                });
+            }
+            return;
+        }
+    } else if (won_) {
+        int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
+        if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
+            ++context().exchange.CanJuMap;
+        context().exchange.CanJuNum = next;
+    }
+    engine()->loadScene("game");
+}
+
+void PanelGame::onQuit() {
+    leaveTable();
+    if (AdController* ads = AdControl::GetController()) {
+        ads->ShowInter(node(), {});
+        if (UIadaptation::getH_W(engine()->screen()) <= 1.7777778f) {
+            ads->HideBanner(true);
+            ads->ShowNative(static_cast<Node*>(nullptr), {});
+        }
+    }
+}
+
+}  // namespace xq

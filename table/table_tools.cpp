@@ -1,0 +1,233 @@
+// The table's tools: undo, hint and restart, each paid with a stored count or a rewarded video,
+// and the count badges of their buttons. The model takes the moves back; the panel animates.
+#include "host/ad_controller.h"
+#include "shell/app_context.h"
+#include "table/panel_game.h"
+#include "table/reply_search.h"
+
+namespace xq {
+
+using XQ::Player;
+
+namespace {
+
+constexpr double kHintPause = 0.2;  // after the hint's search, before it is shown
+constexpr float kHintSpeed = 5;     // local units per second
+constexpr int kHintSlides = 3;
+
+}  // namespace
+
+UserInfo& PanelGame::user() {
+    if (options->user)
+        if (UserInfo* u = options->user()) return *u;
+    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
+    return *node()->addBehaviour<UserInfo>();
+}
+
+void PanelGame::playVideo(std::function<void(std::string)> done) {
+    if (options->showVideo) {
+        options->showVideo(node(), std::move(done));
+        return;
+    }
+    if (AdController* ads = AdControl::GetController()) {
+        ads->ShowVideo(node(), std::move(done));
+        return;
+    }
+    done("FAILED");
+}
+
+void PanelGame::useTool(const std::string& t, std::function<void()> op) {
+    UserInfo& u = user();
+    if (u.GetGameTool(t, context().exchange.CanJuNum) > 0) {
+        u.SaveGameTool(t, -1, context().exchange.CanJuNum);
+        op();
+        onShowTools();
+        return;
+    }
+    NodeRef self = node();
+    playVideo([this, self, op](const std::string& result) {
+        if (!self) return;
+        auto& audio = context().audio;
+        if (result == "SHOW") {
+            audio.muteall(false);
+            op();
+        } else if (result == "FAILED") {
+            audio.muteall(false);
+            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
+        } else if (result == "ABANDON") {
+            audio.muteall(false);
+            context().instance.App().OpenToast("请完整观看视频广告");
+        }
+    });
+}
+
+void PanelGame::onShowTools() {
+    Node* c = content();
+    if (!c) return;
+    UserInfo& u = user();
+    for (auto [path, key] : {std::pair{"buttons/retry", &ConstantValue::GAME_RETRY},
+                             {"buttons/hint", &ConstantValue::GAME_HINT},
+                             {"buttons/restart", &ConstantValue::GAME_RESTART}}) {
+        Node* num = c->find(std::string(path) + "/num");
+        if (!num) continue;
+        int n = u.GetGameTool(*key, context().exchange.CanJuNum);
+        num->setActive(n > 0);
+        if (n > 0)
+            if (Node* pic = num->find("pic")) pic->setSpriteName("__" + std::to_string(n));
+    }
+}
+
+void PanelGame::onRetry() {
+    int k = model_.takeBackCount(model_.player());
+    if (k == 0) {
+        isPlaying = false;
+        ToolString.clear();
+        return;
+    }
+    clearCanDead();
+    clearStepPic(Player::RED);
+    clearStepPic(Player::BLACK);
+    if (Node* n = current_chess.get()) onClickChess(n);
+    isPlaying = true;
+    ToolString = "正在悔棋，请稍后";
+    // k counts from the end; the roll-back stops once the player's own move is undone.
+    int keep = static_cast<int>(model_.stepRecords().size()) - k + 1;
+    moveStepRollBack(keep, [this] {
+        onShowCanDead();
+        if (!model_.stepRecords().empty()) {
+            const XQ::StepRecord& r = model_.stepRecords().back();
+            onCreateStepPic(r.activer.state_old, r.activer.state_new, r.activer.color);
+        }
+        isPlaying = false;
+        ToolString.clear();
+        onSwitchPlayer();
+    });
+}
+
+void PanelGame::moveStepRollBack(int k, std::function<void()> action) {
+    if (static_cast<int>(model_.stepRecords().size()) < k) {
+        action();
+        return;
+    }
+    rollBackOne([this, k, action] { moveStepRollBack(k, action); });
+}
+
+// Takes the last record back on the board: the model first, then the views follow it.
+void PanelGame::rollBackOne(std::function<void()> next) {
+    std::optional<XQ::StepRecord> r = model_.undo();
+    if (!r) {
+        next();
+        return;
+    }
+    XQ::BoardCoord from = r->activer.state_old.coordinate, to = r->activer.state_new.coordinate;
+    Chess* mover = chessAt(to.x, to.y);
+    Chess* left = chessAt(from.x, from.y);  // the blank that took the mover's place
+    if (!IsCapture(*r)) {
+        if (left) {
+            left->info = r->passiver.state_old;
+            setPos(left, nullptr, false, false);
+        }
+    } else {
+        if (left) left->node()->destroy();
+        Player colour = r->passiver.color;
+        Node* tray = node()->find("content/dead/" + XQ::LowerName(colour));
+        Chess* taken = nullptr;
+        // The newest piece of the tray from that square is the one this move took.
+        for (size_t i = tray ? tray->childCount() : 0; i-- > 0 && !taken;) {
+            Chess* c = tray->child(i)->getBehaviour<Chess>();
+            if (c && !tray->child(i)->destroyed() && c->info.coordinate == to) taken = c;
+        }
+        if (taken) {
+            taken->info = r->passiver.state_old;
+            taken->info.state = 1;
+            Vec3 world = taken->node()->worldPosition();
+            taken->node()->setParent(BoardObject.get());
+            taken->node()->setWorldPosition(world);
+            setPos(taken, nullptr, true, true);
+        }
+        refleshDead(colour);
+    }
+    if (!mover) {
+        next();
+        return;
+    }
+    mover->info = r->activer.state_old;
+    NodeRef self = node();
+    setPos(
+        mover,
+        [self, next](Chess*) {
+            if (self) next();
+        },
+        true, true);
+}
+
+void PanelGame::onHint() {
+    isPlaying = true;
+    ToolString = "正在提示，请稍后";
+    engine()->workers().run<std::optional<XQ::BoardCoordMove>>(
+        node(), [snapshot = model_] { return FindHint(snapshot); },
+        [this](std::optional<XQ::BoardCoordMove> m) {
+            WaitForSeconds(kHintPause, [this, m] {
+                if (!m) {
+                    ToolString.clear();
+                    isPlaying = false;
+                    model_.finish(model_.computer());
+                    onDefeat("黑方胜");
+                    return;
+                }
+                showHint(*m);
+            });
+        });
+}
+
+// The piece slides to the hinted square three times and goes back; nothing is played.
+void PanelGame::showHint(const XQ::BoardCoordMove& m) {
+    Chess* c = chessAt(m.state_old.x, m.state_old.y);
+    auto done = [this] {
+        ToolString.clear();
+        isPlaying = false;
+    };
+    if (!c) {
+        done();
+        return;
+    }
+    Node* n = c->node();
+    Vec3 home = squarePosition(m.state_old), there = squarePosition(m.state_new);
+    c->Higher(true);
+    Sequence& s = tween::sequence(n);
+    for (int i = 0; i < kHintSlides; ++i) {
+        s.appendCallback([n, home] { n->setPosition(home); });
+        s.append(tween::moveTo(n, there, kHintSpeed).setSpeedBased());
+    }
+    NodeRef ref = n;
+    s.appendCallback([ref, c, home, done] {
+        if (ref) {
+            ref->setPosition(home);
+            c->Higher(false);
+        }
+        done();
+    });
+}
+
+void PanelGame::onRestart() {
+    clearSelection();
+    clearDead(Player::RED);
+    clearDead(Player::BLACK);
+    clearCanDead();
+    clearStepPic(Player::RED);
+    clearStepPic(Player::BLACK);
+    clearCanMoveDot();
+    for (auto& file : ChessArray)
+        for (NodeRef& cell : file) {
+            if (Node* n = cell.get()) n->destroy();
+            cell = NodeRef();
+        }
+    std::string why;
+    if (!init(&why)) {
+        logError("the table cannot start again: " + why);
+        return;
+    }
+    onSwitchPlayer();
+}
+
+}  // namespace xq

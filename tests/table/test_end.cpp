@@ -1,0 +1,122 @@
+// The end of a game at the table: the summary view, the buttons after the end and the results
+// dialog of a match with its countdown.
+#include <regex>
+
+#include "account/constant_value.h"
+#include "tests/table/table_fixture.h"
+
+namespace xqtest {
+using namespace xq;
+namespace {
+
+class End : public TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        configureTable = [this](TableOptions& t) {
+            t.showVideo = [this](Node*, std::function<void(std::string)> done) {
+                ++videos;
+                (void)done;  // the video stays open
+            };
+        };
+    }
+    bool summaryShown() {
+        return d->runUntil([&] { return d->find("game/content/players/bg")->activeSelf(); }, 3);
+    }
+    std::string text(const std::string& path) {
+        Node* n = d->find(path);
+        return n && n->text() ? n->text()->value : "?";
+    }
+    int videos = 0;
+};
+
+TEST_F(End, AWonEndgameTurnsIntoTheSummaryWithTheNextLevelButton) {
+    open(101);
+    move(0, 5, 0, 0);
+    ASSERT_TRUE(playToEnd());
+    ASSERT_TRUE(summaryShown());
+    const std::string title = text("game/content/players/bg/title");
+    EXPECT_TRUE(std::regex_match(
+        title, std::regex("对弈共1步，红方胜\n弈于\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}")))
+        << title;
+    EXPECT_EQ(d->find("game/rejoin")->sprite()->name, "res3_cj_w");
+    for (const char* shown : {"game/rejoin", "game/quit", "game/buttonPan"})
+        EXPECT_TRUE(d->find(shown)->activeSelf()) << shown;
+    for (const char* hidden : {"game/content/buttons", "game/content/dead",
+                               "game/content/players/red/c", "game/content/players/black/c"})
+        EXPECT_FALSE(d->find(hidden)->activeSelf()) << hidden;
+    // The board shrank, if at all, to fit above "rejoin".
+    Node* board = d->find("game/content/board");
+    EXPECT_LE(board->scale().x, 1.0f);
+    EXPECT_GT(board->worldPosition().y - 4.5f * board->scale().y * 1.12f,
+              d->find("game/rejoin/pos")->worldPosition().y);
+}
+
+// Level 25 leads to 26 on the next map page, level 100 is played again, a loss repeats.
+TEST_F(End, RejoinChoosesTheNextLevel) {
+    struct Case {
+        int level;
+        bool win;
+        int next, map;
+    };
+    const Case cases[] = {{25, true, 26, 2},
+                          {50, true, 51, 2},
+                          {100, true, 100, 1},
+                          {7, true, 8, 1},
+                          {7, false, 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.win ? " won" : " lost"));
+        open(c.win ? 101 : 112);
+        ex().CanJuMap = 1;
+        if (c.win) {
+            move(0, 5, 0, 0);
+        } else {
+            game->user().SaveGameTool(ConstantValue::GAME_HINT, 1, ex().CanJuNum);
+            ASSERT_TRUE(d->tap("game/content/buttons/hint"));
+        }
+        ASSERT_TRUE(playToEnd());
+        ASSERT_TRUE(summaryShown());
+        ex().CanJuNum = c.level;  // as if this level had been played
+        ASSERT_TRUE(d->tap("game/rejoin"));
+        d->frames(3);
+        EXPECT_EQ(ex().CanJuNum, c.next);
+        EXPECT_EQ(ex().CanJuMap, c.map);
+        PanelGame* table = d->find("game")->getBehaviour<PanelGame>();
+        ASSERT_NE(table, game);
+        EXPECT_FALSE(table->isDone);
+        EXPECT_EQ(table->model().pieceCount() > 0, true);
+    }
+}
+
+// Untouched, the results dialog starts the video by itself after its countdown.
+TEST_F(End, TheResultsDialogCountsDownToTheVideo) {
+    struct Case {
+        bool win;
+        const char* shown;
+        const char* amount;
+    };
+    const Case cases[] = {{false, "defeat", "-500"}, {true, "win", "500"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        videos = 0;
+        open(0);
+        ex().Num = 500;
+        game->user().SaveDou(-500, "dou1", false);
+        c.win ? game->onWin("红方胜") : game->onDefeat("红方认输");
+        ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone") != nullptr; }, 2));
+        d->frames(1);
+        EXPECT_TRUE(d->find("PanelDone/Content/" + std::string(c.shown))->activeSelf());
+        EXPECT_EQ(text("PanelDone/Content/bg/num"), c.amount);
+        EXPECT_EQ(game->user().GetDou("dou1", false), 0) << "the stake is no longer pending";
+        d->advance(4);
+        EXPECT_EQ(d->find("PanelDone/Content/timeleft")->sprite()->name, "_5");
+        d->advance(3.9);
+        EXPECT_EQ(videos, 0);
+        d->advance(0.4);
+        EXPECT_EQ(videos, 1);
+        EXPECT_FALSE(d->find("PanelDone/Content/timeleft")->activeSelf());
+    }
+}
+
+}  // namespace
+}  // namespace xqtest
