@@ -93,14 +93,19 @@ void App::Init(const std::string& ToastInstantiate) {
         OAID = devOAID;
     }
     // Step 3. The opponent names.
+    if (!LoadNames()) logError("the resource \"names\" holds no name");
+}
+
+bool App::LoadNames() {
     rList.names.clear();
     auto text = engine_.resources().text("names");
     auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (j.is_object() && j.contains("names") && j["names"].is_array())
         for (const auto& e : j["names"])
-            if (e.is_object() && e.contains("n") && e["n"].is_string())
+            if (e.is_object() && e.contains("n") && e["n"].is_string() &&
+                !e["n"].get<std::string>().empty())
                 rList.names.push_back({e["n"].get<std::string>()});
-    if (rList.names.empty()) logError("the resource \"names\" holds no name");
+    return !rList.names.empty();
 }
 
 void App::GetOAID(std::function<void(bool)> act) {
@@ -181,13 +186,18 @@ int App::SwitchEffect() {
 }
 
 UserEntity App::GetRandomUI() {
+    return GetRandomUI(generator());
+}
+
+UserEntity App::GetRandomUI(std::mt19937& rng) {
     UserEntity e;
+    if (rList.names.empty()) LoadNames();
     if (!rList.names.empty()) {
         std::uniform_int_distribution<size_t> pick(0, rList.names.size() - 1);
-        e.user.nickname = rList.names[pick(generator())].n;
+        e.user.nickname = rList.names[pick(rng)].n;
     }
     std::uniform_int_distribution<int> avatar(1, kAvatars);
-    e.user.headimgurl = std::to_string(avatar(generator()));
+    e.user.headimgurl = std::to_string(avatar(rng));
     return e;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,12 @@ public:
     void LoadJson(const std::string& json);
     int SwitchBG();
     int SwitchEffect();
-    // A computer opponent: a random name of rList and an avatar number "1" to "20".
+    // A computer opponent: a random name of rList (read from "names" when still empty) and an
+    // avatar number "1" to "20"; rng makes the draw repeatable.
     UserEntity GetRandomUI();
+    UserEntity GetRandomUI(std::mt19937& rng);
+    // Reads rList from the resource "names"; false when it holds no name.
+    bool LoadNames();
 
     std::string panelToastInstantiate = "toast";
     // Toasts on screen by their text.

@@ -4,7 +4,6 @@
 
 #include "account/user_info.h"
 #include "shell/app_context.h"
-#include "table/opponents.h"
 
 namespace xq {
 
@@ -35,7 +34,6 @@ void PanelReady::onStart(bool isAnimationDone) {
     if (!isAnimationDone) {
         user().SaveDou(-context().exchange.Num, "dou1", false);
         if (options->readySeed) rng_.seed(*options->readySeed);
-        if (auto text = engine()->resources().text("names")) names_ = ReadNames(*text);
         if (!loading && c) loading = c->find("load/bar");
         for (const char* path : {"title", "load", "timeleft", "red", "black"})
             if (Node* n = c ? c->find(path) : nullptr) n->setActive(false);
@@ -106,7 +104,7 @@ void PanelReady::onShowReady() {
                 node(), kShuffleSeconds,
                 [this, self, c, base] {
                     if (!self) return;
-                    Black = GetRandomUI(names_, rng_);
+                    Black = context().instance.App().GetRandomUI(rng_);
                     int rank =
                         std::clamp(base + std::uniform_int_distribution<int>(-2, 2)(rng_), 1, 7);
                     Black.user.rank = rank;

@@ -39,7 +39,6 @@ private:
     void found();
 
     std::mt19937 rng_{std::random_device{}()};
-    std::vector<std::string> names_;
     int n_ = 5, s_ = 2;
     TimerHandle countdown_, shuffle_;
     NodeRef bar_;

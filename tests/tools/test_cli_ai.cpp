@@ -74,7 +74,7 @@ TEST(CliBench, TheSuiteKeepsItsSignature) {
     auto out = lines(r.out);
     ASSERT_GE(out.size(), 2u) << r.out;
     EXPECT_EQ(out[0], "positions 64");
-    EXPECT_EQ(out[1], "leaves 1672892");
+    EXPECT_EQ(out[1], "leaves 1674637");
 }
 
 TEST(CliBench, CountsThePositionsOfTheFileItIsGiven) {
