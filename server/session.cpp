@@ -6,20 +6,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "server/hex.h"
+
 namespace xqs {
 
 namespace {
-
-std::string hex(const unsigned char* p, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 15]);
-    }
-    return out;
-}
 
 // Buckets untouched this long are full again and can be forgotten.
 constexpr auto FORGET_AFTER = std::chrono::minutes(10);
@@ -30,7 +21,7 @@ constexpr size_t SWEEP_AT = 100000;
 std::string newSessionToken() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
-    return hex(bytes, sizeof bytes);
+    return toHex(bytes, sizeof bytes);
 }
 
 std::string hashToken(const std::string& token) {
@@ -38,7 +29,7 @@ std::string hashToken(const std::string& token) {
     unsigned int len = 0;
     if (EVP_Digest(token.data(), token.size(), digest, &len, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("sha256 failed");
-    return hex(digest, len);
+    return toHex(digest, len);
 }
 
 bool AddressLimiter::take(const std::string& addr) {

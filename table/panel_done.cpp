@@ -1,8 +1,8 @@
 #include "table/panel_done.h"
 
 #include "account/user_info.h"
-#include "host/ad_controller.h"
 #include "shell/app_context.h"
+#include "table/table_services.h"
 
 namespace xq {
 
@@ -28,10 +28,7 @@ void PanelDone::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelDone::user() {
-    if (options->user)
-        if (UserInfo* u = options->user()) return *u;
-    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
-    return *node()->addBehaviour<UserInfo>();
+    return TableUser(*this, *options);
 }
 
 int PanelDone::level() const {
@@ -94,27 +91,7 @@ void PanelDone::onButtonDone(Node* item) {
         onClose("0");
         return;
     }
-    NodeRef self = node();
-    auto done = [this, self](const std::string& result) {
-        if (!self) return;
-        auto& audio = context().audio;
-        if (result == "SHOW") {
-            audio.muteall(false);
-            onClose("1");
-        } else if (result == "FAILED") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
-        } else if (result == "ABANDON") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("请完整观看视频广告");
-        }
-    };
-    if (options->showVideo)
-        options->showVideo(node(), done);
-    else if (AdController* ads = AdControl::GetController())
-        ads->ShowVideo(node(), done);
-    else
-        done("FAILED");
+    PlayRewardVideo(*this, *options, [this] { onClose("1"); });
 }
 
 void PanelDone::onClose(const std::string& isVideo) {

@@ -136,7 +136,6 @@ private:
     void openReady();
     void rollBackOne(std::function<void()> next);
     void showHint(const XQ::BoardCoordMove& m);
-    void playVideo(std::function<void(std::string)> done);
 
     GameModel model_;
     std::mt19937 replies_;

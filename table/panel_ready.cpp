@@ -4,6 +4,7 @@
 
 #include "account/user_info.h"
 #include "shell/app_context.h"
+#include "table/table_services.h"
 
 namespace xq {
 
@@ -23,10 +24,7 @@ int rankOf(const std::string& sprite) {
 }  // namespace
 
 UserInfo& PanelReady::user() {
-    if (options->user)
-        if (UserInfo* u = options->user()) return *u;
-    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
-    return *node()->addBehaviour<UserInfo>();
+    return TableUser(*this, *options);
 }
 
 void PanelReady::onStart(bool isAnimationDone) {

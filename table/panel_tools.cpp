@@ -1,8 +1,8 @@
 #include "table/panel_tools.h"
 
 #include "account/user_info.h"
-#include "host/ad_controller.h"
 #include "shell/app_context.h"
+#include "table/table_services.h"
 
 namespace xq {
 
@@ -17,10 +17,7 @@ void PanelTools::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelTools::user() {
-    if (options->user)
-        if (UserInfo* u = options->user()) return *u;
-    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
-    return *node()->addBehaviour<UserInfo>();
+    return TableUser(*this, *options);
 }
 
 void PanelTools::onStart(bool isAnimationDone) {
@@ -68,27 +65,7 @@ void PanelTools::offer(const char* shown, const char* hidden, int count, const c
 void PanelTools::onButtonFree(Node*) {
     if ((loading && loading->activeSelf()) || isFree) return;
     context().audio.playButton(0);
-    NodeRef self = node();
-    auto done = [this, self](const std::string& result) {
-        if (!self) return;
-        auto& audio = context().audio;
-        if (result == "SHOW") {
-            audio.muteall(false);
-            onFree();
-        } else if (result == "FAILED") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
-        } else if (result == "ABANDON") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("请完整观看视频广告");
-        }
-    };
-    if (options->showVideo)
-        options->showVideo(node(), done);
-    else if (AdController* ads = AdControl::GetController())
-        ads->ShowVideo(node(), done);
-    else
-        done("FAILED");
+    PlayRewardVideo(*this, *options, [this] { onFree(); });
 }
 
 void PanelTools::onFree() {

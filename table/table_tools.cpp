@@ -1,9 +1,9 @@
 // The table's tools: undo, hint and restart, each paid with a stored count or a rewarded video,
 // and the count badges of their buttons. The model takes the moves back; the panel animates.
-#include "host/ad_controller.h"
 #include "shell/app_context.h"
 #include "table/panel_game.h"
 #include "table/reply_search.h"
+#include "table/table_services.h"
 
 namespace xq {
 
@@ -18,22 +18,7 @@ constexpr int kHintSlides = 3;
 }  // namespace
 
 UserInfo& PanelGame::user() {
-    if (options->user)
-        if (UserInfo* u = options->user()) return *u;
-    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
-    return *node()->addBehaviour<UserInfo>();
-}
-
-void PanelGame::playVideo(std::function<void(std::string)> done) {
-    if (options->showVideo) {
-        options->showVideo(node(), std::move(done));
-        return;
-    }
-    if (AdController* ads = AdControl::GetController()) {
-        ads->ShowVideo(node(), std::move(done));
-        return;
-    }
-    done("FAILED");
+    return TableUser(*this, *options);
 }
 
 void PanelGame::useTool(const std::string& t, std::function<void()> op) {
@@ -44,21 +29,7 @@ void PanelGame::useTool(const std::string& t, std::function<void()> op) {
         onShowTools();
         return;
     }
-    NodeRef self = node();
-    playVideo([this, self, op](const std::string& result) {
-        if (!self) return;
-        auto& audio = context().audio;
-        if (result == "SHOW") {
-            audio.muteall(false);
-            op();
-        } else if (result == "FAILED") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("暂无视频广告，请稍后再试");
-        } else if (result == "ABANDON") {
-            audio.muteall(false);
-            context().instance.App().OpenToast("请完整观看视频广告");
-        }
-    });
+    PlayRewardVideo(*this, *options, op);
 }
 
 void PanelGame::onShowTools() {

@@ -1,0 +1,48 @@
+#include "table/table_services.h"
+
+#include "host/ad_controller.h"
+#include "shell/app_context.h"
+
+namespace xq {
+
+UserInfo& TableUser(PanelBase& panel, const TableOptions& options) {
+    if (options.user)
+        if (UserInfo* u = options.user()) return *u;
+    if (UserInfo* u = panel.context().instance.User()) return *u;
+    if (UserInfo* own = panel.node()->getBehaviour<UserInfo>()) return *own;
+    return *panel.node()->addBehaviour<UserInfo>();
+}
+
+void ShowTableVideo(PanelBase& panel, const TableOptions& options,
+                    std::function<void(std::string)> done) {
+    if (options.showVideo) {
+        options.showVideo(panel.node(), std::move(done));
+        return;
+    }
+    if (AdController* ads = AdControl::GetController()) {
+        ads->ShowVideo(panel.node(), std::move(done));
+        return;
+    }
+    done("FAILED");
+}
+
+void PlayRewardVideo(PanelBase& panel, const TableOptions& options, std::function<void()> onShown) {
+    NodeRef self = panel.node();
+    PanelBase* p = &panel;
+    ShowTableVideo(panel, options, [p, self, onShown](const std::string& result) {
+        if (!self) return;
+        AppContext& context = p->context();
+        if (result == "SHOW") {
+            context.audio.muteall(false);
+            onShown();
+        } else if (result == "FAILED") {
+            context.audio.muteall(false);
+            context.instance.App().OpenToast("暂无视频广告，请稍后再试");
+        } else if (result == "ABANDON") {
+            context.audio.muteall(false);
+            context.instance.App().OpenToast("请完整观看视频广告");
+        }
+    });
+}
+
+}  // namespace xq
