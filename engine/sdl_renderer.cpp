@@ -524,8 +524,12 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
     // times slower than SDL's own blitter with the fast paths below.
-    RendererPtr r(SDL_CreateRenderer(
-        m.win.get(), -1, softwareGl() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
+    const bool softGl = softwareGl();
+    // SDL's software renderer draws into the window's surface, which X11 would otherwise hand
+    // to a GL texture each frame: that software GL again.
+    if (softGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererPtr r(SDL_CreateRenderer(m.win.get(), -1,
+                                     softGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
     if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
     if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_RendererInfo info{};
