@@ -2,9 +2,10 @@
 BUILD      ?= build
 TEST_BUILD ?= build/test-asan
 TSAN_BUILD ?= build/test-tsan
+RELEASE_TEST_BUILD ?= build/test-release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-tsan bench run deps format format-check clean
+.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan bench run deps format format-check clean
 
 all: build
 
@@ -15,13 +16,35 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Tests build with AddressSanitizer and UBSan in their own folder, so the Release binaries in
-# build/ stay what `make run` and `make bench` use.
-test: deps
+# The tests build twice, each in its own folder, so the Release binaries in build/ stay what
+# `make run` and `make bench` use: with AddressSanitizer and UBSan (every test but the long
+# proofs), and in Release (the threaded tests, whose timing differs there, and the long proofs).
+# `make test` runs both; see "Tests and benchmarks" in the README for the labels.
+CTEST        = ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 900
+ASAN_TESTS    ?= -LE long
+RELEASE_TESTS ?=
+
+test: test-asan test-release-part
+
+test-asan-build: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_SANITIZE=ON -DXQ_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test-asan: test-asan-build
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 900
+		$(CTEST) $(ASAN_TESTS)
+
+test-release-build: deps
+	cmake -S . -B $(RELEASE_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_BENCH=OFF
+	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
+
+# Every test in Release; RELEASE_TESTS picks by label, e.g. make test-release RELEASE_TESTS='-L long'
+test-release: test-release-build
+	cd $(RELEASE_TEST_BUILD) && $(CTEST) $(RELEASE_TESTS)
+
+# The share of `make test` that runs in Release.
+test-release-part: test-release-build
+	cd $(RELEASE_TEST_BUILD) && $(CTEST) -L "threads|long"
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_TSAN=ON -DXQ_BENCH=OFF

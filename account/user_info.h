@@ -59,6 +59,8 @@ public:
     void setHost(HostPort* host) { host_ = host ? host : &absentHost_; }
     const Config& config() const { return config_; }
     void setServerUrl(std::string url) { config_.serverUrl = std::move(url); }
+    // Requests sent and not yet finished (answered, failed or timed out).
+    int pendingRequests() const { return http_ ? http_->pending() : 0; }
 
     // --- local operations
     int GetDou(const std::string& type, bool isClear);

@@ -103,19 +103,19 @@ const XQ::MoveList& AI::GetStep(int lv, XQ::Player ai, XQ::Player man, int Board
                                 const XQ::BoardMap& BoardArray, XQ::ChessGrid& cis, int chessSum,
                                 int stepCount, bool isHint, const Sleeper& pause) {
     SearchGuard guard;
-    // Step 1.
+    // Step 1. Reset the search state
     OT = false;
     NUM = 0;
     StepSum.clear();
     BCM.reset();
     BCMs.clear();
-    // Step 2.
+    // Step 2. Start the clock and pick the depth of the level
     start_time = Clock::now();
     depth = lv == 1 ? 2 : 3;
     TimeOut = 25;
-    // Step 3.
+    // Step 3. Search for the best move
     if (auto m = GetBCM(ai, man, BoardType, BoardArray, cis)) BCMs.push_back(*m);
-    // Step 4.
+    // Step 4. On the opening move of a full board, play from the opening book
     if (chessSum == 32 && stepCount <= 1) {
         XQ::PieceList g = XQ::GetChessName(ai, XQ::ChessName::JIANG, cis, 1);
         if (!g.empty()) {
@@ -123,9 +123,9 @@ const XQ::MoveList& AI::GetStep(int lv, XQ::Player ai, XQ::Player man, int Board
             addOpening(g[0]->coordinate.y, BCMs);
         }
     }
-    // Step 5.
+    // Step 5. Pause as a thinking player would; a hint answers at once
     if (!isHint && pause) pause(std::chrono::milliseconds(lv * 400));
-    // Step 6.
+    // Step 6. The chosen moves
     return BCMs;
 }
 

@@ -64,9 +64,9 @@ int delta(const XQ::BoardCoordMove& m) {
 int minNode(int depth, int alpha, int beta, int score);
 
 int maxNode(int depth, int alpha, int beta, int score) {
-    // Step 1.
+    // Step 1. Out of time: a node two plies above the leaves answers its running score
     if (depth == 2 && AI::OT) return score;
-    // Step 2.
+    // Step 2. Time check at two plies from the leaves, and the leaf count at the horizon
     if (depth == 2 &&
         AI::Clock::now() - AI::start_time >= std::chrono::duration<float>(AI::TimeOut)) {
         AI::OT = true;
@@ -74,17 +74,17 @@ int maxNode(int depth, int alpha, int beta, int score) {
         ++AI::NUM;
         return score;
     }
-    // Step 3.
+    // Step 3. Generate the moves of the side to play
     XQ::MoveList& moves = search.buffers[depth];
     XQ::createMoves(search.ai, search.BoardType, *search.BoardArray, *search.cis, moves);
-    // Step 4.
+    // Step 4. At the root, drop the moves that leave the general in check
     const bool root = depth == AI::depth;
     if (root) {
         AI::StepSum = "起始数：" + std::to_string(moves.size()) + " ";
         XQ::removeSongJiang(search.ai, *search.cis, *search.BoardArray, search.BoardType, moves);
         AI::StepSum += "排除后：" + std::to_string(moves.size());
     }
-    // Step 5. A reply with no plies left is a leaf: its value needs no make/unmake.
+    // Step 5. Search each move; a reply with no plies left is a leaf and needs no make/unmake
     for (const XQ::BoardCoordMove& m : moves) {
         int v;
         if (depth - 1 <= 0) {
@@ -101,17 +101,17 @@ int maxNode(int depth, int alpha, int beta, int score) {
             if (root) AI::BCM = m;
         }
     }
-    // Step 6.
+    // Step 6. The highest value found, alpha when no move beat it
     return alpha;
 }
 
 int minNode(int depth, int alpha, int beta, int score) {
-    // Step 1.
+    // Step 1. Horizon
     if (depth <= 0) {
         ++AI::NUM;
         return score;
     }
-    // Step 2. A Max child with no plies left is a leaf, as in maxNode.
+    // Step 2. Search each reply; a Max child with no plies left is a leaf, as in maxNode
     XQ::MoveList& moves = search.buffers[depth];
     XQ::createMoves(search.man, search.BoardType, *search.BoardArray, *search.cis, moves);
     for (const XQ::BoardCoordMove& m : moves) {
@@ -127,7 +127,7 @@ int minNode(int depth, int alpha, int beta, int score) {
         if (v < alpha) return alpha;
         if (v < beta) beta = v;
     }
-    // Step 3.
+    // Step 3. The lowest value found, beta when no reply beat it
     return beta;
 }
 

@@ -24,11 +24,16 @@ volatile std::sig_atomic_t gStop = 0;
 
 // Assets: $XIANGQI_ASSETS_DIR, else next to the executable or up to three folders up
 // (build/xiangqi, build/test-asan/xiangqi), else ./assets.
-fs::path findAssets() {
-    if (const char* env = std::getenv("XIANGQI_ASSETS_DIR"); env && *env) return env;
+// The folder of the running executable: build/ for build/xiangqi.
+fs::path executableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path dir = ec ? fs::path() : exe.parent_path();
+    return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path findAssets() {
+    if (const char* env = std::getenv("XIANGQI_ASSETS_DIR"); env && *env) return env;
+    fs::path dir = executableDir();
     for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
         std::error_code missing;
         if (fs::is_regular_file(dir / "assets/sprites/book.json", missing)) return dir / "assets";
@@ -88,7 +93,8 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     };
     d.scene = options.scene;
     Driver driver(std::move(d));
-    return runScript(driver, in, options.script, std::cout, std::cerr);
+    // Screenshots land beside the executable (build/screenshots/...), not where the run began.
+    return runScript(driver, in, options.script, executableDir(), std::cout, std::cerr);
 }
 
 int runGame(const EngineConfig& config, const AppOptions& options) {

@@ -42,8 +42,8 @@ bool knownCondition(const std::string& c, bool allowSprite) {
 
 }  // namespace
 
-int runScript(Driver& d, std::istream& in, const std::string& name, std::ostream& out,
-              std::ostream& err) {
+int runScript(Driver& d, std::istream& in, const std::string& name,
+              const std::filesystem::path& outputDir, std::ostream& out, std::ostream& err) {
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& line, const std::string& why) {
@@ -97,7 +97,7 @@ int runScript(Driver& d, std::istream& in, const std::string& name, std::ostream
             bool reached = cmd == "drag" ? d.drag(arg, a, b) : d.wheel(arg, a);
             if (!reached) return fail(line, "no active node \"" + arg + "\"");
         } else if (cmd == "screenshot") {
-            if (!d.screenshot(arg)) return fail(line, "cannot write the screenshot");
+            if (!d.screenshot(outputDir / arg)) return fail(line, "cannot write the screenshot");
         } else if (cmd == "wait-until" || cmd == "expect") {
             bool wait = cmd == "wait-until";
             if (!knownCondition(rest, !wait))

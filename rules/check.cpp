@@ -12,12 +12,6 @@ constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
 constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
-bool isCandidate(const ChessInfo& piece, BoardCoord target) {
-    for (BoardCoord c : CreateCanMoveList(piece))
-        if (c == target) return true;
-    return false;
-}
-
 // Does a piece of `player` standing at `from` (one of the given steps away) reach g?
 bool stepAttack(Player player, ChessName kind, const BoardCoord* steps, int n, const ChessInfo& g,
                 const BoardMap& BoardArray, const ChessGrid& cis, int BoardType) {
@@ -46,7 +40,7 @@ bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArra
             ++seen;
             if (p.color == player) {
                 if (seen == 1 && p.name == ChessName::CHE) return true;
-                if (seen == 1 && p.name == ChessName::JIANG && isCandidate(p, at) &&
+                if (seen == 1 && p.name == ChessName::JIANG &&
                     CheckStep(p, g, BoardArray, cis, BoardType, player))
                     return true;
                 if (seen == 2 && p.name == ChessName::PAO) return true;

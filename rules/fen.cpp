@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "rules/board.h"
+#include "rules/setup.h"
 
 namespace XQ {
 
@@ -59,7 +60,8 @@ int rankOfRow(int row, int BoardType) {
 
 }  // namespace
 
-std::optional<FenError> ParseFen(std::string_view fen, int BoardType, Position& out) {
+std::optional<FenError> ParseFen(std::string_view fen, int BoardType, Position& out,
+                                 FenCheck check) {
     size_t space = fen.find(' ');
     std::string_view board = fen.substr(0, space);
     Position p;
@@ -104,6 +106,8 @@ std::optional<FenError> ParseFen(std::string_view fen, int BoardType, Position& 
                 return FenError{"side to move must be w, r or b, not '" + std::string(side) + "'"};
         }
     }
+    if (check == FenCheck::PIECE_SET)
+        if (auto fault = PieceSetFault(p.cis)) return FenError{*fault};
     out = p;
     return std::nullopt;
 }

@@ -22,8 +22,14 @@ struct FenError {
     std::string message;
 };
 
+// What ParseFen refuses besides malformed text: by default also a board no set of pieces can
+// hold (rules/setup.h PieceSetFault); TEXT_ONLY reads any board, e.g. one whose general was taken.
+enum class FenCheck : int32_t { PIECE_SET, TEXT_ONLY };
+
 // Reads fen into out. With BoardType 2 row i is rank y = i; with BoardType 1 it is y = 9 - i.
-std::optional<FenError> ParseFen(std::string_view fen, int BoardType, Position& out);
+// On failure out is unchanged.
+std::optional<FenError> ParseFen(std::string_view fen, int BoardType, Position& out,
+                                 FenCheck check = FenCheck::PIECE_SET);
 std::string ToFen(const Position& p, int BoardType);
 
 // "red"/"black" (or "r"/"w"/"b") as a side; nullopt for anything else.

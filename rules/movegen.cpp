@@ -10,17 +10,16 @@ constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
 constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 constexpr BoardCoord BING_STEPS[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-// The general's squares in the opposite palace, kept for the capture of a facing general.
+// The general's file beyond its two steps, where only a facing general can be taken: from the
+// far end towards the general, the opposite palace first.
 void addFarSquares(const ChessInfo& c, CoordList& out) {
-    int x = c.coordinate.x;
-    if (c.coordinate.y < 3) {
-        out.push_back({x, maxY - 1});
-        out.push_back({x, maxY - 2});
-        out.push_back({x, maxY - 3});
+    const int x = c.coordinate.x, y = c.coordinate.y;
+    if (y < 3) {
+        for (int yy = maxY - 1; yy >= y + 3; --yy) out.push_back({x, yy});
+        for (int yy = 0; yy <= y - 3; ++yy) out.push_back({x, yy});
     } else {
-        out.push_back({x, 0});
-        out.push_back({x, 1});
-        out.push_back({x, 2});
+        for (int yy = 0; yy <= y - 3; ++yy) out.push_back({x, yy});
+        for (int yy = maxY - 1; yy >= y + 3; --yy) out.push_back({x, yy});
     }
 }
 
@@ -64,6 +63,11 @@ int piecesBetween(const ChessGrid& cis, BoardCoord a, BoardCoord b) {
 }
 
 }  // namespace
+
+bool GeneralsFace(const ChessGrid& cis, BoardCoord a, BoardCoord b) {
+    if (a.x != b.x || a == b) return false;
+    return piecesBetween(cis, a, b) == 0;
+}
 
 CoordList CreateCanMoveList(const ChessInfo& c) {
     CoordList out;
@@ -133,18 +137,11 @@ bool CheckStep(const ChessInfo& cur, const ChessInfo& target, const BoardMap& Bo
             return ownHalf && Abs(dx) == 2 && Abs(dy) == 2 && empty(cis, x + dx / 2, y + dy / 2);
         case ChessName::SHI:
             return ownHalf && Abs(dx) == 1 && Abs(dy) == 1 && InPalace(tx, ty);
-        case ChessName::JIANG: {
-            if (ownHalf) return Abs(dx) + Abs(dy) == 1 && InPalace(tx, ty);
-            if (target.name != ChessName::JIANG || dx != 0) return false;
-            if (y < 3) {
-                for (int yy = y + 1; yy <= ty - 1; ++yy)
-                    if (!empty(cis, x, yy)) return false;
-            } else {
-                for (int yy = y - 1; yy >= ty + 1; --yy)
-                    if (!empty(cis, x, yy)) return false;
-            }
-            return true;
-        }
+        case ChessName::JIANG:
+            if (dx == 0 && target.name == ChessName::JIANG && target.color != cur.color &&
+                GeneralsFace(cis, cur.coordinate, target.coordinate))
+                return true;
+            return ownHalf && Abs(dx) + Abs(dy) == 1 && InPalace(tx, ty);
         case ChessName::NONE:
             return false;
     }

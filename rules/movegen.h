@@ -19,6 +19,10 @@ constexpr int Forward(Player player, int BoardType) {
     return up ? 1 : -1;
 }
 
+// Do generals on a and b face each other: one file, every square of it between them empty?
+// Either may then take the other, wherever on the board they stand.
+bool GeneralsFace(const ChessGrid& cis, BoardCoord a, BoardCoord b);
+
 // Candidate squares of the piece by geometry alone (may lie off the board or hold anything).
 CoordList CreateCanMoveList(const ChessInfo& current_info);
 CoordList CreateCanMoveList(const IChessView& current);

@@ -11,11 +11,9 @@ bool takesGeneral(const ChessGrid& g, const BoardCoordMove& m, Player side) {
     return t.name == ChessName::JIANG && t.color == Counter(side);
 }
 
+// Anywhere on the board: a set-up position may have its general outside the palace files.
 bool hasGeneral(Player side, const ChessGrid& g) {
-    for (int x = 3; x <= 5; ++x)
-        for (int y = 0; y < maxY; ++y)
-            if (g[x][y].color == side && g[x][y].name == ChessName::JIANG) return true;
-    return false;
+    return !GetChessName(side, ChessName::JIANG, g, 1).empty();
 }
 
 // Does side have at least one legal move? Stops at the first one.

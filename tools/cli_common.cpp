@@ -1,6 +1,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "rules/setup.h"
 #include "tools/commands.h"
 
 namespace xqcli {
@@ -41,12 +42,25 @@ std::optional<int> parseInt(const std::string& s) {
     return v;
 }
 
+std::optional<int> takeBoardType(Args& args, bool& bad) {
+    auto v = takeOption(args, "--board-type", bad);
+    if (!v) return bad ? std::nullopt : std::optional<int>(2);
+    auto n = parseInt(*v);
+    if (!n || (*n != 1 && *n != 2)) {
+        bad = true;
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::optional<XQ::Position> readFen(const std::string& fen, int boardType) {
     XQ::Position p;
     if (auto err = XQ::ParseFen(fen, boardType, p)) {
         std::cerr << "xiangqi-cli: bad FEN: " << err->message << "\n";
         return std::nullopt;
     }
+    for (const std::string& w : XQ::PlacementWarnings(p.cis, p.side, boardType))
+        std::cerr << "xiangqi-cli: warning: " << w << "\n";
     return p;
 }
 

@@ -10,11 +10,13 @@ const xqcli::Command COMMANDS[] = {
     {"perft", "perft FEN DEPTH [--divide] [--board-type 1|2]", xqcli::perft},
     {"moves", "moves FEN red|black [--board-type 1|2]", xqcli::moves},
     {"tactics", "tactics FEN --mover red|black --piece KIND", xqcli::tactics},
-    {"bestmove", "bestmove FEN [--level N] [--steps N] [--pause]", xqcli::bestmove},
+    {"bestmove", "bestmove FEN [--level 1..5] [--steps N] [--pause]", xqcli::bestmove},
+    {"notation", "notation FEN MOVE [--to chinese|iccs] [--board-type 1|2]", xqcli::notation},
     {"level",
      "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out "
-     "DIR",
+     "DIR | level from-fen FEN | level to-fen FILE",
      xqcli::level},
+    {"bench", "bench [FILE] [--verbose]", xqcli::bench},
 };
 
 int usage() {

@@ -7,8 +7,16 @@
 
 namespace xqcli {
 
+namespace {
+
+// The levels the game plays: the rooms 1..4, and 5 in an endgame.
+constexpr int MIN_LEVEL = 1;
+constexpr int MAX_LEVEL = 5;
+
+}  // namespace
+
 int bestmove(const Args& in) {
-    const char* usage = "bestmove FEN [--level N] [--steps N] [--pause]";
+    const char* usage = "bestmove FEN [--level 1..5] [--steps N] [--pause]";
     Args args = in;
     bool bad = false;
     const bool pause = takeFlag(args, "--pause");
@@ -16,7 +24,10 @@ int bestmove(const Args& in) {
     auto steps = takeOption(args, "--steps", bad);
     if (bad || args.size() != 1) return usageError(usage, bad ? "option without a value" : "");
     auto lv = parseInt(level.value_or("5"));
-    if (!lv || *lv < 1) return usageError(usage, "--level must be a positive number");
+    if (!lv || *lv < MIN_LEVEL || *lv > MAX_LEVEL)
+        return usageError(usage, "--level must be " + std::to_string(MIN_LEVEL) + ".." +
+                                     std::to_string(MAX_LEVEL) +
+                                     " (the rooms 1-4, 5 in an endgame)");
     auto stepCount = parseInt(steps.value_or("0"));
     if (!stepCount || *stepCount < 0) return usageError(usage, "--steps must be 0 or more");
     auto pos = readFen(args[0], 2);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "rules/setup.h"
 #include "tools/commands.h"
 #include "tools/levels/generator.h"
 #include "tools/levels/level_file.h"
@@ -15,24 +16,25 @@ namespace {
 
 const char* USAGE =
     "level verify FILE [--max-moves N] | level solve FILE [--max-moves N] | "
-    "level generate --group G --count C --seed S --out DIR";
+    "level generate --group G --count C --seed S --out DIR | level from-fen FEN | "
+    "level to-fen FILE";
 
 constexpr int DEFAULT_MAX_MOVES = 6;
 
-// Reads the level or says why not; a position without both generals cannot be played.
+// Reads the level or says why not: a board no set of pieces can hold is refused, one that breaks
+// a rule of the shipped levels is played with a warning.
 std::optional<XQ::Position> readLevel(const std::string& path) {
     XQ::Position p;
     if (auto err = xqcli::LoadLevel(path, p)) {
         std::cerr << "xiangqi-cli: " << err->message << "\n";
         return std::nullopt;
     }
-    if (auto fault = xqcli::PlacementFault(p)) {
-        if (fault->find("no general") != std::string::npos) {
-            std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
-            return std::nullopt;
-        }
-        std::cerr << "xiangqi-cli: warning: " << path << ": " << *fault << "\n";
+    if (auto fault = XQ::PieceSetFault(p.cis)) {
+        std::cerr << "xiangqi-cli: " << path << ": " << *fault << "\n";
+        return std::nullopt;
     }
+    if (auto fault = xqcli::PlacementFault(p))
+        std::cerr << "xiangqi-cli: warning: " << path << ": " << *fault << "\n";
     return p;
 }
 
@@ -127,6 +129,26 @@ int generate(Args args) {
     return 0;
 }
 
+// A FEN as the text of a level file (red to move, the game's board type).
+int fromFen(const Args& args) {
+    if (args.size() != 1) return usageError(USAGE, "");
+    auto p = readFen(args[0], xqcli::BOARD_TYPE);
+    if (!p) return 2;
+    if (p->side != XQ::Player::RED)
+        std::cerr << "xiangqi-cli: warning: a level has red to move; the side to move is dropped\n";
+    std::cout << XQ::WriteLevel(*p);
+    return 0;
+}
+
+// A level file as FEN, red to move.
+int toFen(const Args& args) {
+    if (args.size() != 1) return usageError(USAGE, "");
+    auto p = readLevel(args[0]);
+    if (!p) return 2;
+    std::cout << XQ::ToFen(*p, xqcli::BOARD_TYPE) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int level(const Args& in) {
@@ -135,6 +157,8 @@ int level(const Args& in) {
     if (in[0] == "verify") return verify(rest, false);
     if (in[0] == "solve") return verify(rest, true);
     if (in[0] == "generate") return generate(rest);
+    if (in[0] == "from-fen") return fromFen(rest);
+    if (in[0] == "to-fen") return toFen(rest);
     return usageError(USAGE, "unknown level command '" + in[0] + "'");
 }
 

@@ -2,27 +2,12 @@
 #include <iostream>
 
 #include "rules/board.h"
+#include "rules/notation.h"
 #include "rules/perft.h"
 #include "rules/tactics.h"
 #include "tools/commands.h"
 
 namespace xqcli {
-
-namespace {
-
-// Reads "--board-type 1|2" (default 2).
-std::optional<int> takeBoardType(Args& args, bool& bad) {
-    auto v = takeOption(args, "--board-type", bad);
-    if (!v) return bad ? std::nullopt : std::optional<int>(2);
-    auto n = parseInt(*v);
-    if (!n || (*n != 1 && *n != 2)) {
-        bad = true;
-        return std::nullopt;
-    }
-    return n;
-}
-
-}  // namespace
 
 int perft(const Args& in) {
     const char* usage = "perft FEN DEPTH [--divide] [--board-type 1|2]";
@@ -81,6 +66,32 @@ int tactics(const Args& in) {
     XQ::EffectInfo e = XQ::GetTypes(*side, pos->cis, map, 2, *kind);
     std::cout << "Kill " << (e.Kill ? "true" : "false") << "\n";
     for (const auto& name : e.list) std::cout << name << "\n";
+    return 0;
+}
+
+int notation(const Args& in) {
+    const char* usage = "notation FEN MOVE [--to chinese|iccs] [--board-type 1|2]";
+    Args args = in;
+    bool bad = false;
+    auto to = takeOption(args, "--to", bad);
+    auto boardType = takeBoardType(args, bad);
+    if (bad || args.size() != 2) return usageError(usage, bad ? "option without a good value" : "");
+    if (to && *to != "chinese" && *to != "iccs")
+        return usageError(usage, "--to must be chinese or iccs");
+    auto pos = readFen(args[0], *boardType);
+    if (!pos) return 2;
+    // The move is read in the notation it is written in and written in the other, unless asked.
+    const bool iccs = XQ::IsIccsText(args[1]);
+    XQ::BoardCoordMove m;
+    auto err = iccs ? XQ::ParseIccs(*pos, args[1], *boardType, m)
+                    : XQ::ParseChinese(*pos, args[1], *boardType, m);
+    if (err) {
+        std::cerr << "xiangqi-cli: " << err->message << "\n";
+        return 1;
+    }
+    const bool toChinese = to ? *to == "chinese" : iccs;
+    std::cout << (toChinese ? XQ::ToChinese(*pos, m, *boardType) : XQ::ToIccs(m, *boardType))
+              << "\n";
     return 0;
 }
 

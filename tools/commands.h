@@ -23,6 +23,8 @@ int moves(const Args& args);
 int tactics(const Args& args);
 int bestmove(const Args& args);
 int level(const Args& args);
+int notation(const Args& args);
+int bench(const Args& args);
 
 // Helpers shared by the commands.
 int usageError(const char* usage, const std::string& why);
@@ -30,7 +32,9 @@ int usageError(const char* usage, const std::string& why);
 std::optional<std::string> takeOption(Args& args, const std::string& name, bool& bad);
 bool takeFlag(Args& args, const std::string& name);
 std::optional<int> parseInt(const std::string& s);
-// Reads a FEN or prints why not; BoardType 1 or 2.
+// Reads "--board-type 1|2" (default 2); sets bad for anything else.
+std::optional<int> takeBoardType(Args& args, bool& bad);
+// Reads a FEN or prints why not, and prints its unusual placements as warnings; BoardType 1 or 2.
 std::optional<XQ::Position> readFen(const std::string& fen, int boardType);
 
 }  // namespace xqcli

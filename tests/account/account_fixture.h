@@ -7,10 +7,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "account/user_info.h"
 #include "engine/driver.h"
+#include "tests/support/wait.h"
 
 namespace xqtest {
 using namespace xq;
@@ -49,16 +49,9 @@ protected:
         o.config.assetsDir = XQ_ASSETS_DIR;
         return o;
     }
-    // Steps the engine until pred holds or the real-time limit has passed.
-    bool pumpUntil(const std::function<bool()>& pred,
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            driver_.frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    // Steps the engine until pred holds; false only when it hangs past the deadline.
+    bool pumpUntil(const std::function<bool()>& pred) {
+        return WaitUntil(pred, WAIT_DEADLINE, [this] { driver_.frames(1); });
     }
     KeyValueStore& store() { return driver_.engine().store(); }
     // A listener owner that the test may destroy.

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
+#include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "engine/http.h"
 #include "tests/account/account_fixture.h"
@@ -15,8 +14,6 @@
 namespace xqtest {
 using namespace xq;
 namespace {
-
-using namespace std::chrono_literals;
 
 const char* RECORD_OK = R"({"result":"ok",
   "user":{"id":"100001","unionid":"u-1","nickname":"棋友0001","headimgurl":"7","dou1":2000,
@@ -58,7 +55,7 @@ public:
     struct Reply {
         std::string body = RECORD_OK;
         int status = 200;
-        std::chrono::milliseconds delay{0};
+        bool held = false;  // sent only once the test lets the peer answer
     };
     struct Seen {
         std::string method, path, params;
@@ -80,14 +77,19 @@ public:
                                        req.get_header_value("X-Request-Id")});
                       if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
                   }
-                  std::this_thread::sleep_for(r.delay);
+                  if (r.held) late_.wait();
                   res.status = r.status;
                   res.set_content(r.body, "application/json");
+                  ++answered_;
               };
               s.Get(".*", serve);
               s.Post(".*", serve);
           }) {}
+    ~Peer() { late_.open(); }
     std::string url() const { return server_.url(); }
+    // Lets held replies go out.
+    void answerLate() { late_.open(); }
+    int answered() const { return answered_; }
     void reply(const std::string& path, Reply r) {
         std::lock_guard<std::mutex> l(mutex_);
         replies_[path] = std::move(r);
@@ -101,6 +103,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;
     std::vector<Seen> seen_;
+    xqtest::Gate late_;
+    std::atomic<int> answered_{0};
     // Last, so that it starts after and stops before what its handlers use.
     xqtest::LoopbackServer server_;
 };
@@ -116,18 +120,18 @@ UserInfo::Config configFor(Platform platform) {
 
 class Protocol : public AccountTest {
 protected:
-    explicit Protocol(Platform platform = Platform::ANDROID) : AccountTest(configFor(platform)) {
+    explicit Protocol(UserInfo::Config config = configFor(Platform::ANDROID))
+        : AccountTest(config) {
         user_->setServerUrl(peer_.url() + "/");
         user_->entity.user.unionid = "u-1";
     }
     // Runs op with a fresh listener owned by listener_ and waits for its one answer; the owner
     // is destroyed afterwards, so persistent registrations end with it.
-    std::optional<bool> answer(const std::function<void(UserInfo::Callback)>& op,
-                               std::chrono::milliseconds limit = 2000ms) {
+    std::optional<bool> answer(const std::function<void(UserInfo::Callback)>& op) {
         std::vector<bool> got;
         listener_ = owner("listener");
         op([&got](bool v) { got.push_back(v); });
-        pumpUntil([&] { return !got.empty(); }, limit);
+        pumpUntil([&] { return !got.empty(); });
         listener_->destroy();
         if (got.empty()) return std::nullopt;
         EXPECT_EQ(got.size(), 1u);
@@ -273,16 +277,28 @@ TEST_F(Protocol, InitUsesTheAdvertisingIdWhenThereIsNoAccount) {
     EXPECT_EQ(peer_.seen().at(0).params, "uid=oaid-42&from=app_pellam&version=1.0.0");
 }
 
-TEST_F(Protocol, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
+// A short time-out, so that the peer can answer after it without the test waiting long.
+class ProtocolTimeOut : public Protocol {
+protected:
+    static UserInfo::Config shortTimeOut() {
+        UserInfo::Config c = configFor(Platform::ANDROID);
+        c.timeoutSeconds = 0.2;
+        return c;
+    }
+    ProtocolTimeOut() : Protocol(shortTimeOut()) {}
+};
+
+TEST_F(ProtocolTimeOut, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
+    EXPECT_EQ(UserInfo::Config{}.timeoutSeconds, 3) << "the game's requests give up after 3 s";
     peer_.reply("/chess/signinfo",
-                {.body = R"({"result":"ok","user":{"dou1":99999}})", .delay = 3600ms});
+                {.body = R"({"result":"ok","user":{"dou1":99999}})", .held = true});
     user_->entity.user.dou1 = 10;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(answer([&](auto act) { user_->GetSignInfo(listener_, act, false); }, 5000ms), false);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms);
+    EXPECT_EQ(answer([&](auto act) { user_->GetSignInfo(listener_, act, false); }), false);
     std::vector<bool> more;
     UserInfo::list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
-    pumpUntil([] { return false; }, 1000ms);  // the peer answers meanwhile
+    peer_.answerLate();
+    ASSERT_TRUE(pumpUntil([&] { return peer_.answered() == 1 && user_->pendingRequests() == 0; }));
+    driver_.frames(2);  // anything the transfer posted has run
     EXPECT_TRUE(more.empty());
     EXPECT_EQ(user_->entity.user.dou1, 10);
 }
@@ -405,7 +421,7 @@ TEST_F(Protocol, AndroidLoginExchangesTheHostCodeThenRegisters) {
 
 class ProtocolIos : public Protocol {
 protected:
-    ProtocolIos() : Protocol(Platform::IOS) {}
+    ProtocolIos() : Protocol(configFor(Platform::IOS)) {}
 };
 
 TEST_F(ProtocolIos, InitSendsNothingAndTakesTheStoredAccount) {
@@ -441,7 +457,7 @@ TEST_F(ProtocolIos, LoginRegistersTheDeviceUser) {
 
 class ProtocolEditor : public Protocol {
 protected:
-    ProtocolEditor() : Protocol(Platform::EDITOR) {}
+    ProtocolEditor() : Protocol(configFor(Platform::EDITOR)) {}
 };
 
 TEST_F(ProtocolEditor, LoginTakesTheDevelopmentAccountAndReportsNothing) {
@@ -452,7 +468,8 @@ TEST_F(ProtocolEditor, LoginTakesTheDevelopmentAccountAndReportsNothing) {
     EXPECT_EQ(got, (std::vector<bool>{true}));
     EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "dev-1");
     EXPECT_EQ(user_->entity.user.nickname, "开发者");
-    pumpUntil([] { return false; }, 200ms);
+    driver_.frames(2);
+    EXPECT_EQ(user_->pendingRequests(), 0) << "nothing was sent";
     EXPECT_TRUE(peer_.seen().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "tests/support/temp_dir.h"
 
 namespace xqtest {
 using namespace xq;
@@ -37,10 +38,10 @@ struct Result {
     std::string out;
 };
 
-// Runs build/xiangqi with args from the build folder, stderr folded into the output.
-Result xiangqi(const std::string& args) {
-    std::string cmd = "cd '" + std::string(XQ_BUILD_DIR) + "' && SDL_AUDIODRIVER=dummy ./xiangqi " +
-                      args + " 2>&1";
+// Runs build/xiangqi with args from the folder cwd, stderr folded into the output.
+Result xiangqi(const std::string& args, const std::string& cwd = XQ_BUILD_DIR) {
+    std::string cmd = "cd '" + cwd + "' && SDL_AUDIODRIVER=dummy '" + std::string(XQ_BUILD_DIR) +
+                      "/xiangqi' " + args + " 2>&1";
     Result r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -54,14 +55,19 @@ Result xiangqi(const std::string& args) {
 TEST(XiangqiBinary, DemoScriptPassesHeadless) {
     fs::path shots = fs::path(XQ_BUILD_DIR) / "screenshots";
     fs::remove(shots / "script_demo_board.png");
-    Result r = xiangqi("--script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'");
+    TempDir elsewhere{"xq-script-cwd"};
+    Result r = xiangqi("--script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'",
+                       elsewhere.path());
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("tap demo/dialog/Content/sure"), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::is_regular_file(shots / "script_demo_board.png"));
+    EXPECT_TRUE(fs::is_regular_file(shots / "script_demo_board.png"))
+        << "relative screenshots land beside the executable";
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "and not where the run was started";
 }
 
 TEST(XiangqiBinary, FailingScriptExitsNonZeroNamingTheStep) {
-    fs::path f = fs::temp_directory_path() / "xq-failing-script.txt";
+    TempDir tmp{"xq-failing-script"};
+    fs::path f = fs::path(tmp) / "failing.txt";
     std::ofstream(f) << "scene demo\nexpect demo/dialog hidden\nback\n";
     Result r = xiangqi("--script '" + f.string() + "'");
     EXPECT_EQ(r.code, 1);
@@ -79,8 +85,8 @@ TEST(XiangqiBinary, CheckAssetsFindsEveryNameInTheShippedBook) {
 }
 
 TEST(AssetCheck, ReportsNamesTheBookLacks) {
-    fs::path dir = fs::temp_directory_path() / "xq-asset-check";
-    fs::create_directories(dir);
+    TempDir tmp{"xq-asset-check"};
+    fs::path dir = tmp;
     std::ofstream(dir / "t.json") << R"({"name": "t", "sprite": "board",
         "behaviours": [{"type": "X", "sound": "button", "openSound": "nope_sound",
                         "template": "nope_template"},
@@ -92,7 +98,6 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
     EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_frame", "nope_sprite"}));
     EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
     EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,15 +9,13 @@ namespace xqtest {
 using namespace xq;
 namespace {
 
-using namespace std::chrono_literals;
-
 class AccountAgainstServer : public AccountTest {
 protected:
     bool run(const std::function<void(UserInfo::Callback)>& op) {
         std::optional<bool> got;
         Node* listener = owner("listener");
         op([&got](bool v) { got = v; });
-        pumpUntil([&] { return got.has_value(); }, 5000ms);
+        pumpUntil([&] { return got.has_value(); });
         listener->destroy();
         return got.value_or(false);
     }

@@ -15,8 +15,6 @@ namespace xqtest {
 using namespace xq;
 namespace {
 
-using namespace std::chrono_literals;
-
 class HostLoginAgainstServer : public AccountTest {
 protected:
     HostLoginAgainstServer() {
@@ -41,7 +39,7 @@ protected:
         std::optional<bool> got;
         Node* listener = owner("listener");
         user_->Login(listener, [&got](bool v) { got = v; });
-        pumpUntil([&] { return got.has_value(); }, 5000ms);
+        pumpUntil([&] { return got.has_value(); });
         listener->destroy();
         return got.value_or(false);
     }

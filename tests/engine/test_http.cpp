@@ -1,22 +1,25 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
+#include <mutex>
 
 #include "engine/http.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/wait.h"
 
-using namespace std::chrono_literals;
 using xq::HttpService;
 
 namespace {
 
-// A scripted peer on a free loopback port, stopped when the test ends.
+// A scripted peer on a free loopback port, stopped when the test ends. "/slow" answers only
+// once the test lets it.
 class Peer {
 public:
+    ~Peer() { late_.open(); }
     std::string url(const std::string& path) const { return server_.url(path); }
+    void answerLate() { late_.open(); }
 
 private:
     static std::string pairs(const httplib::Request& req) {
@@ -24,15 +27,16 @@ private:
         for (const auto& [k, v] : req.params) out += k + "=" + v + ";";
         return out;
     }
-    xqtest::LoopbackServer server_{[](httplib::Server& s) {
+    xqtest::Gate late_;
+    xqtest::LoopbackServer server_{[this](httplib::Server& s) {
         s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(pairs(req), "text/plain");
         });
         s.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(pairs(req), "text/plain");
         });
-        s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(1200ms);
+        s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            late_.wait();
             res.set_content("late", "text/plain");
         });
     }};
@@ -68,7 +72,7 @@ struct Outcomes {
 };
 
 void waitIdle(HttpService& http) {
-    while (http.pending() > 0) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(xqtest::WaitUntil([&] { return http.pending() == 0; }));
 }
 
 }  // namespace
@@ -99,9 +103,10 @@ TEST(Http, ErrorsAndTimeOutsAreDeliveredOnce) {
     http.get(peer.url("/nothing-here"), {}, 3, missing.callbacks());
     http.get("http://127.0.0.1:1/x", {}, 3, refused.callbacks());
     http.get(peer.url("/slow"), {}, 0.3, slow.callbacks());
+    ASSERT_TRUE(xqtest::WaitUntil([&] { return !slow.seen.empty(); }, xqtest::WAIT_DEADLINE,
+                                  [&] { q.drain(); }));
+    peer.answerLate();  // after the time-out: nothing more may be delivered
     waitIdle(http);
-    std::this_thread::sleep_for(1200ms);  // the peer's late answer would arrive by now
-    q.drain();
     q.drain();
     EXPECT_EQ(missing.seen, (std::vector<std::string>{"error HTTP 404"}));
     ASSERT_EQ(refused.seen.size(), 1u);
@@ -124,7 +129,7 @@ TEST(Http, NothingIsDeliveredAfterTheServiceIsGone) {
 TEST(Http, ATimeOutOfZeroOrLessMeansTheDefault) {
     Peer peer;
     Queue q;
-    HttpService http(q.post(), 0.3);  // the peer's /slow answers after 1.2 s
+    HttpService http(q.post(), 0.3);  // the peer's /slow does not answer while the test runs
     std::vector<double> asked{0, -1, std::nan("")};
     std::vector<Outcomes> got(asked.size());
     for (size_t i = 0; i < asked.size(); ++i)

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/resources.h"
+#include "tests/support/temp_dir.h"
 
 namespace xqtest {
 using namespace xq;
@@ -17,8 +18,8 @@ void write(const fs::path& f, const std::string& text) {
 }
 
 TEST(Resources, UserDataOverridesShippedFile) {
-    fs::path root = fs::temp_directory_path() / "xq-resources-test";
-    fs::remove_all(root);
+    TempDir tmp{"xq-resources"};
+    fs::path root = tmp;
     write(root / "assets/canju0.json", "shipped");
     write(root / "assets/text.txt", "home,game");
     write(root / "assets/names", "plain");
@@ -36,7 +37,6 @@ TEST(Resources, UserDataOverridesShippedFile) {
                  {"/etc/hostname", std::nullopt},
                  {"", std::nullopt}};
     for (auto& c : cases) EXPECT_EQ(r.text(c.name), c.want) << c.name;
-    fs::remove_all(root);
 }
 
 }  // namespace

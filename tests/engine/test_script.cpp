@@ -21,7 +21,7 @@ ScriptRun run(const std::string& script) {
     }));
     std::istringstream in(script);
     std::ostringstream out, err;
-    int code = runScript(d, in, "t.txt", out, err);
+    int code = runScript(d, in, "t.txt", XQ_BUILD_DIR, out, err);
     return {code, out.str(), err.str()};
 }
 

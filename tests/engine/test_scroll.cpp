@@ -197,7 +197,7 @@ TEST_F(ScrollTest, ScriptsDragAndTurnTheWheel) {
         "drag list/scroll 0 -0.5\n"
         "wheel list/scroll\n");
     std::ostringstream out, err;
-    EXPECT_EQ(runScript(d, script, "s", out, err), 1);
+    EXPECT_EQ(runScript(d, script, "s", XQ_BUILD_DIR, out, err), 1);
     EXPECT_EQ(err.str(), "s:3: wheel list/scroll: wheel needs PATH N\n");
     EXPECT_LT(area()->offset(), 2) << "wheeled to 2, then dragged back";
     EXPECT_GT(area()->offset(), 0);

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
 namespace xqtest {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         EngineConfig c;
         c.assetsDir = XQ_ASSETS_DIR;
-        c.userDataDir = fs::temp_directory_path() / "xq-sdl-renderer";
+        c.userDataDir = userData_.path();
         c.screen.setSize(540, 960);
         engine = std::make_unique<Engine>(c);
         SdlRendererOptions o;
@@ -53,6 +54,7 @@ protected:
         engine.reset();
         quiet.reset();
     }
+    TempDir userData_{"xq-sdl-renderer"};
     std::unique_ptr<WindowSetup> quiet;
     std::unique_ptr<Engine> engine;
     SdlRenderer* renderer = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "tests/support/temp_dir.h"
 
 namespace xqtest {
 using namespace xq;
@@ -15,20 +16,16 @@ namespace fs = std::filesystem;
 class SettingsFile : public ::testing::Test {
 protected:
     SettingsFile() {
-        dir_ = fs::temp_directory_path() / ("xq-settings-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         setLogSink([this](LogLevel, const std::string& line) { logged_.push_back(line); });
     }
-    ~SettingsFile() override {
-        setLogSink({});
-        fs::remove_all(dir_);
-    }
+    ~SettingsFile() override { setLogSink({}); }
     fs::path write(const std::string& text) {
         fs::path f = dir_ / "xiangqi.json";
         std::ofstream(f) << text;
         return f;
     }
-    fs::path dir_;
+    TempDir tmp_{"xq-settings"};
+    fs::path dir_ = tmp_;
     std::vector<std::string> logged_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "tests/support/temp_dir.h"
 
 namespace xqtest {
 using namespace xq;
@@ -14,16 +15,9 @@ namespace fs = std::filesystem;
 
 class StoreTest : public ::testing::Test {
 protected:
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("xq-store-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir tmp{"xq-store"};
+    fs::path dir = tmp;
     fs::path file = dir / "store.sqlite3";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(StoreTest, ValuesSurviveReopen) {

@@ -48,6 +48,38 @@ TEST(Check, FacingGeneralsAttackBothWays) {
     EXPECT_EQ(jiang("3k5/9/9/9/9/9/9/9/9/4K4 w", Player::BLACK), "none");
 }
 
+// Generals face across exactly the squares between them, wherever they stand: the move list,
+// the attack test and the first attack agree, both ways.
+TEST(Check, FacingGeneralsOutsideThePalaces) {
+    struct Case {
+        const char* fen;
+        bool faces;
+    };
+    const Case cases[] = {
+        {"9/9/9/9/9/9/9/4k4/4A4/R3K4 b", false},  // black's general in red's palace, a screen
+        {"4k4/4a4/4K4/9/9/9/9/9/9/R8 w", false},  // red's general in black's palace, a screen
+        {"9/9/9/9/9/9/9/4k4/9/R3K4 b", true},     // two squares apart in red's palace
+        {"4k4/9/4K4/9/9/9/9/9/9/R8 w", true},
+        {"9/9/9/9/4k4/9/9/9/9/R3K4 w", true},  // black's general on its river bank
+        {"9/9/9/9/4k4/9/9/4A4/9/R3K4 w", false},
+        {"4k4/9/9/9/9/9/9/9/9/4K4 w", true},  // inside the palaces nothing changes
+        {"4k4/9/9/9/4p4/9/9/9/9/4K4 w", false},
+    };
+    for (const Case& c : cases) {
+        const ChessGrid g = Pos(c.fen).cis;
+        for (Player side : {Player::RED, Player::BLACK}) {
+            const ChessInfo& them = *GetChessName(Counter(side), ChessName::JIANG, g, 1)[0];
+            bool listed = false;
+            for (const BoardCoordMove& m : createMoves(side, 2, MAP, g))
+                listed = listed || m.state_new == them.coordinate;
+            EXPECT_EQ(listed, c.faces) << c.fen << " " << ToString(side);
+            EXPECT_EQ(Attacks(side, MAP, g, 2), c.faces) << c.fen << " " << ToString(side);
+            EXPECT_EQ(CheckJiang(side, MAP, g, 2).has_value(), c.faces) << c.fen;
+            EXPECT_EQ(plainCheckJiang(side, g, MAP, 2).has_value(), c.faces) << c.fen;
+        }
+    }
+}
+
 TEST(Check, OpeningTheFileBetweenTheGeneralsIsCaught) {
     ChessGrid g = Pos("4k4/9/9/9/9/9/9/9/4A4/4K4 w").cis;
     auto m = CheckBeenJiang(Player::RED, MAP, g, 2, BoardCoordMove({4, 8}, {3, 7}));

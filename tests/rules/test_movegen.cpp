@@ -118,7 +118,7 @@ TEST(MoveGen, GeneralCandidateOrders) {
     std::vector<std::string> got;
     for (BoardCoord c : CreateCanMoveList(g)) got.push_back(c.ToString());
     EXPECT_EQ(got, (std::vector<std::string>{"5 9", "3 9", "4 8", "4 7", "4 10", "4 11", "4 0",
-                                             "4 1", "4 2"}));
+                                             "4 1", "4 2", "4 3", "4 4", "4 5", "4 6"}));
     ChessInfo empty;
     empty.color = Player::NONE;
     EXPECT_TRUE(CreateCanMoveList(empty).empty());

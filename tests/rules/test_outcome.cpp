@@ -39,6 +39,7 @@ TEST(Outcome, TheMoverWinsWhenTheOtherSideIsDoneFor) {
         {"3k5/R8/9/9/9/8p/9/9/9/1R2K4 b", false},  // the general is stuck, the soldier not
         {"1R2k4/R8/9/9/9/8p/9/9/9/3K5 b", true},   // mate: nothing parries the check
         {"3k5/4a4/9/9/9/9/9/9/9/3RK4 b", false},   // black still moves
+        {"9/9/9/9/p8/9/9/9/9/k3K3R b", false},     // a general off the palace files is there
     };
     for (const Case& c : cases) {
         XQ::Position p = Pos(c.fen);

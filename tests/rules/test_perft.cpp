@@ -46,9 +46,16 @@ TEST(Perft, DivideSumsToTheTotalInListOrder) {
 }
 
 // Perft's tracked-general legality test against the plain createMoves + CheckBeenJiang reading.
+// Set-up positions join the random ones: generals out of their palaces, a horse's leg, an
+// elephant's eye and a cannon's screen beside the general.
 TEST(Perft, AgreesWithThePlainReadingOnRandomPositions) {
     BoardMap map = CreateBoardArray(2);
-    for (const Position& p : xqtest::RandomPositions(60, 21)) {
+    std::vector<Position> positions = xqtest::RandomPositions(60, 21);
+    for (const char* fen : {"9/9/9/9/9/9/9/4k4/4A4/R3K4 b", "4k4/4a4/4K4/9/9/9/9/9/9/R8 w",
+                            "9/9/9/9/4k4/9/9/4A4/9/R3K4 w", "3k5/9/9/9/9/9/9/9/2nA5/4K4 w",
+                            "3k5/9/2b6/3P5/4K4/9/9/9/9/9 w", "4k4/9/9/9/4c4/9/9/R8/9/4K4 w"})
+        positions.push_back(xqtest::Pos(fen));
+    for (const Position& p : positions) {
         uint64_t plain = 0;
         for (const BoardCoordMove& m : createMoves(p.side, 2, map, p.cis)) {
             ChessGrid g = p.cis;

@@ -9,38 +9,24 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/wait.h"
 
 extern char** environ;
 
 namespace xqtest {
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/xq-server-test-XXXXXX";
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 namespace {
 
 // Waits for a child to end within timeout; true when it ended, with its status.
 bool waitChild(pid_t pid, std::chrono::milliseconds timeout, int& status) {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return true;
-        if (r < 0) return true;
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return WaitUntil(
+        [&] {
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            return r == pid || r < 0;
+        },
+        timeout);
 }
 
 }  // namespace
@@ -87,6 +73,16 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
         throw std::runtime_error("server did not start: \"" + line + "\"");
     }
     port_ = std::atoi(line.c_str() + colon + 1);
+    // The line comes before the accept loop runs, and a SIGTERM in between is lost (the stop
+    // then waits out its 20 s): serving means answering.
+    httplib::Client probe = client();
+    if (!WaitUntil([&] {
+            auto r = probe.Get("/healthz");
+            return r && r->status == 200;
+        })) {
+        stop();
+        throw std::runtime_error("server did not answer /healthz");
+    }
 }
 
 ServerProcess::~ServerProcess() {

@@ -47,7 +47,10 @@ protected:
         std::string answer;
         char buf[4096];
         ssize_t n;
-        while ((n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<size_t>(n));
+        // The status line is all a case needs: waiting for the close would wait for the
+        // server's keep-alive time-out on the cases that leave the connection open.
+        while (answer.find("\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
+            answer.append(buf, static_cast<size_t>(n));
         close(fd);
         return answer.substr(0, answer.find("\r\n"));
     }
@@ -197,10 +200,12 @@ TEST_F(ServerInput, BrokenHttpIsRefusedAtTheDoor) {
     };
     const Case cases[] = {
         {"garbage request line", "HELLO\r\n\r\n", "HTTP/1.1 400"},
-        // Refused on its announced length, before the body is read.
+        // Refused on its announced length. The body is sent whole: the server drains it before
+        // it answers, and a short one would keep it waiting for the rest until its time-out.
         {"body over the limit",
          "POST /chess/regedit HTTP/1.1\r\nHost: x\r\nContent-Type: "
-         "application/x-www-form-urlencoded\r\nContent-Length: 1048576\r\n\r\nuid=a",
+         "application/x-www-form-urlencoded\r\nContent-Length: 1048576\r\n\r\nuid=a" +
+             std::string(1048576 - 5, 'a'),
          "HTTP/1.1 413"},
         // The request line counts against the limit of the whole head.
         {"request line too long",

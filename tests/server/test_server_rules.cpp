@@ -330,18 +330,21 @@ TEST_F(ServerRules, FreeBeansTenADayAndAgainTomorrow) {
 }
 
 TEST_F(ServerRules, TheDayTurnsAtTheConfiguredHour) {
+    // Every clock below comes from one reading, half an hour or more from the midnight it
+    // tests, so the real midnight passing during the test changes nothing.
+    const int64_t toMidnight = DAY - std::time(nullptr) % DAY;  // to the next midnight UTC
+    restart(toMidnight - 3600);                                 // 23:00 UTC
     regedit("p");
     regedit("q");
     for (int i = 0; i < 10; ++i) {
         action("p", "video_free", 0);
         action("q", "video_free", 0);
     }
-    int64_t toMidnight = DAY - std::time(nullptr) % DAY;  // to the next midnight UTC
-    restart(toMidnight - 60);                             // 23:59 UTC: the same day
+    restart(toMidnight - 1800);  // 23:30 UTC: the same day
     EXPECT_EQ(action("p", "video_free", 0)["result"], "limit");
-    restart(toMidnight - 60, {}, 2);  // but 01:59 the next day at UTC+2
+    restart(toMidnight - 1800, {}, 2);  // but 01:30 the next day at UTC+2
     EXPECT_EQ(action("q", "video_free", 0)["result"], "ok");
-    restart(toMidnight + 60);  // 00:01 UTC: a new day
+    restart(toMidnight + 1800);  // 00:30 UTC: a new day
     EXPECT_EQ(action("p", "video_free", 0)["result"], "ok");
 }
 

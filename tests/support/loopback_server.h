@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 namespace xqtest {
 
 class LoopbackServer {
@@ -18,7 +20,7 @@ public:
         routes(server_);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([this] { return server_.is_running(); });
     }
     ~LoopbackServer() {
         server_.stop();

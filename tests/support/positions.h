@@ -13,9 +13,10 @@
 
 namespace xqtest {
 
+// Any board, so fixtures can show a taken general or a set out of the ordinary.
 inline XQ::Position Pos(const std::string& fen, int boardType = 2) {
     XQ::Position p;
-    if (auto err = XQ::ParseFen(fen, boardType, p))
+    if (auto err = XQ::ParseFen(fen, boardType, p, XQ::FenCheck::TEXT_ONLY))
         throw std::runtime_error(fen + ": " + err->message);
     return p;
 }

@@ -26,6 +26,8 @@ struct WindowSetup {
     ~WindowSetup() {
         __lsan_enable();
     }
+#else
+    WindowSetup() = default;
 #endif
     WindowSetup(const WindowSetup&) = delete;
     WindowSetup& operator=(const WindowSetup&) = delete;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/temp_dir.h"
 
 using xqtest::Cli;
 using xqtest::RunCommand;
@@ -56,8 +58,38 @@ TEST(CliBestmove, NoMoveAndPause) {
 }
 
 TEST(CliBestmove, BadArgumentsExitWithTwo) {
-    for (const std::string& args :
-         std::vector<std::string>{"", "'nonsense'", START + " --level", START + " --level x",
-                                  START + " --level 0", START + " --steps -1", START + " extra"})
+    for (const std::string& args : std::vector<std::string>{
+             "", "'nonsense'", START + " --level", START + " --level x", START + " --level 0",
+             START + " --level 6", START + " --level 5000001", START + " --level 2147483647",
+             START + " --steps -1", START + " extra"})
         EXPECT_EQ(RunCommand(Cli() + " bestmove " + args).code, 2) << args;
+}
+
+// The signature of the search: every position of bench/positions.fen searched to the hint's and
+// the game's depth. A change to move generation, ordering, pruning or evaluation changes the
+// count; when the change is meant, the new count goes here with it.
+TEST(CliBench, TheSuiteKeepsItsSignature) {
+    auto r = RunCommand(Cli() + " bench");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto out = lines(r.out);
+    ASSERT_GE(out.size(), 2u) << r.out;
+    EXPECT_EQ(out[0], "positions 64");
+    EXPECT_EQ(out[1], "leaves 1672892");
+}
+
+TEST(CliBench, CountsThePositionsOfTheFileItIsGiven) {
+    xqtest::TempDir dir{"xq-bench"};
+    std::ofstream(dir.file("one.fen")) << "# one position\n3k5/9/9/9/9/9/9/9/9/3RK4 w\n";
+    auto one = RunCommand(Cli() + " bench " + dir.file("one.fen") + " --verbose");
+    ASSERT_EQ(one.code, 0) << one.out;
+    auto out = lines(one.out);
+    ASSERT_EQ(out.size(), 6u) << one.out;
+    EXPECT_EQ(out[0].rfind("2 depth 2 leaves ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("2 depth 3 leaves ", 0), 0u) << out[1];
+    EXPECT_EQ(out[2], "positions 1");
+
+    std::ofstream(dir.file("bad.fen")) << "rnbakabnr/9 w\n";
+    for (const std::string& args : {std::string("bench ") + dir.file("bad.fen"),
+                                    std::string("bench /no/such.fen"), std::string("bench a b")})
+        EXPECT_EQ(RunCommand(Cli() + " " + args).code, 2) << args;
 }

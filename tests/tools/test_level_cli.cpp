@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/run.h"
+#include "tests/support/temp_dir.h"
 
 using xqtest::Cli;
 using xqtest::RunCommand;
@@ -41,17 +43,47 @@ TEST(LevelCli, SolvePrintsTheMainLine) {
 }
 
 TEST(LevelCli, BadInputExitsWithTwo) {
+    xqtest::TempDir out{"xq-levels"};
     for (const std::string& args : std::vector<std::string>{
              "level", "level frobnicate", "level verify", "level verify " + data("missing.json"),
              "level verify " + data("bad_piece.json"), "level verify " + data("truncated.json"),
              "level verify " + data("mate_in_one.json") + " --max-moves 0",
-             "level generate --group 5 --count 1 --seed 1 --out /tmp",
-             "level generate --group 1 --count 1 --out /tmp"})
+             "level generate --group 5 --count 1 --seed 1 --out " + out.path(),
+             "level generate --group 1 --count 1 --out " + out.path()})
         EXPECT_EQ(RunCommand(Cli() + " " + args).code, 2) << args;
 }
 
+// A FEN becomes a level file and the file the same FEN again; an impossible file is refused.
+TEST(LevelCli, FromFenAndToFenRoundTrip) {
+    char tmpl[] = "/tmp/xq_level_fen_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir(tmpl);
+    for (const char* fen : {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",
+                            "4k4/R8/9/8R/9/9/9/9/9/1p1K5 w"}) {
+        auto level = RunCommand(Cli() + " level from-fen '" + fen + "'");
+        ASSERT_EQ(level.code, 0) << fen;
+        const auto file = dir / "canju0.json";
+        std::ofstream(file, std::ios::binary) << level.out;
+        auto back = RunCommand(Cli() + " level to-fen " + file.string());
+        EXPECT_EQ(back.code, 0) << fen;
+        EXPECT_EQ(back.out, std::string(fen) + "\n");
+    }
+    EXPECT_EQ(RunCommand(Cli() + " level verify " + (dir / "canju0.json").string()).out,
+              "win in 1\n8 3 -> 8 0\n")
+        << "the level tools read what from-fen writes";
+    const auto ten = dir / "four_chariots.json";
+    std::ofstream(ten, std::ios::binary)
+        << R"({"state":[{"c":"r","n":"jiang","pos":"39"},{"c":"b","n":"jiang","pos":"40"})"
+        << R"(,{"c":"r","n":"che","pos":"00"},{"c":"r","n":"che","pos":"10"})"
+        << R"(,{"c":"r","n":"che","pos":"20"},{"c":"r","n":"che","pos":"30"}]})";
+    EXPECT_EQ(RunCommand(Cli() + " level to-fen " + ten.string()).code, 2);
+    EXPECT_EQ(RunCommand(Cli() + " level verify " + ten.string()).code, 2) << "not a win in 1";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LevelCli, GenerateIsReproducible) {
-    auto dir = std::filesystem::temp_directory_path() / ("xq_levels_" + std::to_string(::getpid()));
+    xqtest::TempDir tmp{"xq-levels"};
+    std::filesystem::path dir = tmp;
     std::string a = (dir / "a").string(), b = (dir / "b").string();
     for (const std::string& out : {a, b})
         ASSERT_EQ(
@@ -62,7 +94,6 @@ TEST(LevelCli, GenerateIsReproducible) {
         EXPECT_FALSE(x.empty()) << f;
         EXPECT_EQ(x, slurp(std::filesystem::path(b) / f)) << f;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

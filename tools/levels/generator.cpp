@@ -5,6 +5,7 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
+#include "rules/setup.h"
 #include "tools/levels/placement.h"
 
 namespace xqcli {
@@ -86,7 +87,8 @@ public:
         bool inEnemyHalf = near && below(10) < 7;
         for (int x = 0; x < XQ::maxX; ++x)
             for (int y = 0; y < XQ::maxY; ++y) {
-                if (!p.cis[x][y].IsEmpty() || !AllowedSquare(side, n, x, y)) continue;
+                if (!p.cis[x][y].IsEmpty() || !XQ::AllowedSquare(side, n, x, y, BOARD_TYPE))
+                    continue;
                 bool enemyHalf = side == Player::RED ? y <= 4 : y >= 5;
                 if (inEnemyHalf && !enemyHalf) continue;
                 squares.push_back({x, y});
@@ -166,7 +168,7 @@ std::vector<XQ::BoardCoord> origins(Player side, ChessName n, XQ::BoardCoord t) 
         for (XQ::BoardCoord s : XQ::CreateCanMoveList(c)) out.push_back(s);
     }
     std::erase_if(out, [&](XQ::BoardCoord s) {
-        return !XQ::OnBoard(s) || !AllowedSquare(side, n, s.x, s.y);
+        return !XQ::OnBoard(s) || !XQ::AllowedSquare(side, n, s.x, s.y, BOARD_TYPE);
     });
     return out;
 }
@@ -210,7 +212,7 @@ std::optional<XQ::Position> retract(const XQ::Position& p, Sampler& rng) {
                                           ChessName::BING};
         ChessName rn = KINDS[rng.below(4)];
         if (countOf(q, Player::RED, rn) >= (rn == ChessName::BING ? 5 : 2)) return std::nullopt;
-        if (!AllowedSquare(Player::RED, rn, t.x, t.y)) return std::nullopt;
+        if (!XQ::AllowedSquare(Player::RED, rn, t.x, t.y, BOARD_TYPE)) return std::nullopt;
         auto at = origins(Player::RED, rn, t);
         std::erase_if(at, [&](XQ::BoardCoord a) { return !q.cis[a.x][a.y].IsEmpty(); });
         if (at.empty()) return std::nullopt;

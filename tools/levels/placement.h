@@ -8,14 +8,10 @@
 
 namespace xqcli {
 
-// Why p breaks a placement rule (generals in their palaces, advisors, elephants and soldiers
-// on their own points, at most the usual number of each kind, no capture of black's general on
-// the first move, no facing generals, black not down to its bare general); nullopt when it
-// keeps them all.
+// Why p breaks a placement rule (one set of pieces a side, every piece on a square a game puts
+// it on, no capture of black's general on the first move, no facing generals, black not down to
+// its bare general); nullopt when it keeps them all.
 std::optional<std::string> PlacementFault(const XQ::Position& p);
-
-// May a piece of this kind and side stand on (x, y) in a level (palace and river points)?
-bool AllowedSquare(XQ::Player side, XQ::ChessName n, int x, int y);
 
 // The same text for a position and its left-right mirror image, and for no other position.
 std::string CanonicalKey(const XQ::Position& p);
