@@ -5,7 +5,7 @@ TSAN_BUILD ?= build/test-tsan
 RELEASE_TEST_BUILD ?= build/test-release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan bench run deps format format-check clean
+.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan fuzz bench run deps format format-check clean
 
 all: build
 
@@ -25,6 +25,7 @@ ASAN_TESTS    ?= -LE long
 RELEASE_TESTS ?=
 
 test: test-asan test-release-part
+	JOBS=$(JOBS) bash tests/fuzz/run test build/fuzz
 
 test-asan-build: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_SANITIZE=ON -DXQ_BENCH=OFF
@@ -50,6 +51,10 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_TSAN=ON -DXQ_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+
+# The libFuzzer targets in their own clang build (build/fuzz), FUZZ_SECONDS each.
+fuzz: deps
+	JOBS=$(JOBS) bash tests/fuzz/run long build/fuzz $(or $(FUZZ_SECONDS),60)
 
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON

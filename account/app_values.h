@@ -13,6 +13,7 @@ struct AppValues {
     static inline std::string VERSION;
     static inline std::string CHANNEL;
     static inline std::string OAID = "none";
+    static inline std::string PKNAME;
     // Beans the accumulated offline time is worth; kept by UserInfo::setOffline.
     static inline int offlineSum = 0;
 };

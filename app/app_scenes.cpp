@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/demo_scene.h"
+#include "app/game_controller.h"
+#include "app/home_card.h"
 #include "host/host_session.h"
 #include "rules/types.h"
 #include "shell/app_context.h"
@@ -13,21 +15,23 @@ namespace xq {
 
 namespace {
 
-// What the level map and the room selection set before they load the table.
-void chooseGame(const AppOptions& options, Exchange& x) {
+// A shortcut game (--level N, --match R): what the level map or the room selection would set
+// before they load the table. False without one.
+bool chooseGame(const AppOptions& options, Exchange& x) {
+    if (options.option("level").empty() && options.option("match").empty()) return false;
     if (std::string level = options.option("level"); !level.empty()) {
         int n = std::atoi(level.c_str());
         x.CanJuNum = n > 0 ? n : 1;
         x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
         x.Level = 5;
     } else {
-        // Without --level the game opens a match, in room 1 unless --match names another.
         std::string room = options.option("match");
         int r = room.empty() ? 1 : std::atoi(room.c_str());
         x.CanJuNum = 0;
         x.Level = r >= 1 && r <= 4 ? r : 1;
         x.Num = RoomStake(x.Level);
     }
+    return true;
 }
 
 }  // namespace
@@ -35,7 +39,19 @@ void chooseGame(const AppOptions& options, Exchange& x) {
 void RegisterScenes(Engine& engine, const AppOptions& options) {
     AppContext& ctx = AppContext::of(engine);
     ctx.instance.App().platform = options.platform;
-    chooseGame(options, ctx.exchange);
+    // The table's default choice (room 1) for a table opened directly with --scene.
+    if (!chooseGame(options, ctx.exchange)) {
+        ctx.exchange.Level = 1;
+        ctx.exchange.Num = RoomStake(1);
+    }
+    // Start-up ends at home, or at the table of a shortcut game.
+    std::string afterStart =
+        options.option("level").empty() && options.option("match").empty() ? "" : SCENE_NAME::GAME;
+    engine.behaviours().add("GameController",
+                            [afterStart] { return std::make_unique<GameController>(afterStart); });
+    engine.behaviours().add<HomeCard>("HomeCard");
+    engine.scenes().add("start", "start");
+    engine.scenes().add(SCENE_NAME::HOME, "home");
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
@@ -46,7 +62,7 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
 }
 
 const char* DefaultScene() {
-    return "game";
+    return "start";
 }
 
 AssetNames RegisteredAssetNames() {
@@ -62,8 +78,9 @@ AssetNames RegisteredAssetNames() {
             names.sprites.insert("chess_" + XQ::LowerName(static_cast<XQ::ChessName>(k)) + "_" +
                                  XQ::LowerName(colour));
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
-    names.templates = {"chess", "blank", "dot",       "step",          "num",
-                       "toast", "audio", "noDestroy", "PanelAnimation"};
+    names.templates = {"chess",     "blank",    "dot",       "step",           "num",
+                       "toast",     "audio",    "noDestroy", "PanelAnimation", "PanelPrivacy",
+                       "PanelBack", "PanelWarn"};
     names.templates.merge(HostSession::templateNames());
     return names;
 }

@@ -14,6 +14,7 @@
 #include "engine/sdl_renderer.h"
 #include "engine/settings.h"
 #include "host/host_session.h"
+#include "shell/app_context.h"
 
 namespace fs = std::filesystem;
 using namespace xq;
@@ -56,9 +57,12 @@ private:
 };
 
 // The native host objects of the run: the desktop host on android and ios, none on editor.
-std::unique_ptr<HostSession> startHost(Engine& engine, const AppOptions& options) {
+// The settings and the host session of the run live in the engine's context.
+void startHost(Engine& engine, const AppOptions& options) {
     Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
-    return std::make_unique<HostSession>(engine, Settings::load({}), platform);
+    AppContext& ctx = AppContext::of(engine);
+    ctx.settings = Settings::load({});
+    ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
 }
 
 int checkAssets(const EngineConfig& config, const AppOptions& options) {
@@ -85,13 +89,12 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     }
     DriverOptions d;
     d.config = config;
-    std::unique_ptr<HostSession> host;
     d.setup = [&](Engine& e) {
         e.setRenderer(std::make_unique<SdlRenderer>(e));
         RegisterScenes(e, options);
-        host = startHost(e, options);
+        startHost(e, options);
     };
-    d.scene = options.scene;
+    d.scene = options.scene.empty() ? DefaultScene() : options.scene;
     Driver driver(std::move(d));
     // Screenshots land beside the executable (build/screenshots/...), not where the run began.
     return runScript(driver, in, options.script, executableDir(), std::cout, std::cerr);
@@ -112,7 +115,7 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         engine.setAudio(makeAudio(config.assetsDir / "sounds"));
     }
     RegisterScenes(engine, options);
-    std::unique_ptr<HostSession> host = startHost(engine, options);
+    startHost(engine, options);
     std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
     if (!engine.loadScene(scene)) return 1;
     engine.run();

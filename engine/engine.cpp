@@ -6,6 +6,7 @@
 #include "engine/frame_animation.h"
 #include "engine/log.h"
 #include "engine/scroll_area.h"
+#include "engine/web_view.h"
 
 namespace xq {
 
@@ -35,6 +36,7 @@ Engine::Engine(EngineConfig config)
       renderer_(std::make_unique<NullRenderer>()) {
     root_->attachEngine(this);
     behaviours_.add<ScrollArea>("ScrollArea");
+    behaviours_.add<WebView>("WebView");
     behaviours_.add<FrameAnimation>("FrameAnimation");
 }
 

@@ -11,7 +11,10 @@ SpriteBook SpriteBook::load(const std::filesystem::path& dir) {
     std::filesystem::path file = dir / "book.json";
     const nlohmann::json sprites = readManifest(file, "sprites", "sprite book");
     SpriteBook book;
-    for (auto& [name, v] : sprites.items()) {
+    for (auto& item : sprites.items()) {
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string& name = item.key();
+        const auto& v = item.value();
         auto bad = [&](const std::string& what) {
             throw std::runtime_error(file.string() + ": sprite \"" + name + "\": " + what);
         };

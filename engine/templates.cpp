@@ -1,6 +1,7 @@
 #include "engine/templates.h"
 
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -142,7 +143,14 @@ void configureNode(Node* n, const json& j, const std::string& file, const std::s
         n->setText(tx);
     }
     if (j.contains("layer")) n->setLayer(j["layer"].get<std::string>());
-    if (j.contains("order")) n->setSortOrder(j["order"].get<int>());
+    if (j.contains("order")) {
+        // A fraction or a number past int would be converted out of range, not refused.
+        const json& o = j["order"];
+        if (!o.is_number_integer() || o.get<int64_t>() < std::numeric_limits<int>::min() ||
+            o.get<int64_t>() > std::numeric_limits<int>::max())
+            failAt(file, path, "\"order\" must be an integer");
+        n->setSortOrder(o.get<int>());
+    }
     if (j.contains("tag")) n->setTag(j["tag"].get<std::string>());
     if (j.contains("tap")) n->setTapName(j["tap"].get<std::string>());
     if (j.contains("blocks")) n->setBlocksInput(j["blocks"].get<bool>());

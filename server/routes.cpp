@@ -7,6 +7,7 @@
 #include "server/log.h"
 #include "server/record_json.h"
 #include "server/store/store.h"
+#include "server/web_pages.h"
 
 namespace xqs {
 
@@ -77,6 +78,7 @@ Reply serve(Handlers& handlers, const Request& req) {
         reply.contentType = "text/plain";
         return reply;
     }
+    if (auto page = servePage(req)) return *page;
     const Route* route = nullptr;
     for (const Route& r : ROUTES) {
         if (req.path == r.path) route = &r;

@@ -1,9 +1,13 @@
 #include "shell/app_context.h"
 
+#include "host/host_session.h"
+
 namespace xq {
 
 AppContext::AppContext(Engine& engine)
     : engine_(engine), instance(engine), locker(engine), audio(engine, instance.App()) {}
+
+AppContext::~AppContext() = default;
 
 AppContext& AppContext::of(Engine& engine) {
     if (auto* ctx = dynamic_cast<AppContext*>(engine.context())) return *ctx;

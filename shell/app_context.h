@@ -8,8 +8,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/engine.h"
+#include "engine/settings.h"
 #include "shell/app_services.h"
 #include "shell/audio_manager.h"
 #include "shell/exchange.h"
@@ -17,12 +19,15 @@
 
 namespace xq {
 
+class HostSession;
+
 class AppContext : public EngineContext {
 private:
     Engine& engine_;  // first: the services below are made with it
 
 public:
     explicit AppContext(Engine& engine);
+    ~AppContext() override;
     // The context of engine, made and handed to it on first use.
     static AppContext& of(Engine& engine);
 
@@ -36,6 +41,12 @@ public:
     LockScreen locker;
     AudioManagerScript audio;
     Exchange exchange;
+    // The settings of the run (server address, page addresses, development ids).
+    Settings settings;
+    // The host objects of the run, made by the app before the first scene and ended with the
+    // context (which empties the bridge's and the ad controller's tables); null in tests that
+    // run without a host.
+    std::unique_ptr<HostSession> session;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
 };

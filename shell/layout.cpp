@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "shell/dialogs.h"
 #include "shell/key_monitor.h"
 #include "shell/panel_base.h"
+#include "shell/panel_web.h"
 
 namespace xq {
 
@@ -71,6 +73,8 @@ void registerShellBehaviours(BehaviourRegistry& r) {
     r.add<PopAnim>("PopAnim");
     r.add<TextMeshOrder>("TextMeshOrder");
     r.add<Itself>("Itself");
+    r.add<PanelWeb>("PanelWeb");
+    registerDialogs(r);
 }
 
 }  // namespace xq

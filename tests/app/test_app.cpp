@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "app/game_controller.h"
 #include "tests/support/temp_dir.h"
 
 namespace xqtest {
@@ -56,8 +57,9 @@ TEST(XiangqiBinary, DemoScriptPassesHeadless) {
     fs::path shots = fs::path(XQ_BUILD_DIR) / "screenshots";
     fs::remove(shots / "script_demo_board.png");
     TempDir elsewhere{"xq-script-cwd"};
-    Result r = xiangqi("--script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'",
-                       elsewhere.path());
+    Result r =
+        xiangqi("--scene demo --script '" + std::string(XQ_TEST_DATA_DIR) + "/scripts/demo.txt'",
+                elsewhere.path());
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("tap demo/dialog/Content/sure"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_regular_file(shots / "script_demo_board.png"))
@@ -98,6 +100,13 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
     EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_frame", "nope_sprite"}));
     EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
     EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
+}
+
+TEST(LoadingBar, WidthFollowsProgressAndIsFullAtTwo) {
+    struct Case {
+        float p, width;
+    } cases[] = {{0, 30}, {0.5f, 164.5f}, {1, 299}, {1.6f, 460.4f}, {2, 568}, {2.5f, 568}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(GameController::BarWidth(c.p), c.width) << c.p;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(Templates, ErrorsNameTheFileAndTheNode) {
         {"engine_bad_type", "engine_bad_type.json", "root/a",
          "unknown behaviour type \"NoSuchThing\""},
         {"engine_bad_pos", "engine_bad_pos.json", "root/a", "\"pos\""},
+        {"engine_bad_order", "engine_bad_order.json", "root/a", "\"order\" must be an integer"},
         {"engine_bad_json", "engine_bad_json.json", "", "not valid JSON"},
         {"engine_nowhere", "engine_nowhere.json", "", "no such template"},
     };

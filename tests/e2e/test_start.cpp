@@ -1,0 +1,198 @@
+// A launch of the game, headless, against the real game server: consent, registration (with
+// the retry when the server is away), analytics, configuration, then home.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "account/user_info.h"
+#include "app/app.h"
+#include "engine/driver.h"
+#include "host/host_session.h"
+#include "host/native_control.h"
+#include "shell/app_context.h"
+#include "shell/app_services.h"
+#include "tests/server/server_process.h"
+
+namespace xqtest {
+using namespace xq;
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartUp : public ::testing::Test {
+protected:
+    ~StartUp() override { stopGame(); }
+
+    // One launch of the game on the shared user data folder.
+    void launch(const std::string& serverUrl, const std::string& initUmeng = "1",
+                std::vector<std::string> args = {}) {
+        stopGame();
+        AppOptions options = parseAppOptions(args);
+        DriverOptions o;
+        o.config.assetsDir = XQ_ASSETS_DIR;
+        o.config.userDataDir = data_.path();
+        o.temporaryUserData = false;
+        o.setup = [this, serverUrl, initUmeng, options](Engine& e) {
+            RegisterScenes(e, options);
+            AppContext& ctx = AppContext::of(e);
+            ctx.settings.set("server_url", serverUrl);
+            ctx.settings.set("host_init_umeng", initUmeng);
+            ctx.settings.set("host_fill_rate", "0");
+            ctx.session = std::make_unique<HostSession>(e, ctx.settings, Platform::ANDROID);
+        };
+        o.scene = DefaultScene();
+        d_ = std::make_unique<Driver>(std::move(o));
+    }
+    // The host session and the account end with the engine: nothing to reset between runs.
+    void stopGame() { d_.reset(); }
+    // Frames until pred holds; the server answers in real time, so this waits on it too.
+    bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 8000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            d_->frames(1);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    std::string url(const ServerProcess& s) {
+        return "http://127.0.0.1:" + std::to_string(s.port());
+    }
+    App& app() { return AppContext::of(d_->engine()).instance.App(); }
+    UserInfo* user() { return AppContext::of(d_->engine()).instance.User(); }
+    bool atHome() { return d_->find("home") != nullptr; }
+    bool retryShown() {
+        Node* r = d_->find("start/buttonRetry");
+        return r && r->activeInHierarchy();
+    }
+    float barWidth() { return d_->find("start/bar/loading")->size().x; }
+    // How often the game called a host method, from the desktop host's event log.
+    int hostCalls(const std::string& method) {
+        std::ifstream in(data_.file("analytics.log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
+        return n;
+    }
+
+    TempDir data_;
+    TempDir serverDir_;
+    std::unique_ptr<Driver> d_;
+};
+
+TEST_F(StartUp, FirstStartAsksConsentAndQuitEndsTheApp) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    launch(url(server));
+    d_->advance(0.4);
+    EXPECT_EQ(d_->find("PanelPrivacy"), nullptr);
+    d_->advance(0.2);
+    ASSERT_NE(d_->find("PanelPrivacy"), nullptr);
+    d_->back();
+    EXPECT_NE(d_->find("PanelPrivacy"), nullptr) << "the back key does not answer the consent";
+    ASSERT_TRUE(d_->tap("PanelPrivacy/content/buttonQuit"));
+    d_->frames(2);
+    EXPECT_TRUE(d_->engine().quitRequested());
+    EXPECT_FALSE(app().GetPrivacy());
+}
+
+TEST_F(StartUp, ConsentRegistersAndReachesHomeAndTheSecondStartAsksNothing) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    launch(url(server));
+    d_->advance(0.6);
+    ASSERT_TRUE(d_->tap("PanelPrivacy/content/buttonSure"));
+    EXPECT_TRUE(app().GetPrivacy());
+    ASSERT_TRUE(until([&] { return atHome(); }));
+    ASSERT_NE(user(), nullptr);
+    std::string unionid = user()->entity.user.unionid;
+    EXPECT_FALSE(unionid.empty());
+    EXPECT_EQ(d_->find("home/Content/name")->text()->value, user()->entity.user.nickname);
+    EXPECT_FALSE(user()->entity.user.nickname.empty());
+    EXPECT_NE(d_->find("AppState"), nullptr) << "the app state outlives the start scene";
+    // The music plays at home and follows its switch.
+    auto& audio = static_cast<RecordingAudio&>(d_->engine().audio());
+    EXPECT_TRUE(audio.isLooping("bg"));
+    EXPECT_EQ(app().SwitchBG(), 0);
+    EXPECT_FALSE(audio.isLooping("bg"));
+    EXPECT_EQ(app().SwitchBG(), 1);
+    EXPECT_TRUE(audio.isLooping("bg"));
+
+    launch(url(server));
+    d_->advance(0.45);
+    EXPECT_EQ(barWidth(), 30.0f) << "the bar waits half a second";
+    d_->advance(0.1);
+    EXPECT_EQ(d_->find("PanelPrivacy"), nullptr);
+    EXPECT_GT(barWidth(), 30.0f);
+    ASSERT_TRUE(until([&] { return atHome(); }));
+    EXPECT_EQ(user()->entity.user.unionid, unionid) << "the same player";
+}
+
+TEST_F(StartUp, WithoutTheServerARetryButtonAndAToastThenARetryReachesHome) {
+    int port = 0;
+    {
+        ServerProcess probe(serverDir_.file("probe.sqlite"));
+        port = probe.port();
+    }
+    std::string address = "http://127.0.0.1:" + std::to_string(port);
+    launch(address);
+    app().SetPrivacy();
+    ASSERT_TRUE(until([&] { return retryShown(); }));
+    ASSERT_EQ(app().ToastList.count("请连接网络后重试"), 1u);
+    float stopped = barWidth();
+    d_->advance(1.0);
+    EXPECT_EQ(barWidth(), stopped) << "the bar stops where it is";
+    EXPECT_FALSE(atHome());
+
+    // Still away: a second failure.
+    ASSERT_TRUE(d_->tap("start/buttonRetry"));
+    EXPECT_LT(barWidth(), 60.0f) << "the bar starts again from 30";
+    ASSERT_TRUE(until([&] { return retryShown(); }));
+
+    ServerProcess server(serverDir_.file("s.sqlite"), {"--port", std::to_string(port)});
+    ASSERT_TRUE(d_->tap("start/buttonRetry"));
+    ASSERT_TRUE(until([&] { return atHome(); }));
+    EXPECT_FALSE(user()->entity.user.unionid.empty());
+}
+
+TEST_F(StartUp, AnalyticsAnswersOneAndZeroFetchTheConfigurationAndGoHome) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    for (std::string answer : {"1", "0"}) {
+        SCOPED_TRACE(answer);
+        int before = hostCalls("GetAdData");
+        launch(url(server), answer);
+        app().SetPrivacy();
+        ASSERT_TRUE(until([&] { return atHome(); }));
+        EXPECT_EQ(hostCalls("GetAdData"), before + 1);
+    }
+    EXPECT_EQ(hostCalls("RetryAdData"), 0);
+}
+
+TEST_F(StartUp, AnotherAnalyticsAnswerWaitsForTheHostToReportAgain) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    launch(url(server), "later");
+    app().SetPrivacy();
+    ASSERT_TRUE(until([&] { return user() && !user()->entity.user.unionid.empty(); }));
+    d_->advance(3);
+    EXPECT_FALSE(atHome()) << "home waits for the next analytics answer";
+    EXPECT_EQ(hostCalls("RetryAdData"), 1);
+    EXPECT_EQ(hostCalls("GetAdData"), 0);
+    Node* receiver = d_->find("NativeController");
+    ASSERT_NE(receiver, nullptr);
+    receiver->sendMessage("onInitUmeng", std::string("1"));
+    ASSERT_TRUE(until([&] { return atHome(); }));
+}
+
+TEST_F(StartUp, AShortcutGameRegistersFirstAndThenOpensTheTable) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    launch(url(server), "1", {"--level", "3"});
+    d_->advance(0.6);
+    ASSERT_TRUE(d_->tap("PanelPrivacy/content/buttonSure"));
+    ASSERT_TRUE(until([&] { return d_->find("game") != nullptr; }));
+    EXPECT_FALSE(atHome());
+    EXPECT_FALSE(user()->entity.user.unionid.empty());
+    EXPECT_EQ(AppContext::of(d_->engine()).exchange.CanJuNum, 3);
+}
+
+}  // namespace
+}  // namespace xqtest

@@ -1,0 +1,247 @@
+// App services: the toast, the advertising id, the identity prompt, the switches with their
+// music, the native configuration switch and the random opponents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "account/constant_value.h"
+#include "engine/driver.h"
+#include "engine/settings.h"
+#include "host/native_control.h"
+#include "host/native_controller.h"
+#include "shell/app_context.h"
+#include "shell/app_services.h"
+
+namespace xqtest {
+using namespace xq;
+namespace {
+
+// Records the calls; answers later through send().
+struct FakeHost : NativeHost {
+    std::vector<std::string> calls;
+    std::string receiver;
+    HostValue call(const std::string& method, const std::vector<std::string>& args) override {
+        if (method == "Init" && !args.empty()) receiver = args[0];
+        calls.push_back(method);
+        return std::monostate{};
+    }
+};
+
+class AppServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NativeControl::reset();
+        DriverOptions o;
+        o.config.assetsDir = XQ_ASSETS_DIR;
+        o.setup = [](Engine& e) {
+            registerAudioBehaviours(e.behaviours());
+            e.templates().instantiate("audio");
+        };
+        d = std::make_unique<Driver>(std::move(o));
+        Node* r = d->engine().root()->addChild("NativeController");
+        r->setPersistent(true);
+        r->addBehaviour<NativeController>();
+        NativeControl::setHost(&host);
+        NativeControl::Init(r);
+        state = d->engine().root()->addChild("AppState");
+        state->setPersistent(true);
+        d->frames(1);
+    }
+    void TearDown() override { NativeControl::reset(); }
+
+    App& app() { return AppContext::of(d->engine()).instance.App(); }
+    RecordingAudio& rec() { return static_cast<RecordingAudio&>(d->engine().audio()); }
+    void init(const std::string& platform = "android") {
+        app().platform = platform;
+        AppContext::of(d->engine()).instance.Init(state, "toast");
+    }
+    void answer(const std::string& callback, const std::string& text) {
+        Node* r = d->engine().root()->find(host.receiver);
+        ASSERT_NE(r, nullptr);
+        r->sendMessage(callback, std::string(text));
+    }
+    int toasts() {
+        int n = 0;
+        Node* root = d->engine().root();
+        for (size_t i = 0; i < root->childCount(); ++i) n += root->child(i)->name() == "toast";
+        return n;
+    }
+
+    FakeHost host;
+    std::unique_ptr<Driver> d;
+    Node* state = nullptr;
+};
+
+TEST_F(AppServices, SameToastTextShowsOnceAnotherTextReplacesAtOnce) {
+    init();
+    app().OpenToast("请连接网络后重试");
+    d->advance(0.5);
+    app().OpenToast("请连接网络后重试");
+    d->frames(1);
+    EXPECT_EQ(toasts(), 1);
+    app().OpenToast("不能送将");
+    d->frames(1);
+    EXPECT_EQ(toasts(), 1);
+    ASSERT_EQ(app().ToastList.size(), 1u);
+    EXPECT_EQ(app().ToastList.begin()->first, "不能送将");
+    EXPECT_EQ(app().ToastList.begin()->second->find("content/info")->text()->value, "不能送将");
+    // In, a pause, out: gone after about 1.8 s.
+    d->advance(1.9);
+    EXPECT_EQ(toasts(), 0);
+    EXPECT_TRUE(app().ToastList.empty());
+    // Gone, the same text shows again.
+    app().OpenToast("不能送将");
+    d->frames(1);
+    EXPECT_EQ(toasts(), 1);
+}
+
+TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {
+    init();
+    // "yyyyMMddHHmmss" and four digits.
+    auto isStamp = [](const std::string& id) {
+        return id.size() == 18 && std::all_of(id.begin(), id.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    struct Case {
+        std::string answer;
+        bool replaced;
+    } cases[] = {{"", true},
+                 {"00000000-0000-0000-0000-000000000000", true},
+                 {"000abc", true},
+                 {"00abc", false},
+                 {"a1b2c3-oaid", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        int called = 0;
+        app().GetOAID([&](bool ok) { called += ok; });
+        answer("onGetOAID", c.answer);
+        EXPECT_EQ(called, 1);
+        if (c.replaced)
+            EXPECT_TRUE(isStamp(App::OAID)) << App::OAID;
+        else
+            EXPECT_EQ(App::OAID, c.answer);
+        NativeControl::list.clear();
+    }
+}
+
+TEST_F(AppServices, AdvertisingIdOffAndroidIsKeptAndAnsweredAtOnce) {
+    init("ios");
+    App::OAID = "kept";
+    bool ok = false;
+    app().GetOAID([&](bool v) { ok = v; });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(App::OAID, "kept");
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "GetOAID"), 0);
+}
+
+TEST_F(AppServices, IdentityPromptOnlyWhenWantedAndNotYetConfirmed) {
+    init();
+    struct Case {
+        std::string alertJson;
+        int stored;
+        bool asks;
+    } cases[] = {{R"({"alert":"0"})", 0, false},
+                 {R"({"alert":"0"})", 1, false},
+                 {R"({"alert":"1"})", 1, false},
+                 {R"({"alert":"1"})", 0, true},
+                 {R"({})", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alertJson + " " + std::to_string(c.stored));
+        host.calls.clear();
+        NativeControl::list.clear();
+        app().LoadJson(c.alertJson);
+        app().SetInt(ConstantValue::APP_IDENTITY, c.stored);
+        int done = 0;
+        app().ShowIdentity([&](bool ok) { done += ok; });
+        bool asked = std::count(host.calls.begin(), host.calls.end(), "ShowAlert") == 1;
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(done, c.asks ? 0 : 1);
+        if (!c.asks) continue;
+        answer("onShowAlert", "0");
+        EXPECT_EQ(done, 0);
+        answer("onShowAlert", "1");
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(app().GetInt(ConstantValue::APP_IDENTITY, 0), 1);
+    }
+}
+
+TEST_F(AppServices, MusicStartsWithTheSwitchAndFollowsSwitchBG) {
+    init();
+    EXPECT_TRUE(rec().isLooping("bg"));
+    EXPECT_EQ(app().SwitchBG(), 0);
+    EXPECT_EQ(app().GetInt(ConstantValue::APP_BG, 1), 0);
+    EXPECT_FALSE(rec().isLooping("bg"));
+    EXPECT_EQ(app().SwitchBG(), 1);
+    EXPECT_EQ(app().GetInt(ConstantValue::APP_BG, 0), 1);
+    EXPECT_TRUE(rec().isLooping("bg"));
+    EXPECT_EQ(app().SwitchEffect(), 0);
+    EXPECT_EQ(app().GetInt(ConstantValue::APP_EFFECT, 1), 0);
+    EXPECT_EQ(app().SwitchEffect(), 1);
+}
+
+TEST_F(AppServices, StoredSwitchesOffKeepTheStartSilent) {
+    app().SetInt(ConstantValue::APP_BG, 0);
+    app().SetInt(ConstantValue::APP_EFFECT, 0);
+    init();
+    EXPECT_FALSE(rec().isLooping("bg"));
+    EXPECT_EQ(app().bgSound, 0);
+    EXPECT_EQ(app().effectSound, 0);
+}
+
+TEST_F(AppServices, RandomOpponentsTakeShippedNamesAndAvatarsOneToTwenty) {
+    init();
+    ASSERT_GE(app().rList.names.size(), 200u);
+    std::set<std::string> names;
+    for (const auto& n : app().rList.names) names.insert(n.n);
+    std::set<int> avatars;
+    for (int i = 0; i < 2000; ++i) {
+        UserEntity e = app().GetRandomUI();
+        EXPECT_EQ(names.count(e.user.nickname), 1u);
+        int a = std::stoi(e.user.headimgurl);
+        ASSERT_GE(a, 1);
+        ASSERT_LE(a, 20);
+        EXPECT_EQ(std::to_string(a), e.user.headimgurl);
+        avatars.insert(a);
+        EXPECT_EQ(e.user.dou1, 0);
+    }
+    EXPECT_EQ(avatars.size(), 20u);
+}
+
+TEST_F(AppServices, DesktopIdentityAndConsent) {
+    init("editor");
+    EXPECT_EQ(App::PKNAME, "com.brintel.pellam");
+    EXPECT_EQ(App::FROM, "app_pellam");
+    EXPECT_EQ(App::VERSION, "1.0.0");
+    EXPECT_EQ(App::CHANNEL, "tt1");
+    EXPECT_FALSE(app().GetPrivacy());
+    app().SetPrivacy();
+    EXPECT_TRUE(app().GetPrivacy());
+}
+
+TEST(SceneNames, SevenCommaSeparatedNamesOrNothingChanges) {
+    EXPECT_FALSE(SCENE_NAME::Load("a,b,c"));
+    EXPECT_EQ(SCENE_NAME::HOME, "home");
+    EXPECT_TRUE(SCENE_NAME::Load("noDestroy,home,toplist,select,select2,select3,game\n"));
+    EXPECT_EQ(SCENE_NAME::NODESTROY, "noDestroy");
+    EXPECT_EQ(SCENE_NAME::GAME, "game");
+}
+
+TEST(PageAddresses, FromTheServerAddressUnlessSetOnTheirOwn) {
+    Settings s;
+    s.set("server_url", "http://game.test:9000");
+    HTTP_URL::Load(s);
+    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
+    EXPECT_EQ(HTTP_URL::USER, "http://game.test:9000/agreement.html");
+    EXPECT_EQ(HTTP_URL::PRIVACY_CHILD, HTTP_URL::PRIVACY);
+    s.set("user_url", "https://pages.test/terms");
+    s.set("privacy_all_url", "https://pages.test/all");
+    HTTP_URL::Load(s);
+    EXPECT_EQ(HTTP_URL::USER, "https://pages.test/terms");
+    EXPECT_EQ(HTTP_URL::PRIVACY_ALL, "https://pages.test/all");
+    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
+}
+
+}  // namespace
+}  // namespace xqtest
