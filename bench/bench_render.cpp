@@ -1,8 +1,11 @@
 // Frame time of the demo scene in the offscreen renderer: board, 90 board cells, 32 pieces
-// with characters and shadows, the dialog and its texts. Target: under 4 ms a frame.
+// with characters and shadows, the dialog and its texts. Target: under 4 ms a frame. The third
+// argument says what changes between frames: 0 everything (drawn from scratch), 1 the topmost
+// node turns (a spinner), 2 a node halfway up the drawing order moves (a sliding piece).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/app.h"
 #include "engine/driver.h"
@@ -21,10 +24,29 @@ void renderDemo(benchmark::State& state) {
     xq::SdlRenderer* renderer = r.get();
     d.engine().setRenderer(std::move(r));
     renderer->render(d.engine());  // textures rasterised once, before timing
-    for (auto _ : state) renderer->render(d.engine());
-    state.counters["nodes"] =
-        static_cast<double>(xq::drawOrder(d.engine().root(), d.engine().layers()).size());
+    std::vector<xq::Node*> drawn;
+    for (xq::Node* n : xq::drawOrder(d.engine().root(), d.engine().layers()))
+        if (n->sprite() || n->text()) drawn.push_back(n);
+    const int change = static_cast<int>(state.range(2));
+    xq::Node* moving = change == 1 ? drawn.back() : drawn[drawn.size() / 2];
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (change == 0) {
+            d.engine().requestRedraw();
+        } else if (change == 1) {
+            moving->setRotation(static_cast<float>(frame % 360));
+        } else {
+            xq::Vec3 p = moving->position();
+            moving->setPosition({p.x + (frame % 2 ? 0.01f : -0.01f), p.y, p.z});
+        }
+        renderer->render(d.engine());
+    }
+    state.counters["nodes"] = static_cast<double>(drawn.size());
 }
-BENCHMARK(renderDemo)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(renderDemo)
+    ->ArgsProduct({{540}, {960}, {0, 1, 2}})
+    ->ArgsProduct({{1080}, {1920}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,13 +77,13 @@ RemoteImages& Engine::remoteImages() {
 
 void Engine::setScreen(const Screen& s) {
     screen_ = s;
-    redraw_ = true;
+    requestRedraw();
     applyAnchors(root_.get());
 }
 
 void Engine::setRenderer(std::unique_ptr<Renderer> r) {
     renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
-    redraw_ = true;
+    requestRedraw();
 }
 
 void Engine::applyAnchors(Node* subtree) {

@@ -107,8 +107,15 @@ public:
     // The frame ends with a render only when something drawn changed since the last one (a
     // node's transform, look or activity, the tree, the screen) or a redraw was asked for (a
     // window exposed, a texture that arrived).
-    void requestRedraw() { redraw_ = true; }
+    // Asks for a frame drawn from scratch (no cached layer re-used).
+    void requestRedraw() { redraw_ = true, ++fullRedraws_; }
     bool redrawPending() const { return redraw_; }
+    // A node's drawing changed: the next frame renders; the node is stamped with a new change
+    // number so a renderer can tell what stayed the same since it last drew.
+    uint64_t nodeChanged() { return redraw_ = true, ++changes_; }
+    // The last change number handed out, and how many from-scratch frames were asked for.
+    uint64_t changeCount() const { return changes_; }
+    uint64_t fullRedrawCount() const { return fullRedraws_; }
     // Runs fn after this frame's tweens, unless owner dies first.
     void atEndOfFrame(Node* owner, std::function<void()> fn);
 
@@ -175,7 +182,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0, changes_ = 0, fullRedraws_ = 0;
     bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;

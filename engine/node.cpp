@@ -38,7 +38,8 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     c->parent_ = this;
     children_.push_back(std::move(child));
     c->attachEngine(engine_);
-    changed();
+    // The new subtree is what changed; the parent draws as before.
+    c->changed();
     c->propagateActive(wasActive);
     return c;
 }
@@ -115,7 +116,7 @@ void Node::markDestroyed() {
 void Node::destroy() {
     if (destroyed_) return;
     if (engine_ && engine_->root() == this) return;  // the tree's root lives as long as its engine
-    if (engine_ && activeInHierarchy()) engine_->requestRedraw();
+    if (engine_ && activeInHierarchy()) engine_->nodeChanged();
     markDestroyed();
     if (!parent_) return;
     auto& sib = parent_->children_;
@@ -168,7 +169,7 @@ void Node::setActive(bool active) {
     if (active == active_) return;
     bool was = activeInHierarchy();
     active_ = active;
-    if (was && engine_) engine_->requestRedraw();
+    if (was && engine_) engine_->nodeChanged();
     changed();
     propagateActive(was);
 }
@@ -232,8 +233,12 @@ void Node::setTextValue(std::string value) {
 }
 
 void Node::changed() {
-    // A node out of the drawn tree changes nothing on screen.
-    if (engine_ && !engine_->redrawPending() && activeInHierarchy()) engine_->requestRedraw();
+    if (!engine_) return;
+    // A node out of the drawn tree changes nothing on screen, but keeps its stamp for later.
+    if (activeInHierarchy())
+        changeStamp_ = engine_->nodeChanged();
+    else
+        changeStamp_ = engine_->changeCount() + 1;
 }
 
 Rect Node::hitRect() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -304,6 +305,9 @@ public:
     Behaviour* behaviour(size_t i) const { return behaviours_[i].get(); }
     // Delivers a named notification to every behaviour; true when one handled it.
     bool sendMessage(std::string_view name, const std::any& arg = {});
+    // The engine's change number of this node's last drawn change (0: none since it joined).
+    // A node draws differently since change c when it or an ancestor has a stamp above c.
+    uint64_t changeStamp() const { return changeStamp_; }
 
 private:
     friend class Engine;
@@ -317,6 +321,7 @@ private:
     std::string name_, tag_;
     Node* parent_ = nullptr;
     Engine* engine_ = nullptr;
+    uint64_t changeStamp_ = 0;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     std::shared_ptr<Node*> cell_;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -343,16 +345,18 @@ struct SdlRenderer::Impl {
         }
     }
 
-    void drawFrame(Engine& engine) {
-        const Screen& screen = engine.screen();
-        if (!window && (surface->w != screen.width || surface->h != screen.height))
-            makeOffscreen(screen.width, screen.height);
-        SDL_RenderSetClipRect(ren.get(), nullptr);
-        SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
-        SDL_RenderClear(ren.get());
+    // The surface the software renderer draws into, when its pixels can be copied as they are.
+    SDL_Surface* softTarget() {
+        if (!soft || SDL_GetRenderTarget(ren.get()) != nullptr) return nullptr;
+        SDL_Surface* s = window ? SDL_GetWindowSurface(win.get()) : surface.get();
+        return s && s->format->BytesPerPixel == 4 ? s : nullptr;
+    }
+
+    // Draws order[from, to) with the clip rectangles of their ancestors.
+    void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen) {
         bool clipped = false;
-        for (Node* n : drawOrder(engine.root(), engine.layers())) {
-            if (!n->sprite() && !n->text()) continue;
+        for (size_t i = from; i < to; ++i) {
+            Node* n = order[i];
             SDL_Rect clip;
             bool any = false;
             if (!clipFor(n, screen, clip, any)) continue;
@@ -366,6 +370,85 @@ struct SdlRenderer::Impl {
             drawNode(n, screen);
         }
         SDL_RenderSetClipRect(ren.get(), nullptr);
+    }
+
+    // The pixels of the bottom of the draw order that has not changed: while only nodes above
+    // it change (a spinner, a piece sliding), frames start from a copy of it instead of drawing
+    // the table again.
+    struct Layer {
+        SurfacePtr pixels;
+        std::vector<Node*> nodes;  // drawn into pixels, bottom first
+        uint64_t stamp = 0;        // the engine's change number when they were drawn
+        uint64_t fullRedraws = 0;
+    };
+    Layer layer;
+    uint64_t lastDrawn = 0;  // change number of the last frame drawn
+
+    static void copyPixels(SDL_Surface* from, SDL_Surface* to) {
+        const size_t row = static_cast<size_t>(from->w) * 4;
+        for (int y = 0; y < from->h; ++y)
+            std::memcpy(
+                static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
+                static_cast<const uint8_t*>(from->pixels) + static_cast<size_t>(y) * from->pitch,
+                row);
+    }
+
+    void drawFrame(Engine& engine) {
+        const Screen& screen = engine.screen();
+        if (!window && (surface->w != screen.width || surface->h != screen.height))
+            makeOffscreen(screen.width, screen.height);
+        SDL_RenderSetClipRect(ren.get(), nullptr);
+        std::vector<Node*> order;
+        for (Node* n : drawOrder(engine.root(), engine.layers()))
+            if (n->sprite() || n->text()) order.push_back(n);
+        const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount();
+        const uint64_t since = std::exchange(lastDrawn, now);
+        SDL_Surface* target = softTarget();
+        if (!target) {
+            layer = {};
+            SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
+            SDL_RenderClear(ren.get());
+            drawRange(order, 0, order.size(), screen);
+            return;
+        }
+        // A node draws differently when it or an ancestor changed.
+        auto changedSince = [](const Node* n, uint64_t c) {
+            for (; n; n = n->parent())
+                if (n->changeStamp() > c) return true;
+            return false;
+        };
+        size_t still = 0;  // the bottom nodes unchanged since the last frame
+        while (still < order.size() && !changedSince(order[still], since)) ++still;
+        bool reusable = layer.pixels && layer.pixels->w == target->w &&
+                        layer.pixels->h == target->h && layer.fullRedraws == full &&
+                        layer.nodes.size() <= order.size() && layer.nodes.size() >= still &&
+                        std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin());
+        for (size_t i = 0; reusable && i < layer.nodes.size(); ++i)
+            reusable = !changedSince(order[i], layer.stamp);
+        if (reusable) {
+            SDL_RenderFlush(ren.get());
+            copyPixels(layer.pixels.get(), target);
+            drawRange(order, layer.nodes.size(), order.size(), screen);
+            return;
+        }
+        SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
+        SDL_RenderClear(ren.get());
+        layer = {};
+        if (still == 0) {
+            drawRange(order, 0, order.size(), screen);
+            return;
+        }
+        drawRange(order, 0, still, screen);
+        SDL_RenderFlush(ren.get());
+        layer.pixels.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format));
+        if (layer.pixels) {
+            copyPixels(target, layer.pixels.get());
+            layer.nodes.assign(order.begin(), order.begin() + static_cast<ptrdiff_t>(still));
+            layer.stamp = now;
+            layer.fullRedraws = full;
+        }
+        drawRange(order, still, order.size(), screen);
     }
 
     void outputSize(int& w, int& h) {
@@ -441,8 +524,12 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
     // times slower than SDL's own blitter with the fast paths below.
-    RendererPtr r(SDL_CreateRenderer(
-        m.win.get(), -1, softwareGl() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
+    const bool softGl = softwareGl();
+    // SDL's software renderer draws into the window's surface, which X11 would otherwise hand
+    // to a GL texture each frame: that software GL again.
+    if (softGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererPtr r(SDL_CreateRenderer(m.win.get(), -1,
+                                     softGl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
     if (!r) r.reset(SDL_CreateRenderer(m.win.get(), -1, 0));
     if (!r) throw RendererError(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_RendererInfo info{};

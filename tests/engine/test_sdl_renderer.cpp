@@ -2,6 +2,8 @@
 // the placeholder for unknown sprites, and screenshots without a display.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
 #include "tests/support/temp_dir.h"
@@ -70,6 +72,65 @@ TEST_P(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
         EXPECT_EQ(pixel(320 + 30, 430), 0u) << "100 px at scale 1 is 1 unit = 50 screen px";
         n->destroy();
         engine->step();
+    }
+}
+
+// Frames that start from the cached bottom of the tree match frames drawn from scratch,
+// whatever changed in between.
+TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
+    Node* table = square(engine->root(), 0, 0, 400, {0.2f, 0.4f, 0.2f, 1});
+    Node* group = engine->root()->addChild("group");
+    Node* piece = square(group, 1, 1, 120, {0.8f, 0.1f, 0.1f, 1});
+    Node* other = square(group, -1, 1, 120, {0.1f, 0.1f, 0.8f, 0.5f});
+    Node* spinner = square(engine->root(), 0.5f, 0.5f, 80, {1, 1, 1, 0.7f});
+    float turn = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing below the spinner", [] {}},
+        {"the table recoloured",
+         [&] {
+             table->setColour({0.3f, 0.3f, 0.3f, 1});
+         }},
+        {"a piece moved",
+         [&] {
+             piece->setPosition({1.5f, 0.5f, 0});
+         }},
+        {"their parent moved",
+         [&] {
+             group->setPosition({-0.4f, 0.2f, 0});
+         }},
+        {"a piece hidden", [&] { other->setActive(false); }},
+        {"a piece shown again", [&] { other->setActive(true); }},
+        {"a child added to the table",
+         [&] {
+             square(table, -2, -2, 60, {1, 1, 0, 1});
+         }},
+        {"a piece replaced",
+         [&] {
+             piece->destroy();
+             engine->step();
+             piece = square(group, 2, -1, 100, {0.9f, 0.5f, 0.1f, 1});
+         }},
+        {"the spinner's sprite changed",
+         [&] {
+             spinner->setSize({60, 60});
+         }},
+    };
+    int w = 0, h = 0;
+    renderer->capture(*engine, &w, &h);
+    for (auto& c : cases) {
+        // A frame where only the spinner turned leaves the rest cached.
+        spinner->setRotation(turn += 15);
+        renderer->capture(*engine, &w, &h);
+        c.change();
+        spinner->setRotation(turn += 15);
+        auto reused = renderer->capture(*engine, &w, &h);
+        engine->requestRedraw();
+        auto fresh = renderer->capture(*engine, &w, &h);
+        ASSERT_EQ(reused.size(), fresh.size()) << c.what;
+        EXPECT_TRUE(reused == fresh) << c.what;
     }
 }
 
