@@ -223,7 +223,10 @@ void HtmlContainer::rect(const litehtml::position& box, litehtml::web_color colo
     Node* n = canvas_->addChild("rect");
     n->setLayer(canvas_->layer());
     n->setSortOrder(canvas_->sortOrder());
-    n->setSprite(Sprite{rectSprite_, SpriteMode::Sliced});
+    Sprite slice;
+    slice.name = rectSprite_;
+    slice.mode = SpriteMode::Sliced;
+    n->setSprite(slice);
     n->setSize({static_cast<float>(box.width), static_cast<float>(box.height)});
     n->setColour(colourOf(colour));
     n->setPosition({(box.x + box.width / 2.0f) / kPixelsPerUnit,

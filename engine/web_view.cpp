@@ -19,7 +19,10 @@ constexpr Colour TOOLBAR{0.96f, 0.96f, 0.97f, 1}, PAGE{1, 1, 1, 1}, INK{0.13f, 0
 Node* rectNode(Node* parent, const std::string& name, const std::string& sprite, Vec2 size, Vec3 at,
                Colour c) {
     Node* n = parent->addChild(name);
-    n->setSprite(Sprite{sprite, SpriteMode::Sliced});
+    Sprite slice;
+    slice.name = sprite;
+    slice.mode = SpriteMode::Sliced;
+    n->setSprite(slice);
     n->setSize(size);
     n->setPosition(at);
     n->setColour(c);
