@@ -1,6 +1,8 @@
-// The table's tools: undo, hint and restart, each paid with a stored count or a rewarded video,
-// and the count badges of their buttons. The model takes the moves back; the panel animates.
+// The table's buttons and tools: the dispatcher of the tool bar, resignation, the player card and
+// the wheel; undo, hint and restart, each paid with a stored count or a rewarded video, and the
+// count badges of their buttons. The model takes the moves back; the panel animates.
 #include "shell/app_context.h"
+#include "shell/rooms.h"
 #include "table/panel_game.h"
 #include "table/reply_search.h"
 #include "table/table_services.h"
@@ -199,6 +201,77 @@ void PanelGame::onRestart() {
         return;
     }
     onSwitchPlayer();
+}
+
+void PanelGame::onButtonDown(Node* item) {
+    context().audio.playButton(0);
+    auto& app = context().instance.App();
+    if (!ToolString.empty()) {
+        app.OpenToast(ToolString);
+        return;
+    }
+    if (isPlaying) {
+        app.OpenToast("对方正在走棋，请稍后");
+        return;
+    }
+    const std::string name = item ? item->name() : "";
+    if (isDone) {
+        if (name == "quit") onQuit();
+        if (name == "rejoin") onRejoin();
+        return;
+    }
+    if (name == "defeat") {
+        onButtonBack();
+    } else if (name == "retry") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("没有可悔的棋");
+            return;
+        }
+        useTool(ConstantValue::GAME_RETRY, [this] { onRetry(); });
+    } else if (name == "hint") {
+        useTool(ConstantValue::GAME_HINT, [this] { onHint(); });
+    } else if (name == "restart") {
+        if (model_.stepRecords().empty()) {
+            app.OpenToast("未出棋，不需要重新开始");
+            return;
+        }
+        useTool(ConstantValue::GAME_RESTART, [this] { onRestart(); });
+    }
+}
+
+void PanelGame::onButtonBack() {
+    if (isPlaying || isDone) return;
+    clearSelection();
+    context().audio.playButton(0);
+    if (!engine()->templates().exists(PanelBackInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelBackInstantiate);
+    if (!p) return;
+    if (context().exchange.CanJuNum == 0)
+        if (Node* info = p->node()->find("content/info"))
+            info->setTextValue("现在退出将判负，扣除" + RoomStakeText(context().exchange.Level) +
+                               "金豆，\n确定要认输吗？");
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (self && payloadText(v) == "sure" && !isDone) onDefeat("红方认输");
+    });
+}
+
+void PanelGame::onButtonInfo(Node*) {
+    if (isDone) return;
+    clearSelection();
+    context().audio.playButton(0);
+    if (!engine()->templates().exists(PanelInfoInstantiate)) return;
+    auto* p = openPanel<PanelBase>(PanelInfoInstantiate);
+    if (!p) return;
+    panel_info = p->node();
+    p->SetAgent([this](PANEL_AGENT) { panel_info = NodeRef(); });
+}
+
+void PanelGame::onButtonPan(Node*) {
+    context().audio.playButton(0);
+    if (!engine()->templates().exists(PanelSpinInstantiate)) return;
+    if (auto* p = openPanel<PanelBase>(PanelSpinInstantiate))
+        p->SetAgent([this](PANEL_AGENT) { onShowPlayer(); });
 }
 
 }  // namespace xq
