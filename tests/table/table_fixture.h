@@ -118,6 +118,18 @@ protected:
     bool waitForReady = true;
     AI::Sleeper pause;
     std::function<void(TableOptions&)> configureTable;
+    // Tables opened after this answer rewarded videos with videoResult at once ("" leaves the
+    // video open), counting them in videos.
+    void scriptVideos() {
+        configureTable = [this](TableOptions& t) {
+            t.showVideo = [this](Node*, std::function<void(std::string)> done) {
+                ++videos;
+                if (!videoResult.empty()) done(videoResult);
+            };
+        };
+    }
+    int videos = 0;
+    std::string videoResult = "SHOW";
     std::function<void(Engine&)> beforeScene;
     std::vector<std::chrono::milliseconds> pauses;
     std::thread::id mainThread, searchThread;

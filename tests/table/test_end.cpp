@@ -13,12 +13,8 @@ class End : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        configureTable = [this](TableOptions& t) {
-            t.showVideo = [this](Node*, std::function<void(std::string)> done) {
-                ++videos;
-                (void)done;  // the video stays open
-            };
-        };
+        videoResult = "";  // the video stays open
+        scriptVideos();
     }
     bool summaryShown() {
         return d->runUntil([&] { return d->find("game/content/players/bg")->activeSelf(); }, 3);
@@ -27,7 +23,6 @@ protected:
         Node* n = d->find(path);
         return n && n->text() ? n->text()->value : "?";
     }
-    int videos = 0;
 };
 
 TEST_F(End, AWonEndgameTurnsIntoTheSummaryWithTheNextLevelButton) {

@@ -15,12 +15,7 @@ class Tools : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        configureTable = [this](TableOptions& t) {
-            t.showVideo = [this](Node*, std::function<void(std::string)> done) {
-                ++videos;
-                done(videoResult);
-            };
-        };
+        scriptVideos();
     }
     void setTools(const std::string& t, int n) {
         game->user().SaveGameTool(t, n - game->user().GetGameTool(t, ex().CanJuNum), ex().CanJuNum);
@@ -50,9 +45,6 @@ protected:
     }
     std::string fen() { return XQ::ToFen({game->model().grid(), game->model().turn()}, 2); }
     bool tap(const std::string& button) { return d->tap("game/content/buttons/" + button); }
-
-    int videos = 0;
-    std::string videoResult = "SHOW";
 };
 
 // The chariot takes the horse, black answers; one undo takes both back, the horse flies home

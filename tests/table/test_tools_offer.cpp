@@ -11,12 +11,7 @@ class ToolsOffer : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        configureTable = [this](TableOptions& t) {
-            t.showVideo = [this](Node*, std::function<void(std::string)> done) {
-                ++videos;
-                done(videoResult);
-            };
-        };
+        scriptVideos();
         open(103);
     }
     UserInfo& user() { return game->user(); }
@@ -35,8 +30,7 @@ protected:
         return n && n->text() ? n->text()->value : "?";
     }
 
-    int videos = 0, closed = 0;
-    std::string videoResult = "SHOW";
+    int closed = 0;
 };
 
 TEST_F(ToolsOffer, OffersWhatThePoolHasRoomFor) {
