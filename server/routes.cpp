@@ -74,15 +74,19 @@ Reply serve(Handlers& handlers, const Request& req) {
         reply.contentType = "text/plain";
         return reply;
     }
-    if (auto page = servePage(req)) return *page;
-    const Route* route = nullptr;
-    for (const Route& r : ROUTES) {
-        if (req.path == r.path) route = &r;
-    }
     auto refuse = [&](int status, const std::string& why) {
         reply.status = status;
         reply.body = answerText(errorAnswer(why));
     };
+    if (auto page = servePage(req)) {
+        if (page->status != 405) return *page;
+        refuse(405, statusMessage(405));  // a refusal is JSON, as everywhere else
+        return reply;
+    }
+    const Route* route = nullptr;
+    for (const Route& r : ROUTES) {
+        if (req.path == r.path) route = &r;
+    }
     if (!route) {
         refuse(404, statusMessage(404));
         return reply;

@@ -1,10 +1,11 @@
 // The server's request handling on any request: the text is
 //     METHOD " " TARGET "\n" (HEADER-NAME ": " VALUE "\n")* "\n" BODY
 // Query and form body are decoded, and the headers named, as the HTTP layer does it; the route
-// table answers through the parameter checks and a real store. Every answer is JSON, and none
-// is a 500 (an exception that no check turned into a refusal); never a crash. The header value
-// "Bearer $TOKEN" is replaced by the last token the server handed out for the request's uid,
-// so that the checks behind the session check are reached too.
+// table answers through the parameter checks and a real store. Every answer is JSON (but the
+// health check's and the static pages'), and none is a 500 (an exception that no check turned into
+// a refusal); never a crash. The header value "Bearer $TOKEN" is replaced by the last token the
+// server handed out for the request's uid, so that the checks behind the session check are reached
+// too.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -97,7 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     xqs::Reply reply = xqs::serve(server().handlers, req);
     if (reply.status == 500) std::abort();
-    if (req.path == "/healthz") return 0;
+    // The health check and the static pages answer text and HTML; every refusal is JSON.
+    if (reply.contentType.rfind("application/json", 0) != 0) {
+        if (reply.status != 200) std::abort();
+        return 0;
+    }
     auto answer = nlohmann::json::parse(reply.body, nullptr, false);
     if (answer.is_discarded()) std::abort();
     if (account && answer.is_object() && answer.contains("token") && answer["token"].is_string()) {
