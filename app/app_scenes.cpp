@@ -5,6 +5,7 @@
 #include "app/game_controller.h"
 #include "app/home_card.h"
 #include "host/host_session.h"
+#include "menus/register_menus.h"
 #include "rules/types.h"
 #include "shell/app_context.h"
 #include "shell/layout.h"
@@ -55,6 +56,7 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
+    registerMenus(engine);
     // The persistent objects every scene keeps: key monitor, locker, sound.
     engine.templates().instantiate("noDestroy");
     ctx.locker.init();
