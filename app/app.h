@@ -19,6 +19,7 @@ struct AppOptions {
     std::string script;
     std::string platform = "android";  // android | ios | editor
     bool checkAssets = false;
+    bool help = false;  // print the usage and exit
     // Every other "--key value" pair, for scene code ("level", "match", ...).
     std::map<std::string, std::string> options;
 

@@ -3,8 +3,21 @@
 namespace xq {
 
 const char* appUsage() {
-    return "usage: xiangqi [--scene NAME] [--headless] [--script FILE]\n"
-           "               [--platform android|ios|editor] [--check-assets] [--KEY VALUE ...]\n";
+    return "usage: xiangqi [--scene NAME] [--level N | --match R] [--headless] [--script FILE]\n"
+           "               [--platform android|ios|editor] [--check-assets] [--help]\n"
+           "\n"
+           "  --scene NAME      open the scene NAME instead of the start scene\n"
+           "  --level N         after start-up, play endgame level N (1-100) instead of home\n"
+           "  --match R         after start-up, play a match in room R (1-4) instead of home\n"
+           "  --headless        no window: draw offscreen, stop on SIGINT or SIGTERM\n"
+           "  --script FILE     run the scripted play FILE headless and exit with its result\n"
+           "  --platform P      the platform the game takes: android (default), ios or editor\n"
+           "  --check-assets    list every sprite, sound and template used but missing; exit 1\n"
+           "                    when one is\n"
+           "  --help, -h        print this usage and exit\n"
+           "\n"
+           "Settings come from xiangqi.json in the user config folder and XIANGQI_<KEY>\n"
+           "environment variables (see the README).\n";
 }
 
 AppOptions parseAppOptions(const std::vector<std::string>& args) {
@@ -16,7 +29,9 @@ AppOptions parseAppOptions(const std::vector<std::string>& args) {
                 throw UsageError(a + " needs a value");
             return args[++i];
         };
-        if (a == "--headless") {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--check-assets") {
             o.checkAssets = true;

@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "app/demo_scene.h"
 #include "app/game_controller.h"
-#include "app/home_card.h"
 #include "host/host_session.h"
 #include "menus/register_menus.h"
 #include "rules/types.h"
@@ -23,7 +22,7 @@ bool chooseGame(const AppOptions& options, Exchange& x) {
     if (std::string level = options.option("level"); !level.empty()) {
         int n = std::atoi(level.c_str());
         x.CanJuNum = n > 0 ? n : 1;
-        x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
+        x.CanJuMap = Exchange::GetCanJuMap(x.CanJuNum);
         x.Level = 5;
     } else {
         std::string room = options.option("match");
@@ -50,9 +49,7 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
         options.option("level").empty() && options.option("match").empty() ? "" : SCENE_NAME::GAME;
     engine.behaviours().add("GameController",
                             [afterStart] { return std::make_unique<GameController>(afterStart); });
-    engine.behaviours().add<HomeCard>("HomeCard");
     engine.scenes().add("start", "start");
-    engine.scenes().add(SCENE_NAME::HOME, "home");
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
     registerTable(engine);
@@ -80,9 +77,9 @@ AssetNames RegisteredAssetNames() {
             names.sprites.insert("chess_" + XQ::LowerName(static_cast<XQ::ChessName>(k)) + "_" +
                                  XQ::LowerName(colour));
     for (int i = 1; i <= 7; ++i) names.sprites.insert("rank" + std::to_string(i));
-    names.templates = {"chess",     "blank",    "dot",       "step",           "num",
-                       "toast",     "audio",    "noDestroy", "PanelAnimation", "PanelPrivacy",
-                       "PanelBack", "PanelWarn"};
+    names.templates = {"chess",     "blank",     "dot",       "step",           "num",
+                       "toast",     "audio",     "noDestroy", "PanelAnimation", "PanelPrivacy",
+                       "PanelBack", "PanelWarn", "PanelWeb"};
     names.templates.merge(HostSession::templateNames());
     return names;
 }

@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
         std::cerr << "xiangqi: " << e.what() << "\n" << appUsage();
         return 2;
     }
+    if (options.help) {
+        std::cout << appUsage();
+        return 0;
+    }
     EngineConfig config;
     config.assetsDir = findAssets();
     try {

@@ -1278,6 +1278,54 @@ def preview(path):
 
 # ---------------------------------------------------------------- main
 
+# ---------------------------------------------------------------- home screen
+
+
+def home_dot():
+    """The red notice dot on a home button."""
+    N, s = 40, 4
+    img = Image.new("RGBA", (N * s, N * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse((2 * s, 2 * s, (N - 2) * s, (N - 2) * s), fill=(255, 255, 255, 255))
+    img.alpha_composite(shaped(rgrad(img.size, (255, 110, 90), (200, 20, 16)),
+                               ellipse_mask(img.size, (5 * s, 5 * s, (N - 5) * s, (N - 5) * s))))
+    return down(img, N, N)
+
+
+def cadpa_badge():
+    """The age-rating badge: a rounded shield with "8+" above "适龄提示"."""
+    W, H, s = 96, 124, 3
+    C = (W * s, H * s)
+    img = Image.new("RGBA", C, (0, 0, 0, 0))
+    img.alpha_composite(shaped(solid(C, (255, 255, 255, 255)), rrect_mask(C, (0, 0, C[0] - 1, C[1] - 1), 18 * s)))
+    inner = (4 * s, 4 * s, C[0] - 5 * s, C[1] - 5 * s)
+    img.alpha_composite(shaped(lgrad(C, (70, 190, 110), (30, 140, 70)), rrect_mask(C, inner, 15 * s)))
+    over_c(img, text_img("8+", font("sans", 50 * s), (255, 255, 255, 255)), C[0] / 2, 44 * s)
+    over_c(img, text_img("适龄提示", font("sans", 17 * s), (255, 255, 255, 255)), C[0] / 2, 98 * s)
+    return down(img, W, H)
+
+
+def home_tile(top, bot, edge):
+    """A mode tile of the home screen: a rounded slab with a light rim (sliced)."""
+    W = H = 120
+    s = 4
+    C = (W * s, H * s)
+    img = Image.new("RGBA", C, (0, 0, 0, 0))
+    img.alpha_composite(shaped(solid(C, edge), rrect_mask(C, (0, 6 * s, C[0] - 1, C[1] - 1), 30 * s)))
+    img.alpha_composite(shaped(lgrad(C, top, bot), rrect_mask(C, (0, 0, C[0] - 1, C[1] - 7 * s), 30 * s)))
+    ImageDraw.Draw(img).rounded_rectangle((4 * s, 4 * s, C[0] - 5 * s, C[1] - 11 * s), 26 * s,
+                                          outline=lerp(top, (255, 255, 255), 0.55) + (210,), width=2 * s)
+    return down(img, W, H)
+
+
+def make_home():
+    save("home_dot", home_dot())
+    save("cadpa", cadpa_badge())
+    save("home_tile_red", home_tile((236, 96, 64), (170, 40, 26), (110, 22, 14, 255)), (40, 40, 40, 44))
+    save("home_tile_blue", home_tile((90, 150, 230), (40, 86, 170), (24, 50, 110, 255)), (40, 40, 40, 44))
+    save("home_tile_wood", home_tile((190, 130, 74), (130, 80, 40), (80, 46, 20, 255)), (40, 40, 40, 44))
+
+
 def main():
     args = sys.argv[1:]
     os.makedirs(OUT, exist_ok=True)
@@ -1332,6 +1380,7 @@ def main():
     save("wheel", wheel())
     save("wheel_pointer", wheel_pointer())
     save("title_logo", title_logo())
+    make_home()
     with open(os.path.join(OUT, "book.json"), "w", encoding="utf-8") as f:
         json.dump({"sprites": dict(sorted(BOOK.items()))}, f, indent=1, ensure_ascii=False)
         f.write("\n")

@@ -34,6 +34,12 @@ TEST(AppOptions, BadUseIsAUsageError) {
         EXPECT_THROW(parseAppOptions(args), UsageError) << args[0];
 }
 
+TEST(AppOptions, HelpIsAskedWithEitherSpelling) {
+    EXPECT_TRUE(parseAppOptions({"--help"}).help);
+    EXPECT_TRUE(parseAppOptions({"--scene", "home", "-h"}).help);
+    EXPECT_FALSE(parseAppOptions({"--headless"}).help);
+}
+
 struct Result {
     int code;
     std::string out;
@@ -78,6 +84,17 @@ TEST(XiangqiBinary, FailingScriptExitsNonZeroNamingTheStep) {
         << r.out;
     EXPECT_EQ(xiangqi("--script /no/such/file").code, 2);
     EXPECT_EQ(xiangqi("--bogus").code, 2);
+}
+
+TEST(XiangqiBinary, HelpPrintsTheUsageNamingEveryFlagAndSucceeds) {
+    for (const char* args : {"--help", "-h", "--headless --help"}) {
+        Result r = xiangqi(args);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.out;
+        for (const char* flag : {"--scene", "--level", "--match", "--headless", "--script",
+                                 "--platform", "--check-assets", "--help"})
+            EXPECT_NE(r.out.find(flag), std::string::npos) << flag << " missing from\n" << r.out;
+        EXPECT_EQ(r.out.rfind("usage: xiangqi", 0), 0u) << r.out;
+    }
 }
 
 TEST(XiangqiBinary, CheckAssetsFindsEveryNameInTheShippedBook) {

@@ -107,7 +107,7 @@ TEST_F(StartUp, ConsentRegistersAndReachesHomeAndTheSecondStartAsksNothing) {
     ASSERT_NE(user(), nullptr);
     std::string unionid = user()->entity.user.unionid;
     EXPECT_FALSE(unionid.empty());
-    EXPECT_EQ(d_->find("home/Content/name")->text()->value, user()->entity.user.nickname);
+    EXPECT_EQ(d_->find("home/top/player/name")->text()->value, user()->entity.user.nickname);
     EXPECT_FALSE(user()->entity.user.nickname.empty());
     EXPECT_NE(d_->find("AppState"), nullptr) << "the app state outlives the start scene";
     // The music plays at home and follows its switch.

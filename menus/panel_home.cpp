@@ -1,0 +1,370 @@
+#include "menus/panel_home.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "account/constant_value.h"
+#include "account/user_info.h"
+#include "engine/remote_images.h"
+#include "host/ad_controller.h"
+#include "shell/app_context.h"
+#include "shell/dialogs.h"
+#include "shell/layout.h"
+#include "shell/panel_web.h"
+#include "shell/rooms.h"
+
+namespace xq {
+
+namespace {
+
+const char* const kQuitToast = "再按一次返回退出";
+const char* const kQipuToast = "正在加快制作中";
+constexpr double kQuitSeconds = 1.0;
+// The smallest stake: below it no room can be entered, whatever the quick start chose.
+constexpr int kFreeBeansBelow = 500;
+constexpr int kToolsFull = 9;
+constexpr int kAvatars = 20;
+
+// The quick-start label of each match room.
+const std::array<const char*, 4> kRoomLabels = {"(竞技-新手上路）", "(竞技-高手过招）",
+                                                "(竞技-强者对决）", "(竞技-神仙打架)"};
+// The label of each endgame page, 25 levels each.
+const std::array<const char*, 4> kMapLabels = {"(残局-经典棋局）", "(残局-怡情雅趣）",
+                                               "(残局-攻伐杀着）", "(残局-金戈铁马)"};
+
+// The sprite of a player's picture: an address is fetched (the template's fallback shows
+// meanwhile), an avatar number "1" to "20" is a sprite of the book.
+std::string avatarSprite(const std::string& headimgurl) {
+    if (RemoteImages::isAddress(headimgurl)) return headimgurl;
+    int n = std::atoi(headimgurl.c_str());
+    return "head" + std::to_string(n >= 1 && n <= kAvatars ? n : 1);
+}
+
+}  // namespace
+
+void PanelHome::configure(const Props& props) {
+    PanelBase::configure(props);
+    for (auto [key, field] : {std::pair{"PanelToolsInstantiate", &PanelToolsInstantiate},
+                              {"PanelInfoInstantiate", &PanelInfoInstantiate},
+                              {"PanelFreeInstantiate", &PanelFreeInstantiate},
+                              {"PanelSpinInstantiate", &PanelSpinInstantiate},
+                              {"PanelSignInstantiate", &PanelSignInstantiate},
+                              {"PanelOfflineInstantiate", &PanelOfflineInstantiate},
+                              {"PanelWxInstantiate", &PanelWxInstantiate},
+                              {"PanelOutInstantiate", &PanelOutInstantiate},
+                              {"webViewInstantiate", &webViewInstantiate}})
+        *field = props.getString(key, *field);
+}
+
+void PanelHome::handlers(HandlerTable& t) {
+    t.on("onButtonTop", this, &PanelHome::onButtonTop);
+    t.on("onButtonDown", this, &PanelHome::onButtonDown);
+    t.on("onButtonRight", this, &PanelHome::onButtonRight);
+    t.on("onButtonSet", this, &PanelHome::onButtonSet);
+}
+
+UserInfo* PanelHome::user() const {
+    return context().instance.User();
+}
+
+// --- entering
+
+void PanelHome::onStart(bool isAnimationDone) {
+    if (!isAnimationDone) return;
+    Node* root = node();
+    if (Node* bg = root->find("bg"))
+        bg->setScale({1, UIadaptation::getOnly(engine()->screen()), 1});
+    Node* top = root->find("top");
+    SetSafeArea(top);
+    Node* up = root->find("top/pos");
+    Node* down = root->find("down/pos");
+    if (Node* middle = root->find("middle"); middle && up && down)
+        middle->setWorldPosition({0, (up->worldPosition().y + down->worldPosition().y) / 2, 0});
+    App& app = context().instance.App();
+    setSprite("down/menu/ban/content/effect", "effect" + std::to_string(app.effectSound));
+    setSprite("down/menu/ban/content/bg", "bg" + std::to_string(app.bgSound));
+    onShowPlayer();
+    NodeRef self = root;
+    app.ShowIdentity([this, self](bool) {
+        if (self.alive()) checkSign();
+    });
+}
+
+void PanelHome::checkSign() {
+    UserInfo* u = user();
+    if (!u) return;
+    u->GetSignInfo(
+        node(),
+        [this](bool ok) {
+            UserInfo* account = user();
+            if (!ok || !account || account->entity.user.unionid.empty() || !account->entity.sign)
+                return;
+            bool due = false;
+            for (const UserEntity::Sign& day : *account->entity.sign) {
+                if (day.isSign != "1" && day.isToday == "1") due = true;
+                bool bonusDay = day.days == 3 || day.days == 5 || day.days == 7;
+                if (day.isSign == "1" && bonusDay && day.isAdd != "1") due = true;
+            }
+            // A dialog the player opened meanwhile keeps the screen.
+            if (!due || !IsFocus()) return;
+            context().audio.playButton();
+            openSign();
+            setActive("down/sign/dot", true);
+        },
+        true);
+}
+
+// --- the player display
+
+void PanelHome::update(double) {
+    showRecord();
+}
+
+int PanelHome::QuickRoom(int dou1, int win) {
+    int room = 1;
+    for (const Room& r : kRooms)
+        if (dou1 >= r.minBeans && win >= r.winsNeeded) room = r.number;
+    return room;
+}
+
+std::string PanelHome::QuickLabel(bool lastWasMatch, int dou1, int win, int canju) {
+    if (lastWasMatch) return kRoomLabels[QuickRoom(dou1, win) - 1];
+    return kMapLabels[Exchange::GetCanJuMap(canju) - 1];
+}
+
+void PanelHome::showRecord() {
+    UserInfo* u = user();
+    if (!u) return;
+    const UserEntity::User& p = u->entity.user;
+    setText("top/player/name", p.nickname);
+    setSprite("top/player/icon", avatarSprite(p.headimgurl));
+    setText("top/dou1/num", Exchange::GetDouSimple(p.dou1));
+    setText("top/dou2/num", Exchange::GetDouSimple(p.dou2));
+    setSprite("top/player/title", Exchange::GetPlayerRank(p.win));
+    bool match = u->GetGameType() <= 0;
+    setText("middle/quick/num", QuickLabel(match, p.dou1, p.win, p.canju));
+    if (match) {
+        Exchange& x = context().exchange;
+        x.Level = QuickRoom(p.dou1, p.win);
+        x.Num = RoomStake(x.Level);
+        x.CanJuNum = 0;
+    }
+}
+
+void PanelHome::onShowPlayer() {
+    showRecord();
+    // One lasting listener per screen: it answers now and after every return to the foreground.
+    if (UserInfo* u = user(); u && !offlineBound_) {
+        offlineBound_ = true;
+        u->GetOffLineTime(
+            node(),
+            [this](bool ok) {
+                if (!ok) return;
+                setText("middle/offline/num", std::to_string(App::offlineSum) + "/500");
+                setActive("middle/offline/dot", App::offlineSum > 0);
+            },
+            false);
+    }
+    setActive("middle/cadpa", true);
+    AdController* ads = AdControl::GetController();
+    setActive("middle/pan/dot", ads && ads->IsVideoReady());
+}
+
+// --- buttons
+
+void PanelHome::closeDrawer() {
+    setActive("down/menu/ban", false);
+}
+
+void PanelHome::onTouchDown() {
+    closeDrawer();
+}
+
+void PanelHome::onButtonTop(Node* item) {
+    closeDrawer();
+    if (!item || item->name() != "player") return;
+    context().audio.playButton();
+    if (auto* p = openPanel<PanelBase>(PanelInfoInstantiate)) p->SetAgent([](PANEL_AGENT) {});
+}
+
+void PanelHome::onButtonDown(Node* item) {
+    context().audio.playButton();
+    const std::string name = item ? item->name() : "";
+    if (name == "menu") {
+        if (Node* ban = node()->find("down/menu/ban")) ban->setActive(!ban->activeSelf());
+        return;
+    }
+    closeDrawer();
+    if (name == "sign") {
+        openSign();
+    } else if (name == "toplist") {
+        loadScene(SCENE_NAME::TOPLIST);
+    } else if (name == "qipu") {
+        context().instance.App().OpenToast(kQipuToast);
+    } else if (name == "start") {
+        loadScene(SCENE_NAME::SELECT);
+    } else if (name == "can") {
+        loadScene(SCENE_NAME::SELECT2);
+    } else if (name == "quick") {
+        onQuick();
+    }
+}
+
+void PanelHome::onButtonRight(Node* item) {
+    closeDrawer();
+    context().audio.playButton();
+    const std::string name = item ? item->name() : "";
+    if (name == "pan")
+        openRefreshing(PanelSpinInstantiate);
+    else if (name == "offline")
+        openRefreshing(PanelOfflineInstantiate);
+}
+
+void PanelHome::onButtonSet(Node* item) {
+    context().audio.playButton();
+    const std::string name = item ? item->name() : "";
+    App& app = context().instance.App();
+    if (name == "feedback") {
+        if (auto* p = openPanel<PanelBase>(PanelWxInstantiate)) p->SetAgent([](PANEL_AGENT) {});
+    } else if (name == "out") {
+        auto* p = openPanel<PanelBase>(PanelOutInstantiate);
+        if (!p) return;
+        Engine* e = engine();
+        p->SetAgent([this, e](PANEL_AGENT event, const Payload& v) {
+            if (event != PANEL_AGENT::DESTROY || payloadText(v) != "sure") return;
+            UserInfo* u = user();
+            if (!u) {
+                e->quit();
+                return;
+            }
+            // Owned by the account, not the screen: the app quits even if home is gone by then.
+            u->GetOut(
+                u->node(), [e](bool) { e->quit(); }, true);
+        });
+    } else if (name == "effect") {
+        item->setSpriteName("effect" + std::to_string(app.SwitchEffect()));
+    } else if (name == "bg") {
+        item->setSpriteName("bg" + std::to_string(app.SwitchBG()));
+    } else {
+        openWeb(PanelPrivacy::pageAddress(name, App::PKNAME));
+    }
+}
+
+// --- what the buttons open
+
+void PanelHome::loadScene(const std::string& scene) {
+    // A screen not built into this game yet keeps the player here.
+    if (!engine()->scenes().find(scene)) {
+        logWarning("home: no scene \"" + scene + "\" yet");
+        return;
+    }
+    engine()->loadScene(scene);
+}
+
+PanelBase* PanelHome::openRefreshing(const std::string& name) {
+    auto* p = openPanel<PanelBase>(name);
+    if (!p) return nullptr;
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT e) {
+        if (e == PANEL_AGENT::DESTROY && self.alive()) onShowPlayer();
+    });
+    return p;
+}
+
+void PanelHome::openSign() {
+    auto* p = openPanel<PanelBase>(PanelSignInstantiate);
+    if (!p) return;
+    NodeRef self = node();
+    p->SetAgent([this, self](PANEL_AGENT e, const Payload& v) {
+        if (e != PANEL_AGENT::DESTROY || !self.alive()) return;
+        onShowPlayer();
+        setActive("down/sign/dot", payloadText(v) != "1");
+    });
+}
+
+void PanelHome::onQuick() {
+    UserInfo* u = user();
+    if (!u) return;
+    const UserEntity::User& p = u->entity.user;
+    Exchange& x = context().exchange;
+    if (u->GetGameType() > 0) {
+        x.CanJuMap = Exchange::GetCanJuMap(p.canju);
+        loadScene(SCENE_NAME::SELECT3);
+        return;
+    }
+    if (p.dou1 < kFreeBeansBelow) {
+        openRefreshing(PanelFreeInstantiate);
+        return;
+    }
+    int undos = u->GetGameTool(ConstantValue::GAME_RETRY, 0);
+    int hints = u->GetGameTool(ConstantValue::GAME_HINT, 0);
+    if (undos < kToolsFull || hints < kToolsFull) {
+        if (auto* tools = openPanel<PanelBase>(PanelToolsInstantiate)) {
+            NodeRef self = node();
+            tools->SetArgument({{"CanJuNum", 0}})->SetAgent([this, self](PANEL_AGENT e) {
+                if (e == PANEL_AGENT::DESTROY && self.alive()) loadScene(SCENE_NAME::GAME);
+            });
+            return;
+        }
+    }
+    loadScene(SCENE_NAME::GAME);
+}
+
+void PanelHome::openWeb(const std::string& url) {
+    if (AdController* ads = AdControl::GetController()) ads->CloseNative();
+    isWebview = true;
+    if (Node* old = webViewGO.get()) old->destroy();
+    webViewGO = NodeRef();
+    PanelWeb* web = OpenWebView(context(), url, node());
+    if (!web) {
+        isWebview = false;
+        return;
+    }
+    webViewGO = web->node()->ref();
+    NodeRef self = node();
+    web->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
+        if (!self.alive()) return;
+        isWebview = false;
+        webViewGO = NodeRef();
+        // Closed with the view's own controls: the native ad comes back.
+        if (payloadText(v) == "done")
+            if (AdController* ads = AdControl::GetController()) ads->ShowNative(node(), {});
+    });
+}
+
+// --- back key
+
+void PanelHome::onKeyCodeBack() {
+    closeDrawer();
+    if (isWebview) return;
+    if (isQuit) {
+        engine()->quit();
+        return;
+    }
+    isQuit = true;
+    context().instance.App().OpenToast(kQuitToast);
+    WaitForSeconds(kQuitSeconds, [this] { isQuit = false; });
+}
+
+// --- node helpers
+
+void PanelHome::setText(const std::string& path, const std::string& value) {
+    Node* n = node()->find(path);
+    if (n && (!n->text() || n->text()->value != value)) n->setTextValue(value);
+}
+
+void PanelHome::setSprite(const std::string& path, const std::string& name) {
+    Node* n = node()->find(path);
+    if (n && (!n->sprite() || n->sprite()->name != name)) n->setSpriteName(name);
+}
+
+void PanelHome::setActive(const std::string& path, bool active) {
+    if (Node* n = node()->find(path); n && n->activeSelf() != active) n->setActive(active);
+}
+
+void registerHome(Engine& engine) {
+    engine.behaviours().add<PanelHome>("PanelHome");
+    engine.scenes().add(SCENE_NAME::HOME, "home");
+}
+
+}  // namespace xq
