@@ -20,9 +20,6 @@ namespace {
 const char* const kQuitToast = "再按一次返回退出";
 const char* const kQipuToast = "正在加快制作中";
 constexpr double kQuitSeconds = 1.0;
-// The smallest stake: below it no room can be entered, whatever the quick start chose.
-constexpr int kFreeBeansBelow = 500;
-constexpr int kToolsFull = 9;
 constexpr int kAvatars = 20;
 
 // The quick-start label of each match room.
@@ -184,7 +181,7 @@ void PanelHome::onButtonTop(Node* item) {
     closeDrawer();
     if (!item || item->name() != "player") return;
     context().audio.playButton();
-    if (auto* p = openPanel<PanelBase>(PanelInfoInstantiate)) p->SetAgent([](PANEL_AGENT) {});
+    if (auto* p = openDialog(PanelInfoInstantiate)) p->SetAgent([](PANEL_AGENT) {});
 }
 
 void PanelHome::onButtonDown(Node* item) {
@@ -225,9 +222,9 @@ void PanelHome::onButtonSet(Node* item) {
     const std::string name = item ? item->name() : "";
     App& app = context().instance.App();
     if (name == "feedback") {
-        if (auto* p = openPanel<PanelBase>(PanelWxInstantiate)) p->SetAgent([](PANEL_AGENT) {});
+        if (auto* p = openDialog(PanelWxInstantiate)) p->SetAgent([](PANEL_AGENT) {});
     } else if (name == "out") {
-        auto* p = openPanel<PanelBase>(PanelOutInstantiate);
+        auto* p = openDialog(PanelOutInstantiate);
         if (!p) return;
         Engine* e = engine();
         p->SetAgent([this, e](PANEL_AGENT event, const Payload& v) {
@@ -261,8 +258,17 @@ void PanelHome::loadScene(const std::string& scene) {
     engine()->loadScene(scene);
 }
 
+PanelBase* PanelHome::openDialog(const std::string& name) {
+    // A dialog not built into this game yet opens nothing.
+    if (!engine()->templates().exists(name)) {
+        logWarning("home: no dialog \"" + name + "\" yet");
+        return nullptr;
+    }
+    return openPanel<PanelBase>(name);
+}
+
 PanelBase* PanelHome::openRefreshing(const std::string& name) {
-    auto* p = openPanel<PanelBase>(name);
+    auto* p = openDialog(name);
     if (!p) return nullptr;
     NodeRef self = node();
     p->SetAgent([this, self](PANEL_AGENT e) {
@@ -272,7 +278,7 @@ PanelBase* PanelHome::openRefreshing(const std::string& name) {
 }
 
 void PanelHome::openSign() {
-    auto* p = openPanel<PanelBase>(PanelSignInstantiate);
+    auto* p = openDialog(PanelSignInstantiate);
     if (!p) return;
     NodeRef self = node();
     p->SetAgent([this, self](PANEL_AGENT e, const Payload& v) {
@@ -292,14 +298,15 @@ void PanelHome::onQuick() {
         loadScene(SCENE_NAME::SELECT3);
         return;
     }
-    if (p.dou1 < kFreeBeansBelow) {
+    // Below the first room's entry no room can be entered, whatever the choice above.
+    if (p.dou1 < RoomOf(1).minBeans) {
         openRefreshing(PanelFreeInstantiate);
         return;
     }
     int undos = u->GetGameTool(ConstantValue::GAME_RETRY, 0);
     int hints = u->GetGameTool(ConstantValue::GAME_HINT, 0);
-    if (undos < kToolsFull || hints < kToolsFull) {
-        if (auto* tools = openPanel<PanelBase>(PanelToolsInstantiate)) {
+    if (undos < UserInfo::TOOL_MAX || hints < UserInfo::TOOL_MAX) {
+        if (auto* tools = openDialog(PanelToolsInstantiate)) {
             NodeRef self = node();
             tools->SetArgument({{"CanJuNum", 0}})->SetAgent([this, self](PANEL_AGENT e) {
                 if (e == PANEL_AGENT::DESTROY && self.alive()) loadScene(SCENE_NAME::GAME);

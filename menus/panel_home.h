@@ -56,8 +56,10 @@ private:
     void closeDrawer();
     void onQuick();
     void openSign();
-    // Opens the dialog of template name with an agent that refreshes the player display when
-    // it closes; null (logged, nothing shown) when the template is not part of the game.
+    // Opens the dialog of template name; null (logged, nothing shown) when the template is not
+    // part of the game.
+    PanelBase* openDialog(const std::string& name);
+    // openDialog with an agent that refreshes the player display when the dialog closes.
     PanelBase* openRefreshing(const std::string& name);
     void openWeb(const std::string& url);
     void checkSign();

@@ -98,8 +98,7 @@ protected:
     // The dialog is open, or opening it was attempted while this game has no such template.
     bool asked(const std::string& dialog) {
         std::lock_guard<std::mutex> lock(logMutex);
-        return d->find(dialog) ||
-               log.find("templates/" + dialog + ".json: no such template") != std::string::npos;
+        return d->find(dialog) || log.find("no dialog \"" + dialog + "\"") != std::string::npos;
     }
     void forgetLog() {
         std::lock_guard<std::mutex> lock(logMutex);
