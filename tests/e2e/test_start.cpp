@@ -194,5 +194,29 @@ TEST_F(StartUp, AShortcutGameRegistersFirstAndThenOpensTheTable) {
     EXPECT_EQ(AppContext::of(d_->engine()).exchange.CanJuNum, 3);
 }
 
+// Home's account removal: the server forgets the player, the game quits, and the next launch
+// starts over with the consent.
+TEST_F(StartUp, HomeRemovesTheAccountOnTheServerThenQuits) {
+    ServerProcess server(serverDir_.file("s.sqlite"));
+    launch(url(server));
+    d_->advance(0.6);
+    ASSERT_TRUE(d_->tap("PanelPrivacy/content/buttonSure"));
+    ASSERT_TRUE(until([&] { return atHome(); }));
+    std::string unionid = user()->entity.user.unionid;
+    httplib::Client cli = server.client();
+    // Asked without the session the player is refused, but known.
+    EXPECT_NE(get(cli, "/chess/userinfo", {{"uid", unionid}}).body.value("result", ""), "nouser");
+    ASSERT_TRUE(d_->tap("home/down/menu"));
+    ASSERT_TRUE(d_->tap("home/down/menu/ban/content/out"));
+    d_->frames(2);
+    ASSERT_TRUE(d_->tap("PanelOut/content/sure"));
+    ASSERT_TRUE(until([&] { return d_->engine().quitRequested(); }));
+    EXPECT_EQ(get(cli, "/chess/userinfo", {{"uid", unionid}}).body.value("result", ""), "nouser");
+
+    launch(url(server));
+    d_->advance(0.6);
+    EXPECT_NE(d_->find("PanelPrivacy"), nullptr) << "the consent is asked again";
+}
+
 }  // namespace
 }  // namespace xqtest
