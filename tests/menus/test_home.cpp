@@ -11,6 +11,7 @@
 #include "account/constant_value.h"
 #include "account/user_info.h"
 #include "engine/driver.h"
+#include "engine/sdl_renderer.h"
 #include "menus/panel_home.h"
 #include "menus/register_menus.h"
 #include "shell/app_context.h"
@@ -50,6 +51,11 @@ protected:
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.setup = [&](Engine& e) {
+            if (render) {
+                auto r = std::make_unique<SdlRenderer>(e);
+                renderer = r.get();
+                e.setRenderer(std::move(r));
+            }
             registerShellBehaviours(e.behaviours());
             registerAudioBehaviours(e.behaviours());
             registerMenus(e);
@@ -114,6 +120,14 @@ protected:
     }
     bool at(const std::string& scene) { return d->find(scene) && !d->find("home"); }
 
+    // Drawn offscreen and saved under the build folder; a sprite the book lacks fails.
+    void shot(const std::string& name) {
+        ASSERT_TRUE(d->screenshot(fs::path(XQ_BUILD_DIR) / "screenshots" / name)) << name;
+        EXPECT_EQ(renderer->placeholderCount(), 0u) << name;
+    }
+
+    bool render = false;
+    SdlRenderer* renderer = nullptr;
     TempDir stubs{"xq-home-stubs"};
     std::unique_ptr<Driver> d;
     std::mutex logMutex;
@@ -374,6 +388,27 @@ TEST_F(Home, BackTwiceWithinASecondQuits) {
     EXPECT_FALSE(d->engine().quitRequested());
     d->back();
     EXPECT_TRUE(d->engine().quitRequested());
+}
+
+TEST_F(Home, DrawnWithTheDrawerClosedAndOpenAndItsDialogs) {
+    render = true;
+    open([](UserInfo& u) {
+        u.entity.user.headimgurl = "12";
+        u.entity.user.dou1 = 3500;
+        u.entity.user.win = 12;
+    });
+    d->advance(0.5);
+    shot("home.png");
+    ASSERT_TRUE(d->tap("home/down/menu"));
+    d->advance(0.3);
+    shot("home_drawer.png");
+    ASSERT_TRUE(d->tap("home/down/menu/ban/content/out"));
+    d->advance(0.5);
+    shot("home_out.png");
+    ASSERT_TRUE(d->tap("PanelOut/content/cancel"));
+    ASSERT_TRUE(d->tap("home/down/menu/ban/content/feedback"));
+    d->advance(0.5);
+    shot("home_feedback.png");
 }
 
 // The sign-in calendar the server sends: one entry per day.
