@@ -721,6 +721,17 @@ def small_digit(n):
     return down(img, N, N)
 
 
+def badge():
+    # The count badge of a tray: the tool badges' red disc with its white rim, without a digit
+    # (the count is a text over it).
+    s = 4
+    N = 32
+    img = new(N, N, s)
+    d = ImageDraw.Draw(img)
+    d.ellipse((s, s, N * s - s, N * s - s), fill=(220, 30, 30), outline=(255, 255, 255), width=2 * s)
+    return down(img, N, N)
+
+
 def big_digit(n):
     s = 2
     W, H = 110, 150
@@ -1293,6 +1304,7 @@ def main():
     for n in range(10):
         save("__%d" % n, small_digit(n))
         save("_%d" % n, big_digit(n))
+    save("badge", badge())
     save("dou1", bean(60))
     save("dou2", gem(60))
     save("dou1_big", bean(180))
