@@ -413,6 +413,24 @@ def ring_sprite(colour):
     return down(img, N, N)
 
 
+def turn_sprite():
+    # The turn indicator around an avatar: a thin gold ring with one bright arc, so that its
+    # spin shows; no colour of the threat rings.
+    s = 4
+    N = 86
+    C = N * s
+    img = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    r = 39 * s
+    box = (C / 2 - r, C / 2 - r, C / 2 + r, C / 2 + r)
+    g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    ImageDraw.Draw(g).arc(box, -90, 30, fill=(255, 230, 120, 255), width=7 * s)
+    img.alpha_composite(blur(g, 3 * s))
+    d = ImageDraw.Draw(img)
+    d.ellipse(box, outline=(230, 180, 60, 200), width=2 * s)
+    d.arc(box, -90, 30, fill=(255, 244, 190, 255), width=4 * s)
+    return down(img, N, N)
+
+
 def dot_sprite():
     s = 4
     N = 34
@@ -462,6 +480,7 @@ def make_pieces():
     save("chess_step_red", ring_sprite((230, 40, 30)))
     save("chess_dot", dot_sprite())
     save("chess_step", step_sprite())
+    save("chess_turn", turn_sprite())
     save("blank", Image.new("RGBA", (PIECE, PIECE), (0, 0, 0, 0)))
 
 
