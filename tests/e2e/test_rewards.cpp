@@ -247,6 +247,22 @@ TEST_F(Rewards, SignInPaysTheDayOnceAndFiveTimesThroughAVideo) {
     }
 }
 
+TEST_F(Rewards, APlayerWhoTouchedTheVideoBoxGetsNoAutomaticVideo) {
+    serve();
+    launch();
+    registerPlayer();
+    ASSERT_NE(open("PanelSign"), nullptr);
+    ASSERT_TRUE(until([&] { return shown("PanelSign/Content/all"); }));
+    ASSERT_TRUE(d_->tap("PanelSign/Content/all/buttonBox"));
+    ASSERT_TRUE(d_->tap("PanelSign/Content/all/buttonBox"));
+    EXPECT_EQ(find("PanelSign/Content/all/buttonBox")->sprite()->name, "cbon");
+    EXPECT_NE(find("PanelSign/Content/all/buttonSign_video"), nullptr) << "ticked again";
+    d_->advance(6);
+    EXPECT_EQ(find("DesktopHost/AdVideo"), nullptr);
+    EXPECT_FALSE(shown("PanelSign/Content/all/day1/ed"));
+    EXPECT_EQ(serverBalance(), kStart);
+}
+
 TEST_F(Rewards, TheBoxOfDayThreePaysTwiceTheDayOnce) {
     serve();
     launch();
