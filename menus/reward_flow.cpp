@@ -25,7 +25,12 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
     Engine& engine = *panel.engine();
     Node* counter = RewardCounter(engine);
     if (!counter || !from) return;
-    const Vec3 start = from->worldPosition();
+    // Where the pop-up's bean stands once the pop-up has grown (it starts at scale zero).
+    Vec3 start = from->worldPosition();
+    if (Node* content = from->parent()) {
+        const Vec3 base = content->worldPosition(), at = from->position();
+        start = {base.x + at.x, base.y + at.y, base.z};
+    }
     const Vec3 end = counter->worldPosition();
     UserInfo* user = RewardUser(panel);
     const int balance = user ? user->entity.user.dou1 : 0;
@@ -33,7 +38,7 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
     NodeRef target = counter;
     for (int i = 0; i < kBeans; ++i) {
         Node* bean = engine.root()->addChild("bean");
-        bean->setSprite(Sprite{kind});
+        bean->setSpriteName(kind);
         bean->setLayer(from->layer());
         bean->setSortOrder(kBeanOrder);
         bean->setInteractable(false);

@@ -156,6 +156,14 @@ protected:
         if (!until([&] { return shown(dialog + "/pop"); })) return -1;
         return std::stoi(text(dialog + "/pop/content/num"));
     }
+    // Beans on their way to the counter.
+    int beansFlying() {
+        int n = 0;
+        Node* root = d_->engine().root();
+        for (size_t i = 0; i < root->childCount(); ++i)
+            n += root->child(i)->name() == "bean" && !root->child(i)->destroyed();
+        return n;
+    }
     // The counter of the floor once the beans have landed.
     std::string counterAfterBeans() {
         d_->advance(2);
@@ -485,7 +493,10 @@ TEST_F(Rewards, FreeBeansOnlyAfterAWholeVideo) {
         if (c.shown) {
             EXPECT_EQ(popAmount("PanelFree"), c.shown);
             EXPECT_FALSE(shown("PanelFree/Content"));
+            EXPECT_GT(beansFlying(), 0);
+            EXPECT_EQ(text("floor/top/dou1/num"), "0") << "the counter waits for the beans";
             EXPECT_EQ(counterAfterBeans(), std::to_string(kStart + c.shown));
+            EXPECT_EQ(beansFlying(), 0);
             EXPECT_EQ(serverBalance(), kStart + c.shown);
             ASSERT_TRUE(d_->tap("PanelFree/pop/content/close"));
             EXPECT_EQ(find("PanelFree"), nullptr);
