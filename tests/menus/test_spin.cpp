@@ -3,6 +3,8 @@
 // extra turns clockwise, and the pop-up shows what the slot shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/driver.h"
 #include "menus/panel_spin.h"
 #include "menus/register_menus.h"
@@ -39,6 +41,11 @@ TEST(Spin, EverySlotIsReachedWithThePointerInsideIt) {
         d.find(std::string("PanelSpin/Content/all/pan/all/") + pos + "/num")
             ->setTextValue(std::to_string(100 * ++n));
         const float before = wheel->rotation();
+        // A slot right of the centre is turned to by the short way anticlockwise, one on the
+        // left clockwise; then the full turns clockwise.
+        const Node* slot = spin->slot(pos);
+        const float way = slot->worldPosition().x >= wheel->worldPosition().x ? 1.0f : -1.0f;
+        const float toSlot = way * spin->pointerAngle(pos);
         spin->isSpining = true;
         spin->onPlaySpin(pos);
         d.advance(6);
@@ -47,8 +54,11 @@ TEST(Spin, EverySlotIsReachedWithThePointerInsideIt) {
         d.advance(2.1);
         EXPECT_FALSE(spin->isSpining);
         const float turned = wheel->rotation() - before;
-        EXPECT_LE(turned, -360 * 6 + 198);
-        EXPECT_GE(turned, -360 * 9 - 198);
+        const float rest = turned - toSlot;  // full turns, and the landing offset
+        const float turns = -std::round(rest / 360);
+        EXPECT_GE(turns, 6);
+        EXPECT_LE(turns, 9);
+        EXPECT_LE(std::abs(rest + 360 * turns), 18.01f);
         EXPECT_LE(spin->pointerAngle(pos), 18.01f);
         ASSERT_TRUE(d.find("PanelSpin/pop")->activeSelf());
         EXPECT_EQ(d.find("PanelSpin/pop/content/num")->text()->value, std::to_string(100 * n));
