@@ -163,6 +163,9 @@ public:
     size_t childCount() const { return children_.size(); }
     Node* child(size_t i) const { return children_[i].get(); }
     size_t siblingIndex() const;
+    // Moves this node to position i among its siblings (the last place when i is past it); the
+    // order decides which of two same-named children find() meets first, and the draw order.
+    void setSiblingIndex(size_t i);
     Node* addChild(std::unique_ptr<Node> child);
     Node* addChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
     // Moves this node under newParent; keepWorld keeps its world position and scale.
