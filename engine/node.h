@@ -39,6 +39,10 @@ private:
 };
 
 using TapHandler = std::function<void(Node*)>;
+// A press on a node with a drag handler that moves beyond the tap slop: Begin at the press's
+// point, Move at each point after, End at the release. No tap fires for it.
+enum class DragPhase { Begin, Move, End };
+using DragHandler = std::function<void(Node*, DragPhase, Vec2 world)>;
 
 // Handler names a behaviour offers to the templates of the tree it owns.
 class HandlerTable {
@@ -269,6 +273,10 @@ public:
     // --- input
     const TapHandler& tapHandler() const { return tap_; }
     void setTapHandler(TapHandler fn) { tap_ = std::move(fn); }
+    // The node follows drags itself (a piece dragged to a square); it takes them from any
+    // scroll area above it.
+    const DragHandler& dragHandler() const { return drag_; }
+    void setDragHandler(DragHandler fn) { drag_ = std::move(fn); }
     // The handler name given by the template, bound when the template is instantiated.
     const std::string& tapName() const { return tapName_; }
     void setTapName(std::string name) { tapName_ = std::move(name); }
@@ -339,6 +347,7 @@ private:
     int sortOrder_ = 0;
     std::optional<Anchor> anchor_;
     TapHandler tap_;
+    DragHandler drag_;
     std::string tapName_;
     bool blocks_ = false, screenWide_ = false, clip_ = false, interactable_ = true;
 
