@@ -1,7 +1,9 @@
 #include "table/panel_editor.h"
 
+#include <cmath>
 #include <fstream>
 
+#include "rules/board.h"
 #include "rules/level.h"
 #include "rules/setup.h"
 #include "shell/app_context.h"
@@ -88,6 +90,8 @@ void PanelEditor::number() {
             p->setName(name);
             Node* slot = tray->addChild(name);
             slot->setPosition(p->position());
+            p->setDragHandler(
+                [this](Node* item, DragPhase phase, Vec2 at) { onDrag(item, phase, at); });
         }
     }
 }
@@ -162,6 +166,53 @@ void PanelEditor::onBoard(Node* item) {
     c->info.coordinate = blank->info.coordinate;
     setPos(c);
     currentChess = NodeRef();
+}
+
+XQ::BoardCoord PanelEditor::squareAt(Vec2 world) const {
+    Vec3 origin = BoardObject->worldPosition();
+    Vec2 scale = BoardObject->worldScale();
+    if (scale.x == 0 || scale.y == 0) return {};
+    float fx = ((world.x - origin.x) / scale.x - board_x) / board_space;
+    float fy = ((world.y - origin.y) / scale.y - board_y) / board_space;
+    XQ::BoardCoord at{static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy))};
+    return XQ::OnBoard(at) ? at : XQ::BoardCoord();
+}
+
+void PanelEditor::onDrag(Node* item, DragPhase phase, Vec2 world) {
+    Chess* c = item ? item->getBehaviour<Chess>() : nullptr;
+    if (!c) return;
+    switch (phase) {
+        case DragPhase::Begin:
+            onDown(item);
+            lift_ = {item->parent(), item->position(), item->scale()};
+            return;
+        case DragPhase::Move: {
+            Vec3 w = item->worldPosition();
+            item->setWorldPosition({world.x, world.y, w.z});
+            return;
+        }
+        case DragPhase::End:
+            break;
+    }
+    if (currentChess.get() != item) return;
+    XQ::BoardCoord at = squareAt(world);
+    if (!XQ::OnBoard(at)) {
+        onDel(item);
+        return;
+    }
+    for (size_t i = 0; i < BoardObject->childCount(); ++i) {
+        Node* n = BoardObject->child(i);
+        Chess* other = n->getBehaviour<Chess>();
+        if (n == item || !other || other->isBlank() || !(other->info.coordinate == at)) continue;
+        // Another piece holds the square: back where it was picked up.
+        if (Node* parent = lift_.parent.get()) item->setParent(parent);
+        item->setPosition(lift_.position);
+        item->setScale(lift_.scale);
+        c->Hold(false);
+        currentChess = NodeRef();
+        return;
+    }
+    onBoard(BoardObject->find(std::to_string(at.x) + " " + std::to_string(at.y)));
 }
 
 void PanelEditor::onDel(Node*) {

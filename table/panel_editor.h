@@ -41,6 +41,10 @@ public:
     void setPos(Chess* chess);
     void onDown(Node* item);
     void onBoard(Node* item);
+    // A piece dragged: picked up where the drag begins, it follows the finger and is put down
+    // on the square it is let go over; let go off the board it goes back to its tray, over
+    // another piece back where it came from.
+    void onDrag(Node* item, DragPhase phase, Vec2 world);
     void onDel(Node* item);
     void onButtonSave(Node* item);
 
@@ -54,6 +58,13 @@ private:
     // Lays out "canju0" from its trays; a bad entry leaves the board empty and says why.
     void loadLevel();
     Node* homeSlot(Node* tray, const std::string& name) const;
+    // The square under a world point, or an off-board coordinate.
+    XQ::BoardCoord squareAt(Vec2 world) const;
+    struct Lift {
+        NodeRef parent;
+        Vec3 position, scale;
+    };
+    Lift lift_;
     void toast(const std::string& text);
 };
 

@@ -180,6 +180,38 @@ TEST_F(EditorTest, PlacedPiecesMoveAndGoBackToTheirExactSlot) {
     EXPECT_TRUE(e->boardPieces().empty());
 }
 
+TEST_F(EditorTest, DraggedPiecesArePutDownWhereTheyAreLetGo) {
+    open("editor", {{"canju0.json", kEmptyLevel}});
+    PanelEditor* e = editor();
+    Node* board = d->find("editor/content/board");
+    Node* general = d->find("editor/content/red/5");
+    Node* chariot = d->find("editor/content/red/1");
+    const Vec3 generalHome = general->position(), chariotHome = chariot->position();
+    auto dragTo = [&](Node* piece, int x, int y) {
+        Vec3 from = piece->worldPosition(), to = d->find(blank(x, y))->worldPosition();
+        return d->drag(piece->path(), to.x - from.x, to.y - from.y);
+    };
+    auto square = [](Node* piece) { return piece->getBehaviour<Chess>()->info.coordinate; };
+    // From the tray to a square, then from that square to another.
+    ASSERT_TRUE(dragTo(general, 4, 9));
+    EXPECT_EQ(general->parent(), board);
+    EXPECT_EQ(square(general), (XQ::BoardCoord{4, 9}));
+    ASSERT_TRUE(dragTo(general, 3, 9));
+    EXPECT_EQ(square(general), (XQ::BoardCoord{3, 9}));
+    EXPECT_FLOAT_EQ(general->position().x, e->board_x + e->board_space * 3);
+    EXPECT_FLOAT_EQ(general->position().y, e->board_y + e->board_space * 9);
+    // Let go over another piece: back in the tray where it was picked up.
+    ASSERT_TRUE(dragTo(chariot, 3, 9));
+    EXPECT_EQ(chariot->parent(), d->find("editor/content/red"));
+    EXPECT_EQ(chariot->position(), chariotHome);
+    // Let go off the board: back to its slot in the tray.
+    ASSERT_TRUE(d->drag(general->path(), 0, -9));
+    EXPECT_EQ(general->parent(), d->find("editor/content/red"));
+    EXPECT_EQ(general->position(), generalHome);
+    EXPECT_TRUE(e->boardPieces().empty());
+    EXPECT_FALSE(e->currentChess);
+}
+
 TEST_F(EditorTest, SavingTheTwoGeneralsWritesThemInBoardOrderAndTriesThemOnTheTable) {
     open("editor", {{"canju0.json", kEmptyLevel}});
     put(kRedGeneral, 4, 0);
