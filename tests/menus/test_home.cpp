@@ -252,6 +252,24 @@ TEST_F(Home, ButtonsOpenTheirScreensAndDialogs) {
     EXPECT_TRUE(d->find("home"));
 }
 
+TEST_F(Home, TheSignInDotSaysWhetherSomethingIsLeftToClaim) {
+    struct Case {
+        const char* payload;  // what the sign-in dialog closes with
+        bool dot;
+    };
+    for (Case c : {Case{"0", true}, Case{"1", false}, Case{"0", true}}) {
+        SCOPED_TRACE(c.payload);
+        if (!d) open();
+        ASSERT_TRUE(d->tap("home/down/sign"));
+        d->frames(2);
+        Node* sign = d->find("PanelSign");
+        ASSERT_TRUE(sign);
+        sign->getBehaviour<PanelBase>()->closeWith(std::string(c.payload));
+        d->frames(2);
+        EXPECT_EQ(shown("home/down/sign/dot"), c.dot);
+    }
+}
+
 TEST_F(Home, TheDrawerOpensWithMenuAndClosesOnAnyOtherTap) {
     open();
     const std::string ban = "home/down/menu/ban";
