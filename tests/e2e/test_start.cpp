@@ -149,6 +149,10 @@ TEST_F(StartUp, HomeRemovesTheAccountOnTheServerThenQuits) {
     ASSERT_TRUE(d_->tap("PanelPrivacy/content/buttonSure"));
     ASSERT_TRUE(until([&] { return atHome(); }));
     std::string unionid = user()->entity.user.unionid;
+    // A new player's first day is due: the sign-in opens by itself; closed, home has the focus.
+    ASSERT_TRUE(until([&] { return d_->find("PanelSign") != nullptr; }));
+    d_->back();
+    ASSERT_TRUE(until([&] { return d_->find("PanelSign") == nullptr; }));
     httplib::Client cli = server.client();
     // Asked without the session the player is refused, but known.
     EXPECT_NE(get(cli, "/chess/userinfo", {{"uid", unionid}}).body.value("result", ""), "nouser");
