@@ -100,6 +100,7 @@ struct SdlRenderer::Impl {
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
     RemoteImages* remote = nullptr;
+    MainQueue* queue = nullptr;  // wakes the window's event wait while set
     ScaledTextures scaled;
     SpriteCache sprites;
     TextCache texts;
@@ -521,6 +522,15 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     m.win.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                  h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
+    // Work posted by a worker wakes an idle loop waiting on the window's events.
+    if (static const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1)) {
+        m.queue = &engine.mainQueue();
+        m.queue->setWake([] {
+            SDL_Event e{};
+            e.type = wake;
+            SDL_PushEvent(&e);
+        });
+    }
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
     // times slower than SDL's own blitter with the fast paths below.
@@ -540,7 +550,17 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     m.setScreenSize(engine, ow, oh);
 }
 
-SdlRenderer::~SdlRenderer() = default;
+SdlRenderer::~SdlRenderer() {
+    if (impl_->queue) impl_->queue->setWake({});
+}
+
+void SdlRenderer::wait(Engine& engine, double seconds, bool wakeOnEvent) {
+    if (!impl_->window || !wakeOnEvent) {
+        Renderer::wait(engine, seconds, wakeOnEvent);
+        return;
+    }
+    if (seconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
 
 std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* height) {
     Impl& m = *impl_;

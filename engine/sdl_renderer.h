@@ -41,6 +41,8 @@ public:
 
     void pollEvents(Engine& engine) override;
     void render(Engine& engine) override;
+    // A window waits on its event queue, which a post to the main queue also wakes.
+    void wait(Engine& engine, double seconds, bool wakeOnEvent) override;
     // Draws the tree as it stands now and writes it as PNG (folders are created).
     bool screenshot(Engine& engine, const std::filesystem::path& file) override;
 
