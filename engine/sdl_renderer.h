@@ -50,6 +50,9 @@ public:
     std::vector<uint32_t> capture(Engine& engine, int* width, int* height);
 
     bool windowed() const;
+    // The share of the target the last frame drew: 1 drawn whole, less when only the boxes of
+    // the nodes that changed were redrawn, 0 when nothing had changed.
+    double lastDrawnShare() const;
     // Sprite names drawn as the magenta placeholder so far (each logged once).
     size_t placeholderCount() const;
 

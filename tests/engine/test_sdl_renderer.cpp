@@ -134,6 +134,73 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
     }
 }
 
+// A frame that redraws only the boxes of the nodes that changed (dirty rectangles) has the
+// pixels of the same frame drawn whole.
+TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
+    Node* table = square(engine->root(), 0, 0, 1200, {0.2f, 0.4f, 0.2f, 1});
+    Node* piece = square(engine->root(), 1, 1, 120, {0.8f, 0.1f, 0.1f, 1});
+    Node* glass = square(engine->root(), 0.6f, 0.8f, 140, {0.1f, 0.1f, 0.8f, 0.5f});
+    Node* label = engine->root()->addChild("label");
+    label->setText(Text{"将军", 40});
+    label->setPosition({-2, -2, 0});
+    Node* view = engine->root()->addChild("view");
+    view->setSize({300, 200});
+    view->setPosition({-1.5f, 3, 0});
+    view->setClipsChildren(true);
+    Node* content = view->addChild("content");
+    square(content, 0, 0.5f, 150, {1, 1, 0, 1});
+    Node* spinner = square(engine->root(), -3, -5, 80, {1, 1, 1, 0.7f});
+    float turn = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool partial = true;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a piece moved under a translucent one",
+         [&] {
+             piece->setPosition({0.4f, 0.5f, 0});
+         }},
+        {"a sprite turned", [&] { spinner->setRotation(turn += 33); }},
+        {"a text changed", [&] { label->setTextValue("将"); }},
+        {"a piece hidden", [&] { glass->setActive(false); }},
+        {"a piece shown again", [&] { glass->setActive(true); }},
+        {"the clipped content scrolled",
+         [&] {
+             content->setPosition({0.7f, -0.6f, 0});
+         }},
+        {"a piece added",
+         [&] {
+             square(engine->root(), 2, -3, 90, {0.9f, 0.5f, 0.1f, 1});
+         }},
+        {"a piece destroyed", [&] { piece->destroy(); }},
+        {"a piece drawn on top now", [&] { glass->setSortOrder(5); }},
+        {"two far corners",
+         [&] {
+             spinner->setColour({1, 0, 0, 1});
+             view->setPosition({-1.4f, 3, 0});
+         }},
+        {"the table recoloured",
+         [&] {
+             table->setColour({0.3f, 0.3f, 0.3f, 1});
+         },
+         false},
+    };
+    int w = 0, h = 0;
+    renderer->capture(*engine, &w, &h);
+    for (auto& c : cases) {
+        c.change();
+        auto partial = renderer->capture(*engine, &w, &h);
+        double share = renderer->lastDrawnShare();
+        engine->requestRedraw();
+        auto whole = renderer->capture(*engine, &w, &h);
+        ASSERT_EQ(partial.size(), whole.size()) << c.what;
+        EXPECT_TRUE(partial == whole) << c.what;
+        // A window may draw through a GPU, which always draws whole.
+        if (!GetParam()) EXPECT_EQ(share < 0.3, c.partial) << c.what << ": share " << share;
+    }
+}
+
 TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {
     Node* n = square(engine->root(), 0, 0, 100);
     n->setSize({200, 40});
