@@ -5,6 +5,10 @@
 #include <SDL2/SDL_ttf.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -144,6 +148,16 @@ struct SdlRenderer::Impl {
         return out.w > 0 && out.h > 0;
     }
 
+    // The node drawn next lands on black pixels nothing else has touched in this frame (the
+    // first of a frame or of a dirty rectangle): a translucent sprite drawn 1:1 may be copied
+    // as it looks on black.
+    bool overBlack = false;
+
+    uint32_t targetFormat() {
+        SDL_Surface* s = window ? SDL_GetWindowSurface(win.get()) : surface.get();
+        return s ? s->format->format : SDL_PIXELFORMAT_ARGB8888;
+    }
+
     // Measuring instead of drawing: what drawNode would cover, inside the node's clips.
     bool measuring = false;
     SDL_Rect measured{}, measureClip{};
@@ -229,6 +243,13 @@ struct SdlRenderer::Impl {
             if (r.w <= 0 || r.h <= 0) return;
             if (r.w != t.w || r.h != t.h)
                 if (SDL_Texture* s = scaled.get(t, r.w, r.h)) tex = s;
+            const bool white = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
+            if (overBlack && !t.opaque && white && fill >= 1 &&
+                (tex != t.tex.get() || (r.w == t.w && r.h == t.h)))
+                if (SDL_Texture* f = scaled.overBlack(tex, r.w, r.h, targetFormat())) {
+                    SDL_RenderCopy(ren.get(), f, nullptr, &r);
+                    return;
+                }
             SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
             SDL_SetTextureAlphaMod(tex, byte(tint.a));
             if (t.opaque)
@@ -287,13 +308,34 @@ struct SdlRenderer::Impl {
         if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
         SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t inv = 255 - a;
-        const uint32_t pr = r * a, pg = g * a, pb = b * a;
+        // Each channel: (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, no division.
+        const uint32_t pr = r * a + 128, pg = g * a + 128, pb = b * a + 128;
+        auto div255 = [](uint32_t t) { return (t + (t >> 8)) >> 8; };
         for (int y = area.y; y < area.y + area.h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                     static_cast<size_t>(y) * surface->pitch);
-            // (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, without a division.
-            auto div255 = [](uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; };
-            for (int x = area.x; x < area.x + area.w; ++x) {
+            int x = area.x;
+            const int end = area.x + area.w;
+#if defined(__SSE2__)
+            // Four pixels at a time in 16-bit lanes (bytes B, G, R, A in memory); the same
+            // arithmetic, so the same pixels.
+            const __m128i zero = _mm_setzero_si128(),
+                          keep = _mm_set1_epi16(static_cast<short>(inv));
+            const __m128i add = _mm_setr_epi16(static_cast<short>(pb), static_cast<short>(pg),
+                                               static_cast<short>(pr), 0, static_cast<short>(pb),
+                                               static_cast<short>(pg), static_cast<short>(pr), 0);
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+            for (; x + 4 <= end; x += 4) {
+                auto* at = reinterpret_cast<__m128i*>(row + x);
+                const __m128i d = _mm_loadu_si128(at);
+                __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add);
+                __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add);
+                lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+                hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+            }
+#endif
+            for (; x < end; ++x) {
                 const uint32_t d = row[x];
                 const uint32_t nr = div255(pr + (d >> 16 & 0xff) * inv);
                 const uint32_t ng = div255(pg + (d >> 8 & 0xff) * inv);
@@ -415,7 +457,7 @@ struct SdlRenderer::Impl {
     // nodes whose box meets it, clipped to it.
     void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen,
                    const SDL_Rect* area = nullptr) {
-        bool clipped = false;
+        bool clipped = false, first = from == 0 || area;
         for (size_t i = from; i < to; ++i) {
             Node* n = order[i];
             SDL_Rect clip;
@@ -437,7 +479,9 @@ struct SdlRenderer::Impl {
                 SDL_RenderSetClipRect(ren.get(), nullptr);
                 clipped = false;
             }
+            overBlack = std::exchange(first, false);
             drawNode(n, screen);
+            overBlack = false;
         }
         SDL_RenderSetClipRect(ren.get(), nullptr);
     }
@@ -478,7 +522,9 @@ struct SdlRenderer::Impl {
     static constexpr double kWholeShare = 0.6;
     static constexpr size_t kMaxRects = 8;
 
-    static long area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
+    static long area(const SDL_Rect& r) {
+        return static_cast<long>(r.w) * r.h;
+    }
 
     // Adds r to the list, merging rectangles that overlap or nearly touch.
     static void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {

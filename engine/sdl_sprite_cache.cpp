@@ -89,6 +89,33 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     return (scaled_[key] = std::move(out)).get();
 }
 
+SDL_Texture* ScaledTextures::overBlack(SDL_Texture* tex, int w, int h, uint32_t format) {
+    auto key = std::make_tuple(tex, w, h);
+    if (auto it = flat_.find(key); it != flat_.end()) return it->second.get();
+    size_t size = static_cast<size_t>(w) * h * 4;
+    // Made only for what is drawn first (a background): never worth emptying the cache for.
+    if (bytes_ + size > kBudget) return nullptr;
+    TexturePtr out(SDL_CreateTexture(ren_, format, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!out) return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(ren_);
+    SDL_Rect clip;
+    bool clipped = SDL_RenderIsClipEnabled(ren_);
+    SDL_RenderGetClipRect(ren_, &clip);
+    SDL_SetRenderTarget(ren_, out.get());
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_RenderClear(ren_);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_Rect all{0, 0, w, h};
+    SDL_RenderCopy(ren_, tex, nullptr, &all);
+    SDL_SetRenderTarget(ren_, before);
+    SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
+    SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_NONE);
+    bytes_ += size;
+    return (flat_[key] = std::move(out)).get();
+}
+
 void SpriteCache::warnOnce(const std::string& key, const std::string& line) {
     if (warned_.insert(key).second) logWarning(line);
 }

@@ -33,9 +33,12 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(), bytes_ = 0; }
+    void clear() { scaled_.clear(), flat_.clear(), bytes_ = 0; }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
+    // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
+    // 1:1 onto a cleared frame gives, as a plain copy. Null when that is not possible.
+    SDL_Texture* overBlack(SDL_Texture* tex, int w, int h, uint32_t format);
     size_t bytes() const { return bytes_; }
     // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
     static constexpr size_t kBudget = 48u << 20;
@@ -43,7 +46,7 @@ public:
 private:
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
-    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_;
+    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
 };
 
 class SpriteCache {

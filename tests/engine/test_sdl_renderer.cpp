@@ -137,7 +137,17 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
 // A frame that redraws only the boxes of the nodes that changed (dirty rectangles) has the
 // pixels of the same frame drawn whole.
 TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
+    // Translucent sprites on the black above the table: the first node of the frame, and one
+    // drawn later that is the first of its own rectangle.
+    auto shadow = [&](float x, float y) {
+        Node* n = engine->root()->addChild("shadow");
+        n->setSprite(Sprite{"shadow"});
+        n->setPosition({x, y, 0});
+        return n;
+    };
+    Node* first = shadow(-3, 8);
     Node* table = square(engine->root(), 0, 0, 1200, {0.2f, 0.4f, 0.2f, 1});
+    Node* later = shadow(3, 8.3f);
     Node* piece = square(engine->root(), 1, 1, 120, {0.8f, 0.1f, 0.1f, 1});
     Node* glass = square(engine->root(), 0.6f, 0.8f, 140, {0.1f, 0.1f, 0.8f, 0.5f});
     Node* label = engine->root()->addChild("label");
@@ -162,6 +172,14 @@ TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
              piece->setPosition({0.4f, 0.5f, 0});
          }},
         {"a sprite turned", [&] { spinner->setRotation(turn += 33); }},
+        {"the first node moved",
+         [&] {
+             first->setPosition({-2.6f, 8.1f, 0});
+         }},
+        {"a later one alone on black moved",
+         [&] {
+             later->setPosition({2.5f, 8.2f, 0});
+         }},
         {"a text changed", [&] { label->setTextValue("将"); }},
         {"a piece hidden", [&] { glass->setActive(false); }},
         {"a piece shown again", [&] { glass->setActive(true); }},
