@@ -21,6 +21,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl_display.h"
 #include "engine/sdl_handles.h"
 #include "engine/sdl_sprite_cache.h"
 #include "engine/sdl_text_cache.h"
@@ -776,7 +777,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
     // times slower than SDL's own blitter with the fast paths below.
-    const bool softGl = softwareGl();
+    const bool softGl = withoutDirectRendering(m.win.get()) || softwareGl();
     // SDL's software renderer draws into the window's surface, which X11 would otherwise hand
     // to a GL texture each frame: that software GL again.
     if (softGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
