@@ -618,6 +618,7 @@ struct SdlRenderer::Impl {
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
             SDL_RenderClear(ren.get());
             drawRange(order, 0, order.size(), screen);
+            sprites.endFrame(scaled);
             return;
         }
         std::unordered_map<const Node*, SDL_Rect> nowBoxes;
@@ -644,6 +645,8 @@ struct SdlRenderer::Impl {
         boxes.clear();
         for (Node* n : order) boxes[n] = boxOf(n, screen);
         drawWhole(order, screen, target, since, now, full);
+        // Every texture of this frame was asked for: the ones it does not show may go.
+        sprites.endFrame(scaled);
     }
 
     // The whole frame, from the cached bottom layer when it still holds.
@@ -825,6 +828,10 @@ bool SdlRenderer::windowed() const {
 
 double SdlRenderer::lastDrawnShare() const {
     return impl_->drawnShare;
+}
+
+size_t SdlRenderer::spriteBytes() const {
+    return impl_->sprites.bytes();
 }
 
 size_t SdlRenderer::placeholderCount() const {

@@ -53,6 +53,8 @@ public:
     // The share of the target the last frame drew: 1 drawn whole, less when only the boxes of
     // the nodes that changed were redrawn, 0 when nothing had changed.
     double lastDrawnShare() const;
+    // Bytes of sprite pixels kept (SpriteCache's budget bounds what no frame shows).
+    size_t spriteBytes() const;
     // Sprite names drawn as the magenta placeholder so far (each logged once).
     size_t placeholderCount() const;
 

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
+#include "engine/sdl_sprite_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
@@ -217,6 +218,31 @@ TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
         // A window may draw through a GPU, which always draws whole.
         if (!GetParam()) EXPECT_EQ(share < 0.3, c.partial) << c.what << ": share " << share;
     }
+}
+
+// Past the budget, a whole frame lets go of the pictures it does not show; one that shows
+// again loads again and draws as before.
+TEST_P(SdlRendererTest, PicturesNoFrameShowsAreLetGoPastTheBudget) {
+    auto picture = [&](const char* name) {
+        Node* n = engine->root()->addChild(name);
+        n->setSprite(Sprite{name});
+        return n;
+    };
+    Node* home = picture("bg_home");
+    picture("bg_table");
+    picture("board");
+    int w = 0, h = 0;
+    auto both = renderer->capture(*engine, &w, &h);
+    const size_t kept = renderer->spriteBytes();
+    ASSERT_GT(kept, SpriteCache::kBudget) << "two 1080 x 1920 pictures and the board, all shown";
+    home->setActive(false);
+    engine->requestRedraw();
+    renderer->capture(*engine, &w, &h);
+    EXPECT_LE(renderer->spriteBytes(), SpriteCache::kBudget);
+    EXPECT_LT(renderer->spriteBytes(), kept);
+    home->setActive(true);
+    engine->requestRedraw();
+    EXPECT_TRUE(renderer->capture(*engine, &w, &h) == both);
 }
 
 TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {
