@@ -413,6 +413,24 @@ def ring_sprite(colour):
     return down(img, N, N)
 
 
+def turn_sprite():
+    # The turn indicator around an avatar: a thin gold ring with one bright arc, so that its
+    # spin shows; no colour of the threat rings.
+    s = 4
+    N = 86
+    C = N * s
+    img = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    r = 39 * s
+    box = (C / 2 - r, C / 2 - r, C / 2 + r, C / 2 + r)
+    g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    ImageDraw.Draw(g).arc(box, -90, 30, fill=(255, 230, 120, 255), width=7 * s)
+    img.alpha_composite(blur(g, 3 * s))
+    d = ImageDraw.Draw(img)
+    d.ellipse(box, outline=(230, 180, 60, 200), width=2 * s)
+    d.arc(box, -90, 30, fill=(255, 244, 190, 255), width=4 * s)
+    return down(img, N, N)
+
+
 def dot_sprite():
     s = 4
     N = 34
@@ -462,6 +480,7 @@ def make_pieces():
     save("chess_step_red", ring_sprite((230, 40, 30)))
     save("chess_dot", dot_sprite())
     save("chess_step", step_sprite())
+    save("chess_turn", turn_sprite())
     save("blank", Image.new("RGBA", (PIECE, PIECE), (0, 0, 0, 0)))
 
 
@@ -718,6 +737,17 @@ def small_digit(n):
     d.ellipse((s, s, N * s - s, N * s - s), fill=(220, 30, 30), outline=(255, 255, 255), width=2 * s)
     t = text_img(str(n), font("sans", 20 * s), (255, 255, 255, 255))
     over_c(img, t, N * s / 2, N * s / 2)
+    return down(img, N, N)
+
+
+def badge():
+    # The count badge of a tray: the tool badges' red disc with its white rim, without a digit
+    # (the count is a text over it).
+    s = 4
+    N = 32
+    img = new(N, N, s)
+    d = ImageDraw.Draw(img)
+    d.ellipse((s, s, N * s - s, N * s - s), fill=(220, 30, 30), outline=(255, 255, 255), width=2 * s)
     return down(img, N, N)
 
 
@@ -1293,6 +1323,7 @@ def main():
     for n in range(10):
         save("__%d" % n, small_digit(n))
         save("_%d" % n, big_digit(n))
+    save("badge", badge())
     save("dou1", bean(60))
     save("dou2", gem(60))
     save("dou1_big", bean(180))
