@@ -13,7 +13,7 @@ namespace {
 class Sessions : public ::testing::Test {
 protected:
     void start(std::vector<std::string> flags = {}) {
-        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"), flags);
+        server_ = std::make_unique<ServerProcess>(db_, flags);
         cli_ = std::make_unique<httplib::Client>(server_->client());
         accounts_ = std::make_unique<Accounts>(*cli_);
     }
@@ -29,6 +29,7 @@ protected:
     }
 
     TempDir dir_;
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::unique_ptr<Accounts> accounts_;
