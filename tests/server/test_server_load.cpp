@@ -318,7 +318,7 @@ TEST(ServerLoad, ARequestRacingToTwoProcessesIsPaidOnce) {
 
     int64_t expected = 2000;
     for (int r = 0; r < RACES; ++r) {
-        std::string rid = "race-" + std::to_string(r);
+        std::string rid = "race-request-" + std::to_string(r);
         httplib::Params params = {{"uid", "racer"}, {"video", "0"}, {"prize", "1"}};
         Answer answers[2];
         std::atomic<int> ready{0};
