@@ -92,6 +92,7 @@ int run(const xqs::Options& opt) {
     limits.connectionsPerAddress = opt.connectionsPerAddress;
     limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
     limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
+    limits.trustedProxy = opt.trustedProxy;
     // Reads are answered on the I/O threads, so they are as many as the cores.
     int ioThreads = opt.ioThreads > 0
                         ? opt.ioThreads

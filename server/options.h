@@ -21,6 +21,7 @@ struct Options {
     int requestDeadlineMs = 10000;  // a request's head and body, from its first byte
     int idleTimeoutMs = 30000;      // a kept-alive connection between requests
     bool accessLog = false;
+    std::string trustedProxy;  // the front's address, whose X-Real-IP names the client
     // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
     int registerBurst = 300;
     int registerPerMinute = 120;

@@ -102,8 +102,8 @@ struct PgError : StoreError {
 };
 
 bool isLostRace(const PgError& e) {
-    return e.sqlstate == "23505"     // unique_violation
-           || e.sqlstate == "40001"  // serialization_failure
+    return e.sqlstate == "23505"      // unique_violation
+           || e.sqlstate == "40001"   // serialization_failure
            || e.sqlstate == "40P01";  // deadlock_detected
 }
 
@@ -261,9 +261,9 @@ public:
     }
 
     std::vector<SignedDay> signedDays(int64_t playerId) override {
-        Result r = run(
-            "SELECT days, signed_on, box_opened FROM signs WHERE player_id = $1 ORDER BY days",
-            Args() << playerId);
+        Result r =
+            run("SELECT days, signed_on, box_opened FROM signs WHERE player_id = $1 ORDER BY days",
+                Args() << playerId);
         std::vector<SignedDay> out;
         for (int i = 0; i < r.rows(); ++i) {
             out.push_back({static_cast<int>(r.integer(i, 0)), r.integer(i, 1), r.boolean(i, 2)});
@@ -283,9 +283,9 @@ public:
     }
 
     int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
-        Result r = run(
-            "SELECT count FROM daily_counts WHERE player_id = $1 AND day = $2 AND kind = $3",
-            Args() << playerId << day << kind);
+        Result r =
+            run("SELECT count FROM daily_counts WHERE player_id = $1 AND day = $2 AND kind = $3",
+                Args() << playerId << day << kind);
         return r.rows() > 0 ? r.integer(0, 0) : 0;
     }
 
@@ -328,10 +328,10 @@ public:
     }
 
     SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) override {
-        Result r = run(
-            "SELECT count(*), count(*) FILTER (WHERE token_hash = $1) FROM sessions "
-            "WHERE uid = $2",
-            Args() << tokenHash << uid);
+        Result r =
+            run("SELECT count(*), count(*) FILTER (WHERE token_hash = $1) FROM sessions "
+                "WHERE uid = $2",
+                Args() << tokenHash << uid);
         if (r.integer(0, 0) == 0) return SessionCheck::NO_SESSIONS;
         return r.integer(0, 1) > 0 ? SessionCheck::VALID : SessionCheck::INVALID;
     }
@@ -347,17 +347,17 @@ public:
     }
 
     bool consumeLoginCode(const std::string& signature, int64_t now) override {
-        Result r = run(
-            "INSERT INTO login_codes (signature, used_at) VALUES ($1, $2) "
-            "ON CONFLICT (signature) DO NOTHING",
-            Args() << signature << now);
+        Result r =
+            run("INSERT INTO login_codes (signature, used_at) VALUES ($1, $2) "
+                "ON CONFLICT (signature) DO NOTHING",
+                Args() << signature << now);
         return r.affected() == 1;
     }
 
     AuditReport audit() {
         AuditReport report;
-        Result count = run("SELECT (SELECT count(*) FROM players), (SELECT count(*) FROM ledger)",
-                           Args());
+        Result count =
+            run("SELECT (SELECT count(*) FROM players), (SELECT count(*) FROM ledger)", Args());
         report.players = count.integer(0, 0);
         report.rows = count.integer(0, 1);
         // Players whose balance differs from their rows, and rows of removed players that do
@@ -372,8 +372,8 @@ public:
             "HAVING sum(amount) <> 0 ORDER BY 1",
             Args());
         for (int i = 0; i < r.rows(); ++i) {
-            report.problems.push_back("player " + r.text(i, 0) + " " + r.text(i, 1) +
-                                      ": balance " + r.text(i, 2) + ", ledger " + r.text(i, 3));
+            report.problems.push_back("player " + r.text(i, 0) + " " + r.text(i, 1) + ": balance " +
+                                      r.text(i, 2) + ", ledger " + r.text(i, 3));
         }
         return report;
     }
@@ -397,8 +397,8 @@ public:
             it = prepared_.emplace(sql, std::move(name)).first;
         }
         std::vector<const char*> values = args.pointers();
-        return check(PQexecPrepared(conn_, it->second.c_str(), args.size(), values.data(),
-                                    nullptr, nullptr, 0));
+        return check(PQexecPrepared(conn_, it->second.c_str(), args.size(), values.data(), nullptr,
+                                    nullptr, 0));
     }
 
 private:

@@ -268,7 +268,8 @@ TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
                                              {"video", "0"},
                                              {"level", "2"},
                                              {"json", ""}};
-                Answer a = shared ? via[to].get(path, params, rid) : via[to].post(path, params, rid);
+                Answer a =
+                    shared ? via[to].get(path, params, rid) : via[to].post(path, params, rid);
                 if (a.status != 200) {
                     ++failures;
                     continue;
@@ -279,8 +280,8 @@ TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
                 // Now and then the client never saw the answer and asks another process.
                 if (i % 5 == 0) {
                     Accounts& other = via[(to + 1 + rng() % (PROCESSES - 1)) % PROCESSES];
-                    Answer again = shared ? other.get(path, params, rid)
-                                          : other.post(path, params, rid);
+                    Answer again =
+                        shared ? other.get(path, params, rid) : other.post(path, params, rid);
                     if (again.body != a.body) ++replayMismatches;
                 }
                 std::lock_guard lock(mutex);
