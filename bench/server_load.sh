@@ -232,9 +232,9 @@ echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/user
 # Behind nginx: the front of deploy/, with its per-address limits opened wide (every wrk
 # connection comes from one address).
 front_bench() {
-  local name="$1" n="$2" db="$3" work="$WORK/front-$1"
+  local name="$1" n="$2" db="$3" work="$WORK/front-${1// /-}"
   mkdir -p "$work"
-  FRONT_RATE=1000000 FRONT_BURST=1000000 FRONT_CONNECTIONS=100000 \
+  FRONT_RATE=1000000 FRONT_BURST=1000000 FRONT_CONNECTIONS=60000 \
     SERVER_FLAGS="--register-burst 100000" XQ_SERVER="$SERVER" \
     bash deploy/run-cluster "$n" "$db" "$work" >"$work/run.out" 2>&1 &
   FRONT_PID=$!
