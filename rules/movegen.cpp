@@ -207,6 +207,101 @@ void addLineMoves(const ChessGrid& cis, BoardCoord from, BoardCoord step, int li
     if (hasHighCapture) out.emplace_back(from, highCapture);
 }
 
+// The first piece from the general along its file in direction dy, if it is an opposing general
+// it may take (GeneralsFace); an off-board square otherwise.
+BoardCoord facingGeneral(const ChessGrid& cis, const ChessInfo& g, int dy) {
+    const int x = g.coordinate.x;
+    for (int y = g.coordinate.y + dy; y >= 0 && y < maxY; y += dy) {
+        const ChessInfo& t = cis[x][y];
+        if (t.color == Player::NONE) continue;
+        if (t.name == ChessName::JIANG && t.color != g.color) return {x, y};
+        break;
+    }
+    return {};
+}
+
+// The moves of a stepping piece (soldier, horse, elephant, advisor, general) exactly as the walk
+// of candidates2 through checkDot gives them, with CheckStep's tests specialised per kind.
+void addStepMoves(const ChessInfo& c, const BoardMap& BoardArray, const ChessGrid& cis,
+                  int BoardType, MoveList& out) {
+    const BoardCoord at = c.coordinate;
+    const Player player = c.color;
+    auto open = [&](BoardCoord t) { return OnBoard(t) && cis[t.x][t.y].color != player; };
+    auto ownHalf = [&](BoardCoord t) { return BoardArray[t.x][t.y] == player; };
+    switch (c.name) {
+        case ChessName::BING: {
+            const int fwd = Forward(player, BoardType);
+            for (BoardCoord d : BING_STEPS) {
+                const BoardCoord t = at + d;
+                if (!open(t)) continue;
+                if ((d.x == 0 && d.y == fwd) || (d.y == 0 && !ownHalf(t))) out.emplace_back(at, t);
+            }
+            break;
+        }
+        case ChessName::MA:
+            for (BoardCoord d : MA_STEPS) {
+                const BoardCoord t = at + d;
+                if (!open(t)) continue;
+                const BoardCoord leg = Abs(d.x) == 2 ? BoardCoord{at.x + d.x / 2, at.y}
+                                                     : BoardCoord{at.x, at.y + d.y / 2};
+                if (empty(cis, leg.x, leg.y)) out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::XIANG:
+            for (BoardCoord d : XIANG_STEPS) {
+                const BoardCoord t = at + d;
+                if (open(t) && ownHalf(t) && empty(cis, at.x + d.x / 2, at.y + d.y / 2))
+                    out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::SHI:
+            for (BoardCoord d : SHI_STEPS) {
+                const BoardCoord t = at + d;
+                if (open(t) && ownHalf(t) && InPalace(t.x, t.y)) out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::JIANG: {
+            // Only the first piece each way along the file can be a general it faces.
+            const BoardCoord up = facingGeneral(cis, c, 1), down = facingGeneral(cis, c, -1);
+            auto step = [&](BoardCoord t) {
+                if (!open(t)) return;
+                if (t == up || t == down || (ownHalf(t) && InPalace(t.x, t.y)))
+                    out.emplace_back(at, t);
+            };
+            step(at + BoardCoord{1, 0});
+            step(at + BoardCoord{-1, 0});
+            // The far squares in addFarSquares' order: the opposite palace's end first.
+            const bool upFar = up.y >= at.y + 3, downFar = OnBoard(down) && down.y <= at.y - 3;
+            if (at.y < 3) {
+                if (upFar) out.emplace_back(at, up);
+                if (downFar) out.emplace_back(at, down);
+            } else {
+                if (downFar) out.emplace_back(at, down);
+                if (upFar) out.emplace_back(at, up);
+            }
+            // Within two steps on the file a facing general is taken like any step.
+            auto near = [&](BoardCoord t) {
+                if (t == up || t == down) {
+                    out.emplace_back(at, t);
+                    return;
+                }
+                if ((t.y - at.y == 1 || t.y - at.y == -1) && open(t) && ownHalf(t) &&
+                    InPalace(t.x, t.y))
+                    out.emplace_back(at, t);
+            };
+            near(at + BoardCoord{0, 1});
+            near(at + BoardCoord{0, 2});
+            near(at + BoardCoord{0, -1});
+            near(at + BoardCoord{0, -2});
+            break;
+        }
+        case ChessName::CHE:
+        case ChessName::PAO:
+        case ChessName::NONE:
+            break;
+    }
+}
+
 }  // namespace
 
 void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const ChessGrid& cis,
@@ -222,9 +317,7 @@ void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const
                 addLineMoves(cis, c.coordinate, {0, 1}, maxY, cannon, player, out);
                 continue;
             }
-            for (BoardCoord dot : candidates2(c))
-                if (checkDot(c, dot, BoardArray, cis, BoardType, player))
-                    out.emplace_back(c.coordinate, dot);
+            addStepMoves(c, BoardArray, cis, BoardType, out);
         }
 }
 
