@@ -18,6 +18,21 @@ bool Attacks(Player player, const BoardMap& BoardArray, const ChessGrid& cis, in
 bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray,
                     const ChessGrid& cis, int BoardType);
 
+// The halves of AttacksGeneral, for callers that know where an attack could have opened.
+// A chariot or facing general as the first piece from g along dir (a unit rank or file step),
+// or a cannon as the second:
+bool AttacksAlong(Player player, const ChessInfo& g, BoardCoord dir, const BoardMap& BoardArray,
+                  const ChessGrid& cis, int BoardType);
+// A horse whose leg, or an elephant whose eye, is the empty diagonal neighbour g + diag:
+bool AttacksThrough(Player player, const ChessInfo& g, BoardCoord diag, const BoardMap& BoardArray,
+                    const ChessGrid& cis, int BoardType);
+
+// AttacksGeneral(Counter(mover), g, ...) after the mover's move m, now made on cis, from a
+// position where the mover's general g was not attacked and m did not move it. Only the lines
+// through g that m emptied or filled and the leg or eye m emptied can hold a new attack.
+bool AttackedAfter(Player mover, const ChessInfo& g, const BoardCoordMove& m,
+                   const BoardMap& BoardArray, const ChessGrid& cis, int BoardType);
+
 // The first attack of player on an opposing general: attackers in scan order, each one's
 // candidates in CreateCanMoveList order. None when player attacks no general.
 std::optional<BoardCoordMove> CheckJiang(Player player, const BoardMap& BoardArray,

@@ -53,7 +53,15 @@ public:
                 continue;
             }
             Made made(*this, m);
-            if (!safe && !legalAfter(side)) continue;
+            if (!safe) {
+                // Out of check, a move that leaves the general standing can only open a line or
+                // a leg it touched.
+                const bool legal =
+                    checked || m.state_old == g
+                        ? legalAfter(side)
+                        : !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
+                if (!legal) continue;
+            }
             n += depth == 1 ? 1 : run(Counter(side), depth - 1);
         }
         return n;
