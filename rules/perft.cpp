@@ -1,5 +1,7 @@
 #include "rules/perft.h"
 
+#include <bitset>
+
 #include "rules/check.h"
 
 namespace XQ {
@@ -8,14 +10,23 @@ namespace {
 
 constexpr int MAX_DEPTH = 16;
 
-bool isDiagonalNeighbour(BoardCoord a, BoardCoord b) {
-    return Abs(a.x - b.x) == 1 && Abs(a.y - b.y) == 1;
-}
-
 // Walks the tree on one grid with make/unmake, tracking each general's square so the
 // self-check test looks outwards from one square instead of scanning the board.
 class PerftWalker {
 public:
+    // Where a move of the side to move, not in check and leaving its general standing, could
+    // expose the general: the lines from the general that hold an enemy chariot, cannon or (on the
+    // file) general, and the diagonal neighbours that are the leg of an enemy horse or the eye
+    // of an enemy elephant. Any other move leaves every attack on the general as it was: none.
+    struct Exposure {
+        std::bitset<maxX * maxY> from, to;  // squares a safe move neither leaves nor enters
+
+        static int index(BoardCoord s) { return s.x * maxY + s.y; }
+        bool touches(const BoardCoordMove& m) const {
+            return from[index(m.state_old)] || to[index(m.state_new)];
+        }
+    };
+
     PerftWalker(const Position& root, int boardType)
         : cis_(root.cis), map_(CreateBoardArray(boardType)), boardType_(boardType) {
         for (int x = 0; x < maxX; ++x)
@@ -43,72 +54,70 @@ public:
         const BoardCoord g = general_[s];
         const bool checked =
             !tracked || AttacksGeneral(Counter(side), cis_[g.x][g.y], map_, cis_, boardType_);
-        const Exposure exposure = checked ? Exposure{} : exposureOf(side, g);
+        const Exposure exposure = exposureOf(side, g, checked);
+        if (depth == 1) return countLeaves(side, moves, exposure, checked);
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
-            const bool safe = !checked && !(m.state_old == g) && !exposure.touches(m, g);
-            // The last ply counts its legal moves in bulk: a safe move is legal without making it.
-            if (depth == 1 && safe) {
-                ++n;
-                continue;
-            }
+            const bool safe = !exposure.touches(m);
             Made made(*this, m);
-            if (!safe) {
-                // Out of check, a move that leaves the general standing can only open a line or
-                // a leg it touched.
-                const bool legal =
-                    checked || m.state_old == g
-                        ? legalAfter(side)
-                        : !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
-                if (!legal) continue;
-            }
-            n += depth == 1 ? 1 : run(Counter(side), depth - 1);
+            if (!safe && !legalMade(side, m, checked)) continue;
+            n += run(Counter(side), depth - 1);
         }
         return n;
     }
 
-    // Where a move of the side to move, not in check and leaving its general standing, could
-    // expose the general: the lines from the general that hold an enemy chariot, cannon or (on the
-    // file) general, and the diagonal neighbours that are the leg of an enemy horse or the eye
-    // of an enemy elephant. Any other move leaves every attack on the general as it was: none.
-    struct Exposure {
-        bool line[4] = {true, true, true, true};  // +x, -x, +y, -y
-        bool leg[2][2] = {{true, true}, {true, true}};
+    // The last ply counts its legal moves in bulk: a safe move is legal without making it.
+    uint64_t countLeaves(Player side, const MoveList& moves, const Exposure& exposure,
+                         bool checked) {
+        uint64_t n = 0;
+        for (const BoardCoordMove& m : moves) {
+            if (!exposure.touches(m)) {
+                ++n;
+                continue;
+            }
+            Made made(*this, m);
+            n += legalMade(side, m, checked);
+        }
+        return n;
+    }
 
-        static int lineOf(BoardCoord s, BoardCoord g) {
-            if (s.y == g.y && s.x != g.x) return s.x > g.x ? 0 : 1;
-            if (s.x == g.x && s.y != g.y) return s.y > g.y ? 2 : 3;
-            return -1;
-        }
-        bool exposes(BoardCoord s, BoardCoord g) const {
-            const int l = lineOf(s, g);
-            return l >= 0 && line[l];
-        }
-        bool touches(const BoardCoordMove& m, BoardCoord g) const {
-            const BoardCoord o = m.state_old;
-            if (isDiagonalNeighbour(o, g) && leg[o.x > g.x][o.y > g.y]) return true;
-            return exposes(o, g) || exposes(m.state_new, g);
-        }
-    };
+    // Is m, now made, legal? Out of check, a move that leaves the general standing can only open
+    // a line or a leg it touched. The tracked general stands on m's target if m moved it.
+    bool legalMade(Player side, const BoardCoordMove& m, bool checked) const {
+        const BoardCoord g = general_[static_cast<int>(side)];
+        if (checked || m.state_new == g) return legalAfter(side);
+        return !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
+    }
 
-    Exposure exposureOf(Player side, BoardCoord g) const {
+    // In check every move is tested; otherwise the general's own moves and those of exposureOf.
+    Exposure exposureOf(Player side, BoardCoord g, bool checked) const {
+        Exposure e;
+        if (checked) {
+            e.from.set();
+            return e;
+        }
+        e.from[Exposure::index(g)] = true;
         constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         const Player enemy = Counter(side);
-        Exposure e;
-        for (int l = 0; l < 4; ++l) {
-            e.line[l] = false;
-            for (BoardCoord s = g + LINES[l]; OnBoard(s); s = s + LINES[l]) {
+        for (BoardCoord d : LINES) {
+            bool open = false;
+            for (BoardCoord s = g + d; OnBoard(s) && !open; s = s + d) {
                 const ChessInfo& c = cis_[s.x][s.y];
-                if (c.color != enemy) continue;
-                if (c.name == ChessName::CHE || c.name == ChessName::PAO ||
-                    (c.name == ChessName::JIANG && LINES[l].x == 0))
-                    e.line[l] = true;
+                open = c.color == enemy && (c.name == ChessName::CHE || c.name == ChessName::PAO ||
+                                            (c.name == ChessName::JIANG && d.x == 0));
+            }
+            if (!open) continue;
+            for (BoardCoord s = g + d; OnBoard(s); s = s + d) {
+                e.from[Exposure::index(s)] = true;
+                e.to[Exposure::index(s)] = true;
             }
         }
         for (int sx = -1; sx <= 1; sx += 2)
             for (int sy = -1; sy <= 1; sy += 2) {
                 // The leg at g + (sx, sy) serves horses on the two squares beyond it and the
                 // elephant on the far diagonal.
+                const BoardCoord leg{g.x + sx, g.y + sy};
+                if (!OnBoard(leg)) continue;
                 bool used = false;
                 auto holds = [&](BoardCoord at, ChessName kind) {
                     if (!OnBoard(at)) return;
@@ -118,7 +127,7 @@ public:
                 holds({g.x + 2 * sx, g.y + sy}, ChessName::MA);
                 holds({g.x + sx, g.y + 2 * sy}, ChessName::MA);
                 holds({g.x + 2 * sx, g.y + 2 * sy}, ChessName::XIANG);
-                e.leg[sx > 0][sy > 0] = used;
+                if (used) e.from[Exposure::index(leg)] = true;
             }
         return e;
     }
