@@ -167,46 +167,6 @@ MoveList CreateCanMoveList2(const ChessInfo& current_info, const BoardMap& Board
 
 namespace {
 
-// Chariot and cannon moves along one line, in ascending order of the varying coordinate, as the
-// candidate walk would give them. `step` is (1, 0) for the rank or (0, 1) for the file.
-void addLineMoves(const ChessGrid& cis, BoardCoord from, BoardCoord step, int limit, bool cannon,
-                  Player player, MoveList& out) {
-    const int pos = step.x ? from.x : from.y;
-    BoardCoord low[10], high[10];
-    int nLow = 0, nHigh = 0;
-    BoardCoord lowCapture, highCapture;
-    bool hasLowCapture = false, hasHighCapture = false;
-    for (int dir = -1; dir <= 1; dir += 2) {
-        BoardCoord* quiet = dir < 0 ? low : high;
-        int& n = dir < 0 ? nLow : nHigh;
-        BoardCoord& capture = dir < 0 ? lowCapture : highCapture;
-        bool& hasCapture = dir < 0 ? hasLowCapture : hasHighCapture;
-        bool screened = false;
-        for (int k = pos + dir; k >= 0 && k < limit; k += dir) {
-            BoardCoord s = step.x ? BoardCoord{k, from.y} : BoardCoord{from.x, k};
-            const ChessInfo& c = cis[s.x][s.y];
-            if (c.color == Player::NONE) {
-                if (!screened) quiet[n++] = s;
-                continue;
-            }
-            if (cannon && !screened) {
-                screened = true;
-                continue;
-            }
-            if (c.color != player) {
-                capture = s;
-                hasCapture = true;
-            }
-            break;
-        }
-    }
-    // Ascending: the far capture below, the quiet squares below (nearest last), then above.
-    if (hasLowCapture) out.emplace_back(from, lowCapture);
-    for (int i = nLow - 1; i >= 0; --i) out.emplace_back(from, low[i]);
-    for (int i = 0; i < nHigh; ++i) out.emplace_back(from, high[i]);
-    if (hasHighCapture) out.emplace_back(from, highCapture);
-}
-
 // The first piece from the general along its file in direction dy, if it is an opposing general
 // it may take (GeneralsFace); an off-board square otherwise.
 BoardCoord facingGeneral(const ChessGrid& cis, const ChessInfo& g, int dy) {
@@ -300,6 +260,36 @@ void addStepMoves(const ChessInfo& c, const BoardMap& BoardArray, const ChessGri
         case ChessName::NONE:
             break;
     }
+}
+
+// Chariot and cannon moves along one line, in ascending order of the varying coordinate, as the
+// candidate walk would give them. `step` is (1, 0) for the rank or (0, 1) for the file.
+void addLineMoves(const ChessGrid& cis, BoardCoord from, BoardCoord step, int limit, bool cannon,
+                  Player player, MoveList& out) {
+    const int pos = step.x ? from.x : from.y;
+    auto at = [&](int k) { return step.x ? BoardCoord{k, from.y} : BoardCoord{from.x, k}; };
+    auto color = [&](int k) {
+        const BoardCoord s = at(k);
+        return cis[s.x][s.y].color;
+    };
+    // The first piece beyond `k` in direction dir, or the off-board index past the end.
+    auto next = [&](int k, int dir) {
+        for (k += dir; k >= 0 && k < limit; k += dir)
+            if (color(k) != Player::NONE) break;
+        return k;
+    };
+    // The square a chariot or cannon takes on in direction dir, past its quiet squares up to
+    // `blocker`; -1 when none.
+    auto capture = [&](int blocker, int dir) {
+        int k = cannon && blocker >= 0 && blocker < limit ? next(blocker, dir) : blocker;
+        return k >= 0 && k < limit && color(k) != player ? k : -1;
+    };
+    const int low = next(pos, -1), high = next(pos, 1);
+    // Ascending: the far capture below, the quiet squares below, then above, the capture above.
+    if (int k = capture(low, -1); k >= 0) out.emplace_back(from, at(k));
+    for (int k = low + 1; k < pos; ++k) out.emplace_back(from, at(k));
+    for (int k = pos + 1; k < high; ++k) out.emplace_back(from, at(k));
+    if (int k = capture(high, 1); k >= 0) out.emplace_back(from, at(k));
 }
 
 }  // namespace
