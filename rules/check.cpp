@@ -114,6 +114,47 @@ bool AttackedAfter(Player mover, const ChessInfo& g, const BoardCoordMove& m,
            AttacksThrough(player, g, d, BoardArray, cis, BoardType);
 }
 
+Exposure ExposureOf(Player mover, const ChessInfo& g, const BoardMap& BoardArray,
+                    const ChessGrid& cis) {
+    const Player enemy = Counter(mover);
+    const BoardCoord at = g.coordinate;
+    Exposure e;
+    e.from[Exposure::Index(at)] = true;
+    // A move takes at most one piece off a line and puts at most one on it, so a piece's place
+    // in the line's order moves by one at most: a chariot or general second could come first,
+    // a cannon first or third could come second.
+    for (BoardCoord d : LINES) {
+        int seen = 0;
+        bool open = false;
+        for (BoardCoord s = at + d; OnBoard(s) && seen < 3 && !open; s = s + d) {
+            const ChessInfo& c = cis[s.x][s.y];
+            if (c.color == Player::NONE) continue;
+            ++seen;
+            if (c.color != enemy) continue;
+            open = (seen == 2 &&
+                    (c.name == ChessName::CHE || (c.name == ChessName::JIANG && d.x == 0))) ||
+                   (seen != 2 && c.name == ChessName::PAO);
+        }
+        if (!open) continue;
+        for (BoardCoord s = at + d; OnBoard(s); s = s + d) {
+            e.from[Exposure::Index(s)] = true;
+            e.to[Exposure::Index(s)] = true;
+        }
+    }
+    for (BoardCoord d : SHI_STEPS) {
+        const BoardCoord leg = at + d;
+        if (!OnBoard(leg)) continue;
+        auto holds = [&](BoardCoord s, ChessName kind) {
+            return OnBoard(s) && cis[s.x][s.y].color == enemy && cis[s.x][s.y].name == kind;
+        };
+        if (holds({at.x + 2 * d.x, at.y + d.y}, ChessName::MA) ||
+            holds({at.x + d.x, at.y + 2 * d.y}, ChessName::MA) ||
+            (BoardArray[at.x][at.y] == enemy && holds(at + d * 2, ChessName::XIANG)))
+            e.from[Exposure::Index(leg)] = true;
+    }
+    return e;
+}
+
 namespace {
 
 bool isTargetGeneral(const ChessInfo& c, Player attacker) {

@@ -1,7 +1,5 @@
 #include "rules/perft.h"
 
-#include <bitset>
-
 #include "rules/check.h"
 
 namespace XQ {
@@ -14,19 +12,6 @@ constexpr int MAX_DEPTH = 16;
 // self-check test looks outwards from one square instead of scanning the board.
 class PerftWalker {
 public:
-    // Where a move of the side to move, not in check and leaving its general standing, could
-    // expose the general: the lines from the general that hold an enemy chariot, cannon or (on the
-    // file) general, and the diagonal neighbours that are the leg of an enemy horse or the eye
-    // of an enemy elephant. Any other move leaves every attack on the general as it was: none.
-    struct Exposure {
-        std::bitset<maxX * maxY> from, to;  // squares a safe move neither leaves nor enters
-
-        static int index(BoardCoord s) { return s.x * maxY + s.y; }
-        bool touches(const BoardCoordMove& m) const {
-            return from[index(m.state_old)] || to[index(m.state_new)];
-        }
-    };
-
     PerftWalker(const Position& root, int boardType)
         : cis_(root.cis), map_(CreateBoardArray(boardType)), boardType_(boardType) {
         for (int x = 0; x < maxX; ++x)
@@ -58,7 +43,7 @@ public:
         if (depth == 1) return countLeaves(side, moves, exposure, checked);
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
-            const bool safe = !exposure.touches(m);
+            const bool safe = !exposure.Touches(m);
             Made made(*this, m);
             if (!safe && !legalMade(side, m, checked)) continue;
             n += run(Counter(side), depth - 1);
@@ -71,7 +56,7 @@ public:
                          bool checked) {
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
-            if (!exposure.touches(m)) {
+            if (!exposure.Touches(m)) {
                 ++n;
                 continue;
             }
@@ -89,47 +74,14 @@ public:
         return !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
     }
 
-    // In check every move is tested; otherwise the general's own moves and those of exposureOf.
+    // In check every move is tested.
     Exposure exposureOf(Player side, BoardCoord g, bool checked) const {
         Exposure e;
         if (checked) {
             e.from.set();
             return e;
         }
-        e.from[Exposure::index(g)] = true;
-        constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        const Player enemy = Counter(side);
-        for (BoardCoord d : LINES) {
-            bool open = false;
-            for (BoardCoord s = g + d; OnBoard(s) && !open; s = s + d) {
-                const ChessInfo& c = cis_[s.x][s.y];
-                open = c.color == enemy && (c.name == ChessName::CHE || c.name == ChessName::PAO ||
-                                            (c.name == ChessName::JIANG && d.x == 0));
-            }
-            if (!open) continue;
-            for (BoardCoord s = g + d; OnBoard(s); s = s + d) {
-                e.from[Exposure::index(s)] = true;
-                e.to[Exposure::index(s)] = true;
-            }
-        }
-        for (int sx = -1; sx <= 1; sx += 2)
-            for (int sy = -1; sy <= 1; sy += 2) {
-                // The leg at g + (sx, sy) serves horses on the two squares beyond it and the
-                // elephant on the far diagonal.
-                const BoardCoord leg{g.x + sx, g.y + sy};
-                if (!OnBoard(leg)) continue;
-                bool used = false;
-                auto holds = [&](BoardCoord at, ChessName kind) {
-                    if (!OnBoard(at)) return;
-                    const ChessInfo& c = cis_[at.x][at.y];
-                    used = used || (c.color == enemy && c.name == kind);
-                };
-                holds({g.x + 2 * sx, g.y + sy}, ChessName::MA);
-                holds({g.x + sx, g.y + 2 * sy}, ChessName::MA);
-                holds({g.x + 2 * sx, g.y + 2 * sy}, ChessName::XIANG);
-                if (used) e.from[Exposure::index(leg)] = true;
-            }
-        return e;
+        return ExposureOf(side, cis_[g.x][g.y], map_, cis_);
     }
 
     // Make/unmake that also moves the tracked general.
