@@ -74,7 +74,7 @@ public:
         return !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
     }
 
-    // In check every move is tested.
+    // In check, or with no single general to track, every move is tested.
     Exposure exposureOf(Player side, BoardCoord g, bool checked) const {
         Exposure e;
         if (checked) {
