@@ -9,7 +9,6 @@ namespace XQ {
 namespace {
 
 constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr BoardCoord XIANG_STEPS[4] = {{-2, 2}, {-2, -2}, {2, 2}, {2, -2}};
 constexpr BoardCoord SHI_STEPS[4] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
 // Does a piece of `player` standing at `from` (one of the given steps away) reach g?
@@ -28,39 +27,54 @@ bool stepAttack(Player player, ChessName kind, const BoardCoord* steps, int n, c
 
 }  // namespace
 
+bool AttacksAlong(Player player, const ChessInfo& g, BoardCoord dir, const BoardMap& BoardArray,
+                  const ChessGrid& cis, int BoardType) {
+    int seen = 0;
+    for (BoardCoord s = g.coordinate + dir; OnBoard(s); s = s + dir) {
+        const ChessInfo& p = cis[s.x][s.y];
+        if (p.color == Player::NONE) continue;
+        ++seen;
+        if (p.color == player) {
+            if (seen == 1 && p.name == ChessName::CHE) return true;
+            if (seen == 1 && p.name == ChessName::JIANG &&
+                CheckStep(p, g, BoardArray, cis, BoardType, player))
+                return true;
+            if (seen == 2 && p.name == ChessName::PAO) return true;
+        }
+        if (seen == 2) break;
+    }
+    return false;
+}
+
+bool AttacksThrough(Player player, const ChessInfo& g, BoardCoord diag, const BoardMap& BoardArray,
+                    const ChessGrid& cis, int BoardType) {
+    const BoardCoord at = g.coordinate;
+    const BoardCoord leg = at + diag;
+    if (!OnBoard(leg) || cis[leg.x][leg.y].color != Player::NONE) return false;
+    // The leg of a horse that reaches g is the diagonal neighbour of g on its side, so the
+    // empty neighbour opens two horse squares at once.
+    for (BoardCoord from : {BoardCoord{at.x + 2 * diag.x, at.y + diag.y},
+                            BoardCoord{at.x + diag.x, at.y + 2 * diag.y}}) {
+        if (!OnBoard(from)) continue;
+        const ChessInfo& p = cis[from.x][from.y];
+        if (p.color == player && p.name == ChessName::MA) return true;
+    }
+    // Elephants never leave their own half, so they reach a general only there.
+    if (BoardArray[at.x][at.y] != player) return false;
+    const BoardCoord from = at + diag * 2;
+    if (!OnBoard(from)) return false;
+    const ChessInfo& p = cis[from.x][from.y];
+    return p.color == player && p.name == ChessName::XIANG &&
+           CheckStep(p, g, BoardArray, cis, BoardType, player);
+}
+
 bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray,
                     const ChessGrid& cis, int BoardType) {
     const BoardCoord at = g.coordinate;
-    // Lines: a chariot or general as the first piece, a cannon as the second.
-    for (BoardCoord d : LINES) {
-        int seen = 0;
-        for (BoardCoord s = at + d; OnBoard(s); s = s + d) {
-            const ChessInfo& p = cis[s.x][s.y];
-            if (p.color == Player::NONE) continue;
-            ++seen;
-            if (p.color == player) {
-                if (seen == 1 && p.name == ChessName::CHE) return true;
-                if (seen == 1 && p.name == ChessName::JIANG &&
-                    CheckStep(p, g, BoardArray, cis, BoardType, player))
-                    return true;
-                if (seen == 2 && p.name == ChessName::PAO) return true;
-            }
-            if (seen == 2) break;
-        }
-    }
-    // Horses: the leg of a horse that reaches g is the diagonal neighbour of g on its side, so an
-    // occupied diagonal neighbour shuts out two horse squares at once.
-    for (int sx = -1; sx <= 1; sx += 2)
-        for (int sy = -1; sy <= 1; sy += 2) {
-            BoardCoord leg{at.x - sx, at.y - sy};
-            if (!OnBoard(leg) || cis[leg.x][leg.y].color != Player::NONE) continue;
-            for (BoardCoord from :
-                 {BoardCoord{at.x - 2 * sx, at.y - sy}, BoardCoord{at.x - sx, at.y - 2 * sy}}) {
-                if (!OnBoard(from)) continue;
-                const ChessInfo& p = cis[from.x][from.y];
-                if (p.color == player && p.name == ChessName::MA) return true;
-            }
-        }
+    for (BoardCoord d : LINES)
+        if (AttacksAlong(player, g, d, BoardArray, cis, BoardType)) return true;
+    for (BoardCoord d : SHI_STEPS)
+        if (AttacksThrough(player, g, d, BoardArray, cis, BoardType)) return true;
     // Soldiers: one step forward onto g, or sideways once g lies across the river for them.
     const int fwd = Forward(player, BoardType);
     if (fwd != 0 && OnBoard(at.x, at.y - fwd)) {
@@ -73,14 +87,72 @@ bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArra
             const ChessInfo& p = cis[at.x + sx][at.y];
             if (p.color == player && p.name == ChessName::BING) return true;
         }
-    // Elephants and advisors never leave their own half, so they reach a general only there.
-    if (BoardArray[at.x][at.y] == player) {
-        if (stepAttack(player, ChessName::XIANG, XIANG_STEPS, 4, g, BoardArray, cis, BoardType))
-            return true;
-        if (stepAttack(player, ChessName::SHI, SHI_STEPS, 4, g, BoardArray, cis, BoardType))
-            return true;
-    }
+    // Advisors never leave their own half either.
+    if (BoardArray[at.x][at.y] == player &&
+        stepAttack(player, ChessName::SHI, SHI_STEPS, 4, g, BoardArray, cis, BoardType))
+        return true;
     return false;
+}
+
+bool AttackedAfter(Player mover, const ChessInfo& g, const BoardCoordMove& m,
+                   const BoardMap& BoardArray, const ChessGrid& cis, int BoardType) {
+    const Player player = Counter(mover);
+    const BoardCoord at = g.coordinate;
+    auto line = [&](BoardCoord s) {
+        if (s.x == at.x && s.y != at.y) return BoardCoord{0, s.y > at.y ? 1 : -1};
+        if (s.y == at.y && s.x != at.x) return BoardCoord{s.x > at.x ? 1 : -1, 0};
+        return BoardCoord{0, 0};
+    };
+    const BoardCoord from = line(m.state_old), to = line(m.state_new);
+    if (!(from == BoardCoord{0, 0}) && AttacksAlong(player, g, from, BoardArray, cis, BoardType))
+        return true;
+    if (!(to == BoardCoord{0, 0}) && !(to == from) &&
+        AttacksAlong(player, g, to, BoardArray, cis, BoardType))
+        return true;
+    const BoardCoord d = m.state_old - at;
+    return Abs(d.x) == 1 && Abs(d.y) == 1 &&
+           AttacksThrough(player, g, d, BoardArray, cis, BoardType);
+}
+
+Exposure ExposureOf(Player mover, const ChessInfo& g, const BoardMap& BoardArray,
+                    const ChessGrid& cis) {
+    const Player enemy = Counter(mover);
+    const BoardCoord at = g.coordinate;
+    Exposure e;
+    e.from[Exposure::Index(at)] = true;
+    // A move takes at most one piece off a line and puts at most one on it, so a piece's place
+    // in the line's order moves by one at most: a chariot or general second could come first,
+    // a cannon first or third could come second.
+    for (BoardCoord d : LINES) {
+        int seen = 0;
+        bool open = false;
+        for (BoardCoord s = at + d; OnBoard(s) && seen < 3 && !open; s = s + d) {
+            const ChessInfo& c = cis[s.x][s.y];
+            if (c.color == Player::NONE) continue;
+            ++seen;
+            if (c.color != enemy) continue;
+            open = (seen == 2 &&
+                    (c.name == ChessName::CHE || (c.name == ChessName::JIANG && d.x == 0))) ||
+                   (seen != 2 && c.name == ChessName::PAO);
+        }
+        if (!open) continue;
+        for (BoardCoord s = at + d; OnBoard(s); s = s + d) {
+            e.from[Exposure::Index(s)] = true;
+            e.to[Exposure::Index(s)] = true;
+        }
+    }
+    for (BoardCoord d : SHI_STEPS) {
+        const BoardCoord leg = at + d;
+        if (!OnBoard(leg)) continue;
+        auto holds = [&](BoardCoord s, ChessName kind) {
+            return OnBoard(s) && cis[s.x][s.y].color == enemy && cis[s.x][s.y].name == kind;
+        };
+        if (holds({at.x + 2 * d.x, at.y + d.y}, ChessName::MA) ||
+            holds({at.x + d.x, at.y + 2 * d.y}, ChessName::MA) ||
+            (BoardArray[at.x][at.y] == enemy && holds(at + d * 2, ChessName::XIANG)))
+            e.from[Exposure::Index(leg)] = true;
+    }
+    return e;
 }
 
 namespace {

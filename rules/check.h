@@ -3,6 +3,7 @@
 // the attacking side whose movement rule reaches the general's square, so facing generals count.
 #pragma once
 
+#include <bitset>
 #include <optional>
 
 #include "rules/movegen.h"
@@ -17,6 +18,37 @@ bool Attacks(Player player, const BoardMap& BoardArray, const ChessGrid& cis, in
 // Attacks, for callers that track where the generals stand.
 bool AttacksGeneral(Player player, const ChessInfo& g, const BoardMap& BoardArray,
                     const ChessGrid& cis, int BoardType);
+
+// The halves of AttacksGeneral, for callers that know where an attack could have opened.
+// A chariot or facing general as the first piece from g along dir (a unit rank or file step),
+// or a cannon as the second:
+bool AttacksAlong(Player player, const ChessInfo& g, BoardCoord dir, const BoardMap& BoardArray,
+                  const ChessGrid& cis, int BoardType);
+// A horse whose leg, or an elephant whose eye, is the empty diagonal neighbour g + diag:
+bool AttacksThrough(Player player, const ChessInfo& g, BoardCoord diag, const BoardMap& BoardArray,
+                    const ChessGrid& cis, int BoardType);
+
+// AttacksGeneral(Counter(mover), g, ...) after the mover's move m, now made on cis, from a
+// position where the mover's general g was not attacked and m did not move it. Only the lines
+// through g that m emptied or filled and the leg or eye m emptied can hold a new attack.
+bool AttackedAfter(Player mover, const ChessInfo& g, const BoardCoordMove& m,
+                   const BoardMap& BoardArray, const ChessGrid& cis, int BoardType);
+
+// Where a move of mover, whose general g is not attacked, could expose it: the squares of the
+// lines from g on which one piece more or less lets an enemy chariot, facing general or cannon
+// reach g, the diagonal neighbours that are the leg of an enemy horse or the eye of an enemy
+// elephant, and g itself. A move that neither leaves a `from` square nor enters a `to` square
+// leaves g unattacked.
+struct Exposure {
+    std::bitset<maxX * maxY> from, to;
+
+    static int Index(BoardCoord s) { return s.x * maxY + s.y; }
+    bool Touches(const BoardCoordMove& m) const {
+        return from[Index(m.state_old)] || to[Index(m.state_new)];
+    }
+};
+Exposure ExposureOf(Player mover, const ChessInfo& g, const BoardMap& BoardArray,
+                    const ChessGrid& cis);
 
 // The first attack of player on an opposing general: attackers in scan order, each one's
 // candidates in CreateCanMoveList order. None when player attacks no general.

@@ -167,44 +167,129 @@ MoveList CreateCanMoveList2(const ChessInfo& current_info, const BoardMap& Board
 
 namespace {
 
+// The first piece from the general along its file in direction dy, if it is an opposing general
+// it may take (GeneralsFace); an off-board square otherwise.
+BoardCoord facingGeneral(const ChessGrid& cis, const ChessInfo& g, int dy) {
+    const int x = g.coordinate.x;
+    for (int y = g.coordinate.y + dy; y >= 0 && y < maxY; y += dy) {
+        const ChessInfo& t = cis[x][y];
+        if (t.color == Player::NONE) continue;
+        if (t.name == ChessName::JIANG && t.color != g.color) return {x, y};
+        break;
+    }
+    return {};
+}
+
+// The moves of a stepping piece (soldier, horse, elephant, advisor, general) exactly as the walk
+// of candidates2 through checkDot gives them, with CheckStep's tests specialised per kind.
+void addStepMoves(const ChessInfo& c, const BoardMap& BoardArray, const ChessGrid& cis,
+                  int BoardType, MoveList& out) {
+    const BoardCoord at = c.coordinate;
+    const Player player = c.color;
+    auto open = [&](BoardCoord t) { return OnBoard(t) && cis[t.x][t.y].color != player; };
+    auto ownHalf = [&](BoardCoord t) { return BoardArray[t.x][t.y] == player; };
+    switch (c.name) {
+        case ChessName::BING: {
+            const int fwd = Forward(player, BoardType);
+            for (BoardCoord d : BING_STEPS) {
+                const BoardCoord t = at + d;
+                if (!open(t)) continue;
+                if ((d.x == 0 && d.y == fwd) || (d.y == 0 && !ownHalf(t))) out.emplace_back(at, t);
+            }
+            break;
+        }
+        case ChessName::MA:
+            for (BoardCoord d : MA_STEPS) {
+                const BoardCoord t = at + d;
+                if (!open(t)) continue;
+                const BoardCoord leg = Abs(d.x) == 2 ? BoardCoord{at.x + d.x / 2, at.y}
+                                                     : BoardCoord{at.x, at.y + d.y / 2};
+                if (empty(cis, leg.x, leg.y)) out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::XIANG:
+            for (BoardCoord d : XIANG_STEPS) {
+                const BoardCoord t = at + d;
+                if (open(t) && ownHalf(t) && empty(cis, at.x + d.x / 2, at.y + d.y / 2))
+                    out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::SHI:
+            for (BoardCoord d : SHI_STEPS) {
+                const BoardCoord t = at + d;
+                if (open(t) && ownHalf(t) && InPalace(t.x, t.y)) out.emplace_back(at, t);
+            }
+            break;
+        case ChessName::JIANG: {
+            // Only the first piece each way along the file can be a general it faces.
+            const BoardCoord up = facingGeneral(cis, c, 1), down = facingGeneral(cis, c, -1);
+            auto step = [&](BoardCoord t) {
+                if (!open(t)) return;
+                if (t == up || t == down || (ownHalf(t) && InPalace(t.x, t.y)))
+                    out.emplace_back(at, t);
+            };
+            step(at + BoardCoord{1, 0});
+            step(at + BoardCoord{-1, 0});
+            // The far squares in addFarSquares' order: the opposite palace's end first.
+            const bool upFar = up.y >= at.y + 3, downFar = OnBoard(down) && down.y <= at.y - 3;
+            if (at.y < 3) {
+                if (upFar) out.emplace_back(at, up);
+                if (downFar) out.emplace_back(at, down);
+            } else {
+                if (downFar) out.emplace_back(at, down);
+                if (upFar) out.emplace_back(at, up);
+            }
+            // Within two steps on the file a facing general is taken like any step.
+            auto near = [&](BoardCoord t) {
+                if (t == up || t == down) {
+                    out.emplace_back(at, t);
+                    return;
+                }
+                if ((t.y - at.y == 1 || t.y - at.y == -1) && open(t) && ownHalf(t) &&
+                    InPalace(t.x, t.y))
+                    out.emplace_back(at, t);
+            };
+            near(at + BoardCoord{0, 1});
+            near(at + BoardCoord{0, 2});
+            near(at + BoardCoord{0, -1});
+            near(at + BoardCoord{0, -2});
+            break;
+        }
+        case ChessName::CHE:
+        case ChessName::PAO:
+        case ChessName::NONE:
+            break;
+    }
+}
+
 // Chariot and cannon moves along one line, in ascending order of the varying coordinate, as the
 // candidate walk would give them. `step` is (1, 0) for the rank or (0, 1) for the file.
 void addLineMoves(const ChessGrid& cis, BoardCoord from, BoardCoord step, int limit, bool cannon,
                   Player player, MoveList& out) {
     const int pos = step.x ? from.x : from.y;
-    BoardCoord low[10], high[10];
-    int nLow = 0, nHigh = 0;
-    BoardCoord lowCapture, highCapture;
-    bool hasLowCapture = false, hasHighCapture = false;
-    for (int dir = -1; dir <= 1; dir += 2) {
-        BoardCoord* quiet = dir < 0 ? low : high;
-        int& n = dir < 0 ? nLow : nHigh;
-        BoardCoord& capture = dir < 0 ? lowCapture : highCapture;
-        bool& hasCapture = dir < 0 ? hasLowCapture : hasHighCapture;
-        bool screened = false;
-        for (int k = pos + dir; k >= 0 && k < limit; k += dir) {
-            BoardCoord s = step.x ? BoardCoord{k, from.y} : BoardCoord{from.x, k};
-            const ChessInfo& c = cis[s.x][s.y];
-            if (c.color == Player::NONE) {
-                if (!screened) quiet[n++] = s;
-                continue;
-            }
-            if (cannon && !screened) {
-                screened = true;
-                continue;
-            }
-            if (c.color != player) {
-                capture = s;
-                hasCapture = true;
-            }
-            break;
-        }
-    }
-    // Ascending: the far capture below, the quiet squares below (nearest last), then above.
-    if (hasLowCapture) out.emplace_back(from, lowCapture);
-    for (int i = nLow - 1; i >= 0; --i) out.emplace_back(from, low[i]);
-    for (int i = 0; i < nHigh; ++i) out.emplace_back(from, high[i]);
-    if (hasHighCapture) out.emplace_back(from, highCapture);
+    auto at = [&](int k) { return step.x ? BoardCoord{k, from.y} : BoardCoord{from.x, k}; };
+    auto color = [&](int k) {
+        const BoardCoord s = at(k);
+        return cis[s.x][s.y].color;
+    };
+    // The first piece beyond `k` in direction dir, or the off-board index past the end.
+    auto next = [&](int k, int dir) {
+        for (k += dir; k >= 0 && k < limit; k += dir)
+            if (color(k) != Player::NONE) break;
+        return k;
+    };
+    // The square a chariot or cannon takes on in direction dir, past its quiet squares up to
+    // `blocker`; -1 when none.
+    auto capture = [&](int blocker, int dir) {
+        int k = cannon && blocker >= 0 && blocker < limit ? next(blocker, dir) : blocker;
+        return k >= 0 && k < limit && color(k) != player ? k : -1;
+    };
+    const int low = next(pos, -1), high = next(pos, 1);
+    // Ascending: the far capture below, the quiet squares below, then above, the capture above.
+    if (int k = capture(low, -1); k >= 0) out.emplace_back(from, at(k));
+    for (int k = low + 1; k < pos; ++k) out.emplace_back(from, at(k));
+    for (int k = pos + 1; k < high; ++k) out.emplace_back(from, at(k));
+    if (int k = capture(high, 1); k >= 0) out.emplace_back(from, at(k));
 }
 
 }  // namespace
@@ -222,9 +307,7 @@ void createMoves(Player player, int BoardType, const BoardMap& BoardArray, const
                 addLineMoves(cis, c.coordinate, {0, 1}, maxY, cannon, player, out);
                 continue;
             }
-            for (BoardCoord dot : candidates2(c))
-                if (checkDot(c, dot, BoardArray, cis, BoardType, player))
-                    out.emplace_back(c.coordinate, dot);
+            addStepMoves(c, BoardArray, cis, BoardType, out);
         }
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 constexpr int MAX_DEPTH = 16;
 
-bool isDiagonalNeighbour(BoardCoord a, BoardCoord b) {
-    return Abs(a.x - b.x) == 1 && Abs(a.y - b.y) == 1;
-}
-
 // Walks the tree on one grid with make/unmake, tracking each general's square so the
 // self-check test looks outwards from one square instead of scanning the board.
 class PerftWalker {
@@ -43,76 +39,49 @@ public:
         const BoardCoord g = general_[s];
         const bool checked =
             !tracked || AttacksGeneral(Counter(side), cis_[g.x][g.y], map_, cis_, boardType_);
-        const Exposure exposure = checked ? Exposure{} : exposureOf(side, g);
+        const Exposure exposure = exposureOf(side, g, checked);
+        if (depth == 1) return countLeaves(side, moves, exposure, checked);
         uint64_t n = 0;
         for (const BoardCoordMove& m : moves) {
-            const bool safe = !checked && !(m.state_old == g) && !exposure.touches(m, g);
-            // The last ply counts its legal moves in bulk: a safe move is legal without making it.
-            if (depth == 1 && safe) {
-                ++n;
-                continue;
-            }
+            const bool safe = !exposure.Touches(m);
             Made made(*this, m);
-            if (!safe && !legalAfter(side)) continue;
-            n += depth == 1 ? 1 : run(Counter(side), depth - 1);
+            if (!safe && !legalMade(side, m, checked)) continue;
+            n += run(Counter(side), depth - 1);
         }
         return n;
     }
 
-    // Where a move of the side to move, not in check and leaving its general standing, could
-    // expose the general: the lines from the general that hold an enemy chariot, cannon or (on the
-    // file) general, and the diagonal neighbours that are the leg of an enemy horse or the eye
-    // of an enemy elephant. Any other move leaves every attack on the general as it was: none.
-    struct Exposure {
-        bool line[4] = {true, true, true, true};  // +x, -x, +y, -y
-        bool leg[2][2] = {{true, true}, {true, true}};
+    // The last ply counts its legal moves in bulk: a safe move is legal without making it.
+    uint64_t countLeaves(Player side, const MoveList& moves, const Exposure& exposure,
+                         bool checked) {
+        uint64_t n = 0;
+        for (const BoardCoordMove& m : moves) {
+            if (!exposure.Touches(m)) {
+                ++n;
+                continue;
+            }
+            Made made(*this, m);
+            n += legalMade(side, m, checked);
+        }
+        return n;
+    }
 
-        static int lineOf(BoardCoord s, BoardCoord g) {
-            if (s.y == g.y && s.x != g.x) return s.x > g.x ? 0 : 1;
-            if (s.x == g.x && s.y != g.y) return s.y > g.y ? 2 : 3;
-            return -1;
-        }
-        bool exposes(BoardCoord s, BoardCoord g) const {
-            const int l = lineOf(s, g);
-            return l >= 0 && line[l];
-        }
-        bool touches(const BoardCoordMove& m, BoardCoord g) const {
-            const BoardCoord o = m.state_old;
-            if (isDiagonalNeighbour(o, g) && leg[o.x > g.x][o.y > g.y]) return true;
-            return exposes(o, g) || exposes(m.state_new, g);
-        }
-    };
+    // Is m, now made, legal? Out of check, a move that leaves the general standing can only open
+    // a line or a leg it touched. The tracked general stands on m's target if m moved it.
+    bool legalMade(Player side, const BoardCoordMove& m, bool checked) const {
+        const BoardCoord g = general_[static_cast<int>(side)];
+        if (checked || m.state_new == g) return legalAfter(side);
+        return !AttackedAfter(side, cis_[g.x][g.y], m, map_, cis_, boardType_);
+    }
 
-    Exposure exposureOf(Player side, BoardCoord g) const {
-        constexpr BoardCoord LINES[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        const Player enemy = Counter(side);
+    // In check, or with no single general to track, every move is tested.
+    Exposure exposureOf(Player side, BoardCoord g, bool checked) const {
         Exposure e;
-        for (int l = 0; l < 4; ++l) {
-            e.line[l] = false;
-            for (BoardCoord s = g + LINES[l]; OnBoard(s); s = s + LINES[l]) {
-                const ChessInfo& c = cis_[s.x][s.y];
-                if (c.color != enemy) continue;
-                if (c.name == ChessName::CHE || c.name == ChessName::PAO ||
-                    (c.name == ChessName::JIANG && LINES[l].x == 0))
-                    e.line[l] = true;
-            }
+        if (checked) {
+            e.from.set();
+            return e;
         }
-        for (int sx = -1; sx <= 1; sx += 2)
-            for (int sy = -1; sy <= 1; sy += 2) {
-                // The leg at g + (sx, sy) serves horses on the two squares beyond it and the
-                // elephant on the far diagonal.
-                bool used = false;
-                auto holds = [&](BoardCoord at, ChessName kind) {
-                    if (!OnBoard(at)) return;
-                    const ChessInfo& c = cis_[at.x][at.y];
-                    used = used || (c.color == enemy && c.name == kind);
-                };
-                holds({g.x + 2 * sx, g.y + sy}, ChessName::MA);
-                holds({g.x + sx, g.y + 2 * sy}, ChessName::MA);
-                holds({g.x + 2 * sx, g.y + 2 * sy}, ChessName::XIANG);
-                e.leg[sx > 0][sy > 0] = used;
-            }
-        return e;
+        return ExposureOf(side, cis_[g.x][g.y], map_, cis_);
     }
 
     // Make/unmake that also moves the tracked general.

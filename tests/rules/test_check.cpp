@@ -142,6 +142,55 @@ TEST(Check, AttacksAgreesWithThePlainWalkEverywhere) {
     }
 }
 
+// Perft's leaf tests must give AttacksGeneral's answer move for move, from every position where
+// the mover's general is not attacked: a move ExposureOf does not flag leaves it unattacked, and
+// AttackedAfter, looking only where a move touched the lines and legs through the general, is
+// right for every move that leaves the general standing. Set-ups add the pins a playout rarely
+// holds: a chariot's, a cannon's (the screen leaving, a piece stepping along the file, a second
+// screen arriving), the facing generals', a horse's leg and an elephant's eye, each on both
+// orientations.
+TEST(Check, LeafTestsAgreeWithTheWholeTestMoveForMove) {
+    const char* pins[] = {
+        "3k5/9/9/9/9/9/9/3r5/3N5/3K5 w", "4k4/9/9/4c4/9/4P4/9/9/4N4/4K4 w",
+        "4k4/9/9/9/4c4/9/9/9/9/3RK4 w",  "4k4/9/9/9/9/9/9/9/4A4/4K4 w",
+        "3k5/9/9/9/9/9/9/9/2nA5/4K4 w",  "3k5/9/2b6/3P5/4K4/9/9/9/9/9 w",
+        "4k4/9/9/9/9/4K4/4N4/9/9/4r4 w", "2b1k4/9/9/9/4c4/9/9/2B1B4/9/2C1K4 b",
+    };
+    size_t illegal = 0, legal = 0, unflagged = 0;
+    for (int bt : {1, 2}) {
+        BoardMap map = CreateBoardArray(bt);
+        std::vector<Position> positions = xqtest::RandomPositions(800, 31 + bt, bt);
+        for (const char* fen : pins) positions.push_back(Pos(fen, bt));
+        for (const Position& p : positions)
+            for (Player mover : {Player::RED, Player::BLACK}) {
+                PieceList gs = GetChessName(mover, ChessName::JIANG, p.cis, 2);
+                if (gs.size() != 1) continue;
+                const ChessInfo g = *gs[0];
+                if (AttacksGeneral(Counter(mover), g, map, p.cis, bt)) continue;
+                ChessGrid cis = p.cis;
+                const Exposure exposure = ExposureOf(mover, g, map, cis);
+                for (const BoardCoordMove& m : createMoves(mover, bt, map, cis)) {
+                    if (m.state_old == g.coordinate) {
+                        ASSERT_TRUE(exposure.Touches(m)) << "the general's own move";
+                        continue;
+                    }
+                    ScopedMove made(cis, m);
+                    const bool whole = AttacksGeneral(Counter(mover), g, map, cis, bt);
+                    if (!exposure.Touches(m)) {
+                        ASSERT_FALSE(whole) << ToFen({cis, mover}, bt) << " after " << m.ToString();
+                        ++unflagged;
+                    }
+                    ASSERT_EQ(AttackedAfter(mover, g, m, map, cis, bt), whole)
+                        << ToFen({cis, mover}, bt) << " after " << m.ToString();
+                    ++(whole ? illegal : legal);
+                }
+            }
+    }
+    EXPECT_GT(unflagged, legal / 2);
+    EXPECT_GT(illegal, 100u);
+    EXPECT_GT(legal, 10000u);
+}
+
 TEST(Check, ScreeningDropsEveryMoveThatGivesTheGeneralAway) {
     ChessGrid g = Pos("5k3/9/9/9/9/3r1r3/9/6n2/9/4K4 w").cis;
     MoveList moves = createMoves(Player::RED, 2, MAP, g);

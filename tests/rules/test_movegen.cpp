@@ -125,11 +125,22 @@ TEST(MoveGen, GeneralCandidateOrders) {
 }
 
 // The side-wide list builds chariot and cannon lines directly; it must equal the plain walk of
-// every piece's candidates through checkDot, order included.
+// every piece's candidates through checkDot, order included. Set-ups no legal playout reaches join
+// the random positions: facing generals near and far, generals outside their palaces or across
+// the river, two generals on a side, soldiers and elephants on the wrong half.
 TEST(MoveGen, SideListEqualsThePieceByPieceWalk) {
+    const char* odd[] = {
+        "4k4/9/9/9/9/9/9/9/9/4K4 w",         "4k4/4K4/9/9/9/9/9/9/9/9 w",
+        "9/9/9/9/4k4/4K4/9/9/9/9 b",         "3k5/3K5/9/9/9/9/9/9/9/9 w",
+        "4k4/9/9/9/9/4K4/9/9/9/4k4 w",       "k8/9/9/9/9/9/9/9/9/K8 b",
+        "2PAk4/3P5/9/9/9/9/9/9/3p5/2paK4 w", "4k4/9/2B1B4/9/9/2b1b4/9/9/9/4K4 w",
+        "3k5/9/9/9/9/9/9/3K5/9/3k5 b",       "4k4/4n4/9/9/9/9/9/9/4N4/4K4 w",
+    };
     for (int bt : {1, 2}) {
         BoardMap map = CreateBoardArray(bt);
-        for (const Position& p : xqtest::RandomPositions(600, 11 + bt, bt)) {
+        std::vector<Position> positions = xqtest::RandomPositions(600, 11 + bt, bt);
+        for (const char* fen : odd) positions.push_back(xqtest::Pos(fen, bt));
+        for (const Position& p : positions) {
             for (Player side : {Player::RED, Player::BLACK}) {
                 MoveList plain;
                 for (int x = 0; x < maxX; ++x)

@@ -49,22 +49,25 @@ TEST(Perft, DivideSumsToTheTotalInListOrder) {
 // Set-up positions join the random ones: generals out of their palaces, a horse's leg, an
 // elephant's eye and a cannon's screen beside the general.
 TEST(Perft, AgreesWithThePlainReadingOnRandomPositions) {
-    BoardMap map = CreateBoardArray(2);
-    std::vector<Position> positions = xqtest::RandomPositions(60, 21);
-    for (const char* fen : {"9/9/9/9/9/9/9/4k4/4A4/R3K4 b", "4k4/4a4/4K4/9/9/9/9/9/9/R8 w",
-                            "9/9/9/9/4k4/9/9/4A4/9/R3K4 w", "3k5/9/9/9/9/9/9/9/2nA5/4K4 w",
-                            "3k5/9/2b6/3P5/4K4/9/9/9/9/9 w", "4k4/9/9/9/4c4/9/9/R8/9/4K4 w"})
-        positions.push_back(xqtest::Pos(fen));
-    for (const Position& p : positions) {
-        uint64_t plain = 0;
-        for (const BoardCoordMove& m : createMoves(p.side, 2, map, p.cis)) {
-            ChessGrid g = p.cis;
-            if (CheckBeenJiang(p.side, map, g, 2, m)) continue;
-            for (const BoardCoordMove& r : createMoves(Counter(p.side), 2, map, g)) {
-                ChessGrid h = g;
-                if (!CheckBeenJiang(Counter(p.side), map, h, 2, r)) ++plain;
+    for (int bt : {1, 2}) {
+        BoardMap map = CreateBoardArray(bt);
+        std::vector<Position> positions = xqtest::RandomPositions(150, 21 + bt, bt);
+        for (const char* fen : {"9/9/9/9/9/9/9/4k4/4A4/R3K4 b", "4k4/4a4/4K4/9/9/9/9/9/9/R8 w",
+                                "9/9/9/9/4k4/9/9/4A4/9/R3K4 w", "3k5/9/9/9/9/9/9/9/2nA5/4K4 w",
+                                "3k5/9/2b6/3P5/4K4/9/9/9/9/9 w", "4k4/9/9/9/4c4/9/9/R8/9/4K4 w",
+                                "4k4/9/9/4c4/9/4P4/9/9/4N4/4K4 w", "4k4/9/9/9/4c4/9/9/9/9/3RK4 w"})
+            positions.push_back(xqtest::Pos(fen, bt));
+        for (const Position& p : positions) {
+            uint64_t plain = 0;
+            for (const BoardCoordMove& m : createMoves(p.side, bt, map, p.cis)) {
+                ChessGrid g = p.cis;
+                if (CheckBeenJiang(p.side, map, g, bt, m)) continue;
+                for (const BoardCoordMove& r : createMoves(Counter(p.side), bt, map, g)) {
+                    ChessGrid h = g;
+                    if (!CheckBeenJiang(Counter(p.side), map, h, bt, r)) ++plain;
+                }
             }
+            ASSERT_EQ(Perft(p, 2, bt), plain) << ToFen(p, bt);
         }
-        ASSERT_EQ(Perft(p, 2, 2), plain) << ToFen(p, 2);
     }
 }
