@@ -202,10 +202,7 @@ HostValue DesktopHost::call(const std::string& method, const std::vector<std::st
     else if (method == "HideBanner") {
         if (Node* b = banner_.get()) b->setActive(arg != "true");
     } else if (method == "CloseNative") {
-        if (Node* n = native_.get()) {
-            n->destroy();
-            answer("onChangeNativeState", "close");
-        }
+        closeNative();
     } else if (method == "OpenBrowser") {
         open(arg, method);
     } else if (method == "OpenFeedBack") {
@@ -293,8 +290,19 @@ void DesktopHost::showNative() {
             return;
         }
         native_ = overlay("ad_native");
+        // Like a phone's native ad, the player can dismiss it: it stays across scenes and
+        // would otherwise cover what lies under it for the rest of the run.
+        if (Node* close = native_->find("close"))
+            close->setTapHandler([this](Node*) { closeNative(); });
     }
     answer("onChangeNativeState", "show");
+}
+
+void DesktopHost::closeNative() {
+    if (Node* n = native_.get()) {
+        n->destroy();
+        answer("onChangeNativeState", "close");
+    }
 }
 
 void DesktopHost::showAlert(const std::string& deviceId) {

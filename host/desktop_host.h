@@ -80,6 +80,7 @@ private:
     void showTimed(const std::string& templateName, const std::string& callback, double seconds);
     void showBanner();
     void showNative();
+    void closeNative();
     void showAlert(const std::string& deviceId);
     void login();
     void open(const std::string& url, const std::string& why);

@@ -325,6 +325,18 @@ TEST_F(DesktopHostTest, IdentityPromptAnswersOneOnConfirm) {
     }
 }
 
+// The native slot outlives scenes: the player closes it, and what lay under it takes taps again.
+TEST_F(DesktopHostTest, ThePlayerClosesTheNativeSlot) {
+    start();
+    std::vector<std::string> native;
+    ads_->ShowNative(owner("home"), [&](std::string s) { native.push_back(s); });
+    driver_->frames(2);
+    ASSERT_TRUE(driver_->tap("DesktopHost/AdNative/close"));
+    driver_->frames(2);
+    EXPECT_EQ(driver_->find("DesktopHost/AdNative"), nullptr);
+    EXPECT_EQ(native, (std::vector<std::string>{"SHOW", "CLOSE"}));
+}
+
 TEST_F(DesktopHostTest, SlotsAndShortOverlays) {
     start();
     std::vector<std::string> banner, native, inter;
