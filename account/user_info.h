@@ -117,6 +117,9 @@ private:
     using Params = HttpService::Params;
     // Decides what an answer text changes; true when it was accepted and applied.
     using Apply = std::function<bool(const std::string& body)>;
+    // Takes over a failed request (why: the transfer's error); true when it did, and then no
+    // outcome is delivered and nothing is kept for Retry.
+    using Refused = std::function<bool(const std::string& why)>;
 
     static void bindAction(const std::string& method, const ListenerOwner& go, Callback act,
                            bool isOnce);
@@ -132,7 +135,11 @@ private:
     // request id: a new one, or requestId when the caller resends a request it kept; token,
     // when given, instead of the stored one. One that gets no answer is kept for Retry.
     void request(const std::string& method, bool isPost, const std::string& path, Params params,
-                 Apply apply, const std::string& requestId = "", const std::string& token = "");
+                 Apply apply, const std::string& requestId = "", const std::string& token = "",
+                 Refused refused = {});
+    // The registration of a phone by id, with the pending stake; mayRenew: a refusal of an
+    // unproven id registers a new one.
+    void registerDevice(const std::string& id, bool mayRenew);
     Params headers(const std::string& requestId, const std::string& token);
     std::string newRequestId() const;
     // Keeps the token of an answer for the stored account.
@@ -161,6 +168,7 @@ private:
         Params params;
         Apply apply;
         std::string id, token;
+        Refused refused;
     };
     std::map<std::string, Sent> unanswered_;
     std::string loginToken_;  // from the login answer, for the registration that follows
