@@ -1,0 +1,87 @@
+// The whole game, headless, launched on a user data folder the test keeps between launches,
+// against a server address the test gives (the real game server, or a peer that answers bad
+// bytes). Each launch is a fresh engine: the host session and the account end with it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "account/user_info.h"
+#include "app/app.h"
+#include "engine/driver.h"
+#include "host/host_session.h"
+#include "shell/app_context.h"
+#include "shell/app_services.h"
+#include "tests/server/server_process.h"
+#include "tests/support/wait.h"
+
+namespace xqtest {
+
+class GameLaunch : public ::testing::Test {
+protected:
+    ~GameLaunch() override { stopGame(); }
+
+    // One launch of the game on the shared user data folder.
+    void launch(const std::string& serverUrl, const std::string& initUmeng = "1",
+                std::vector<std::string> args = {}) {
+        stopGame();
+        xq::AppOptions options = xq::parseAppOptions(args);
+        xq::DriverOptions o;
+        o.config.assetsDir = XQ_ASSETS_DIR;
+        o.config.userDataDir = data_.path();
+        o.temporaryUserData = false;
+        o.setup = [serverUrl, initUmeng, options](xq::Engine& e) {
+            xq::RegisterScenes(e, options);
+            xq::AppContext& ctx = xq::AppContext::of(e);
+            ctx.settings.set("server_url", serverUrl);
+            ctx.settings.set("host_init_umeng", initUmeng);
+            ctx.settings.set("host_fill_rate", "0");
+            ctx.session = std::make_unique<xq::HostSession>(e, ctx.settings, xq::Platform::ANDROID);
+        };
+        o.scene = xq::DefaultScene();
+        d_ = std::make_unique<xq::Driver>(std::move(o));
+    }
+    void stopGame() { d_.reset(); }
+    // Frames until pred holds; the server answers in real time, so this waits on it too.
+    bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = WAIT_DEADLINE) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            d_->frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static std::string url(const ServerProcess& s) {
+        return "http://127.0.0.1:" + std::to_string(s.port());
+    }
+    xq::AppContext& context() { return xq::AppContext::of(d_->engine()); }
+    xq::App& app() { return context().instance.App(); }
+    xq::UserInfo* user() { return context().instance.User(); }
+    xq::KeyValueStore& store() { return d_->engine().store(); }
+    bool atHome() { return d_->find("home") != nullptr; }
+    bool retryShown() {
+        xq::Node* r = d_->find("start/buttonRetry");
+        return r && r->activeInHierarchy();
+    }
+    // How often the game called a host method, from the desktop host's event log.
+    int hostCalls(const std::string& method) {
+        std::ifstream in(data_.file("analytics.log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
+        return n;
+    }
+
+    TempDir data_;
+    TempDir serverDir_;
+    std::unique_ptr<xq::Driver> d_;
+};
+
+}  // namespace xqtest
