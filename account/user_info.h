@@ -52,7 +52,8 @@ public:
     Entity entity;
     // Set once the start-up registration has been started.
     bool isInit = false;
-    static inline ListenerTable<bool> list, list_once;
+    // The account's listener tables: they end with it, so nothing outlives an engine.
+    ListenerTable<bool> list, list_once;
 
     // Restores the configured ad switches after a server answer (the ad controller plugs in).
     void setRecoverAds(std::function<void()> fn) { recoverAds_ = std::move(fn); }
@@ -107,12 +108,6 @@ public:
 
     void onAppEvent(AppEvent event) override;
 
-    // Empties both listener tables (tests, and an engine that is torn down).
-    static void clearListeners() {
-        list.clear();
-        list_once.clear();
-    }
-
 private:
     using Params = HttpService::Params;
     // Decides what an answer text changes; true when it was accepted and applied.
@@ -121,9 +116,8 @@ private:
     // outcome is delivered and nothing is kept for Retry.
     using Refused = std::function<bool(const std::string& why)>;
 
-    static void bindAction(const std::string& method, const ListenerOwner& go, Callback act,
-                           bool isOnce);
-    static void sendAction(const std::string& method, bool v);
+    void bindAction(const std::string& method, const ListenerOwner& go, Callback act, bool isOnce);
+    void sendAction(const std::string& method, bool v);
 
     KeyValueStore& store();
     HttpService& http();

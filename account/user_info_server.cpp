@@ -369,7 +369,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
                 Params query = {{"code", code}, {"from", AppValues::FROM}};
                 std::weak_ptr<bool> still = alive_;
                 HttpService::Callbacks cb;
-                auto fail = [still] {
+                auto fail = [this, still] {
                     if (still.lock()) sendAction("Login", false);
                 };
                 cb.success = [this, still](const std::string& b) {

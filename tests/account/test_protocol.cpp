@@ -347,7 +347,7 @@ TEST_F(ProtocolTimeOut, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
     user_->entity.user.dou1 = 10;
     EXPECT_EQ(answer([&](auto act) { user_->GetSignInfo(listener_, act, false); }), false);
     std::vector<bool> more;
-    UserInfo::list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
+    user_->list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
     peer_.answerLate();
     ASSERT_TRUE(pumpUntil([&] { return peer_.answered() == 1 && user_->pendingRequests() == 0; }));
     driver_.frames(2);  // anything the transfer posted has run
