@@ -19,7 +19,7 @@ void ShowTableVideo(PanelBase& panel, const TableOptions& options,
         options.showVideo(panel.node(), std::move(done));
         return;
     }
-    if (AdController* ads = AdControl::GetController()) {
+    if (AdController* ads = panel.context().ads()) {
         ads->ShowVideo(panel.node(), std::move(done));
         return;
     }
