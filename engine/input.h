@@ -5,7 +5,8 @@
 //
 // Tap rules: a tap fires on release, on the node pressed, when the pointer moved less than
 // kTapSlop from the press and the release still hits that node. A press that moves further
-// becomes a drag: it taps nothing and scrolls the scroll area it started in; a press on a
+// becomes a drag: it taps nothing and goes to the pressed node's drag handler when it has one,
+// else scrolls the scroll area it started in; a press on a
 // scroll area still coasting fast only stops it. A hit needs an
 // active, interactable node whose tap area holds the point inside every clipping viewport above
 // it; scroll viewports, tap items and input blockers all take hits, topmost first.

@@ -39,6 +39,10 @@ private:
 };
 
 using TapHandler = std::function<void(Node*)>;
+// A press on a node with a drag handler that moves beyond the tap slop: Begin at the press's
+// point, Move at each point after, End at the release. No tap fires for it.
+enum class DragPhase { Begin, Move, End };
+using DragHandler = std::function<void(Node*, DragPhase, Vec2 world)>;
 
 // Handler names a behaviour offers to the templates of the tree it owns.
 class HandlerTable {
@@ -163,6 +167,9 @@ public:
     size_t childCount() const { return children_.size(); }
     Node* child(size_t i) const { return children_[i].get(); }
     size_t siblingIndex() const;
+    // Moves this node to position i among its siblings (the last place when i is past it); the
+    // order decides which of two same-named children find() meets first, and the draw order.
+    void setSiblingIndex(size_t i);
     Node* addChild(std::unique_ptr<Node> child);
     Node* addChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
     // Moves this node under newParent; keepWorld keeps its world position and scale.
@@ -266,6 +273,10 @@ public:
     // --- input
     const TapHandler& tapHandler() const { return tap_; }
     void setTapHandler(TapHandler fn) { tap_ = std::move(fn); }
+    // The node follows drags itself (a piece dragged to a square); it takes them from any
+    // scroll area above it.
+    const DragHandler& dragHandler() const { return drag_; }
+    void setDragHandler(DragHandler fn) { drag_ = std::move(fn); }
     // The handler name given by the template, bound when the template is instantiated.
     const std::string& tapName() const { return tapName_; }
     void setTapName(std::string name) { tapName_ = std::move(name); }
@@ -336,6 +347,7 @@ private:
     int sortOrder_ = 0;
     std::optional<Anchor> anchor_;
     TapHandler tap_;
+    DragHandler drag_;
     std::string tapName_;
     bool blocks_ = false, screenWide_ = false, clip_ = false, interactable_ = true;
 
