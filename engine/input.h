@@ -58,6 +58,10 @@ public:
     void appEvent(AppEvent e) { events_.push_back(e); }
     // The key went down in the current frame.
     bool pressed(Key k) const { return down_.count(k) > 0; }
+    // Input waits for the next frame, or a key was pressed in this one.
+    bool queued() const {
+        return !pointer_.empty() || !keys_.empty() || !events_.empty() || !down_.empty();
+    }
     // The node that took the last tap (dead or empty when none did).
     NodeRef lastTapTarget() const { return lastTarget_; }
     // Its path when it took the tap ("" when nothing did); stays readable if the tap killed it.

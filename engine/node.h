@@ -80,7 +80,13 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
+    // Runs on every frame the loop steps. A loop with nothing to do waits for an event (input,
+    // a post to the main queue) or the next timer, so an update that polls state changed by
+    // those still sees every change; one that moves something by itself says so in animating().
     virtual void update(double dt) { (void)dt; }
+    // True while this behaviour changes something on its own each frame (coasting, playing):
+    // the loop keeps stepping at the frame rate.
+    virtual bool animating() const { return false; }
     // The node is being destroyed; its handles already read dead for everyone else.
     virtual void onDestroyed() {}
     virtual void onAppEvent(AppEvent event) { (void)event; }
