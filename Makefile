@@ -5,7 +5,7 @@ TSAN_BUILD ?= build/test-tsan
 RELEASE_TEST_BUILD ?= build/test-release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan test-fuzz fuzz bench run deps format format-check clean
+.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan-build test-tsan test-fuzz fuzz bench run deps format format-check clean
 
 all: build
 
@@ -50,10 +50,21 @@ test-release: test-release-build
 test-release-part: test-release-build
 	cd $(RELEASE_TEST_BUILD) && $(CTEST) -L "threads|long"
 
-test-tsan: deps
+# The threaded and server tests with ThreadSanitizer; only their targets are built. Every
+# report (the server processes' too, whose stderr is a log file) lands in tsan-reports/, and
+# any report fails the run.
+TSAN_TESTS ?=
+TSAN_REPORTS = $(abspath $(TSAN_BUILD))/tsan-reports
+test-tsan-build: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXQ_TSAN=ON -DXQ_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target xq_tsan_tests
+
+test-tsan: test-tsan-build
+	rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="log_path=$(TSAN_REPORTS)/race second_deadlock_stack=1 \
+		suppressions=$(CURDIR)/tests/tsan.supp" $(CTEST) -L "threads|server" $(TSAN_TESTS)
+	@if ls $(TSAN_REPORTS)/race* >/dev/null 2>&1; then cat $(TSAN_REPORTS)/race*; \
+		echo "ThreadSanitizer reports in $(TSAN_REPORTS)"; exit 1; fi
 
 # The libFuzzer targets in their own clang build (build/fuzz), FUZZ_SECONDS each.
 fuzz: deps

@@ -52,7 +52,8 @@ public:
     Entity entity;
     // Set once the start-up registration has been started.
     bool isInit = false;
-    static inline ListenerTable<bool> list, list_once;
+    // The account's listener tables: they end with it, so nothing outlives an engine.
+    ListenerTable<bool> list, list_once;
 
     // Restores the configured ad switches after a server answer (the ad controller plugs in).
     void setRecoverAds(std::function<void()> fn) { recoverAds_ = std::move(fn); }
@@ -110,20 +111,16 @@ public:
 
     void onAppEvent(AppEvent event) override;
 
-    // Empties both listener tables (tests, and an engine that is torn down).
-    static void clearListeners() {
-        list.clear();
-        list_once.clear();
-    }
-
 private:
     using Params = HttpService::Params;
     // Decides what an answer text changes; true when it was accepted and applied.
     using Apply = std::function<bool(const std::string& body)>;
+    // Takes over a failed request (why: the transfer's error); true when it did, and then no
+    // outcome is delivered and nothing is kept for Retry.
+    using Refused = std::function<bool(const std::string& why)>;
 
-    static void bindAction(const std::string& method, const ListenerOwner& go, Callback act,
-                           bool isOnce);
-    static void sendAction(const std::string& method, bool v);
+    void bindAction(const std::string& method, const ListenerOwner& go, Callback act, bool isOnce);
+    void sendAction(const std::string& method, bool v);
 
     KeyValueStore& store();
     HttpService& http();
@@ -135,7 +132,11 @@ private:
     // request id: a new one, or requestId when the caller resends a request it kept; token,
     // when given, instead of the stored one. One that gets no answer is kept for Retry.
     void request(const std::string& method, bool isPost, const std::string& path, Params params,
-                 Apply apply, const std::string& requestId = "", const std::string& token = "");
+                 Apply apply, const std::string& requestId = "", const std::string& token = "",
+                 Refused refused = {});
+    // The registration of a phone by id, with the pending stake; mayRenew: a refusal of an
+    // unproven id registers a new one.
+    void registerDevice(const std::string& id, bool mayRenew);
     Params headers(const std::string& requestId, const std::string& token);
     std::string newRequestId() const;
     // Keeps the token of an answer for the stored account.
@@ -164,6 +165,7 @@ private:
         Params params;
         Apply apply;
         std::string id, token;
+        Refused refused;
     };
     std::map<std::string, Sent> unanswered_;
     std::string loginToken_;  // from the login answer, for the registration that follows

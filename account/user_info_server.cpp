@@ -7,6 +7,7 @@
 
 #include "account/user_info.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 
 namespace xq {
 
@@ -15,6 +16,15 @@ namespace {
 // The event report is fire-and-forget; it only needs an upper bound.
 constexpr double REPORT_TIMEOUT_SECONDS = 10;
 const std::string APPLE_NICKNAME = "苹果用户";
+
+// An answer that was not applied, for the log: its size and its first printable characters
+// (never the whole body, which may carry a session token).
+std::string describe(const std::string& body) {
+    std::string head;
+    for (char c : body.substr(0, 24)) head += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return "something that is not an accepted record (" + std::to_string(body.size()) +
+           " bytes: \"" + head + "\")";
+}
 
 }  // namespace
 
@@ -62,13 +72,16 @@ void UserInfo::keepToken(const std::string& body) {
 
 void UserInfo::request(const std::string& method, bool isPost, const std::string& path,
                        Params params, Apply apply, const std::string& requestId,
-                       const std::string& token) {
+                       const std::string& token, Refused refused) {
     auto kept = std::make_shared<Sent>(Sent{isPost, path, std::move(params), std::move(apply),
-                                            requestId.empty() ? newRequestId() : requestId, token});
+                                            requestId.empty() ? newRequestId() : requestId, token,
+                                            std::move(refused)});
     std::weak_ptr<bool> alive = alive_;
     std::string id = kept->id;
-    auto fail = [this, method, alive, kept] {
+    auto fail = [this, method, alive, kept](const std::string& why) {
         if (!alive.lock()) return;
+        if (kept->refused && kept->refused(why)) return;
+        logWarning("account: " + kept->path + " got no answer (" + why + "); kept for a retry");
         unanswered_[method] = *kept;
         sendAction(method, false);
     };
@@ -77,10 +90,12 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
         if (!alive.lock()) return;
         if (auto it = unanswered_.find(method); it != unanswered_.end() && it->second.id == id)
             unanswered_.erase(it);
-        sendAction(method, kept->apply(body));
+        bool applied = kept->apply(body);
+        if (!applied) logWarning("account: " + kept->path + " answered " + describe(body));
+        sendAction(method, applied);
     };
-    cb.error = [fail](const std::string&) { fail(); };
-    cb.timeout = fail;
+    cb.error = fail;
+    cb.timeout = [fail] { fail("time-out"); };
     if (isPost) {
         http().postForm(url(path), kept->params, config_.timeoutSeconds, std::move(cb),
                         headers(id, token));
@@ -95,7 +110,8 @@ bool UserInfo::Retry(const std::string& method, ListenerOwner go, Callback act, 
     if (it == unanswered_.end()) return false;
     Sent s = it->second;
     bindAction(method, go, std::move(act), isOnce);
-    request(method, s.isPost, s.path, std::move(s.params), std::move(s.apply), s.id, s.token);
+    request(method, s.isPost, s.path, std::move(s.params), std::move(s.apply), s.id, s.token,
+            std::move(s.refused));
     return true;
 }
 
@@ -144,45 +160,65 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
         if (id.empty()) id = AppValues::OAID;
         if (id.empty() || id == "none") id = makeTimeId();
-        // The pending amount stays owed until the server has taken it. Once sent, it goes again
-        // with the same request id and amount until answered, so that it is never taken twice;
-        // what was added meanwhile waits for the next start.
-        Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
-        std::string requestId;
-        int owed = 0;
-        std::istringstream sent(store().getString(ConstantValue::TEMP_DOU1_SENT, ""));
-        if (!(sent >> requestId >> owed) || owed == 0) {
-            requestId.clear();
-            owed = GetDou("dou1", false);
-            if (owed != 0) {
-                requestId = newRequestId();
-                store().setString(ConstantValue::TEMP_DOU1_SENT,
-                                  requestId + " " + std::to_string(owed));
-            }
-        }
-        if (owed != 0) {
-            form.emplace_back("tempDouNum", std::to_string(owed));
-            form.emplace_back("tempDouType", "dou1");
-        }
-        request(
-            "Init", true, "/chess/regedit", std::move(form),
-            [this, id, owed](const std::string& b) {
-                auto record = readUserEntity(b);
-                if (!record || record->result != "ok") return false;
-                entity = std::move(*record);
-                storeIdentity(id, entity.user.nickname, entity.user.headimgurl);
-                keepToken(b);
-                if (owed != 0) {
-                    SaveDou(-owed, "dou1", false);
-                    store().setString(ConstantValue::TEMP_DOU1_SENT, "");
-                }
-                return true;
-            },
-            requestId);
+        registerDevice(id, true);
     }
     // Offline earnings count from here in either case.
     setOffline(false);
     isInit = true;
+}
+
+void UserInfo::registerDevice(const std::string& id, bool mayRenew) {
+    // The pending amount stays owed until the server has taken it. Once sent, it goes again
+    // with the same request id and amount until answered, so that it is never taken twice;
+    // what was added meanwhile waits for the next start.
+    Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+    std::string requestId;
+    int owed = 0;
+    std::istringstream sent(store().getString(ConstantValue::TEMP_DOU1_SENT, ""));
+    if (!(sent >> requestId >> owed) || owed == 0) {
+        requestId.clear();
+        owed = GetDou("dou1", false);
+        if (owed != 0) {
+            requestId = newRequestId();
+            store().setString(ConstantValue::TEMP_DOU1_SENT,
+                              requestId + " " + std::to_string(owed));
+        }
+    }
+    if (owed != 0) {
+        form.emplace_back("tempDouNum", std::to_string(owed));
+        form.emplace_back("tempDouType", "dou1");
+    }
+    // A uid the server knows and this device holds no token for: the store that held it was
+    // lost (a damaged file moved aside). The account cannot be proven, so rather than stay at
+    // the door the device registers a new one, once; the refusal took nothing.
+    Refused refused;
+    bool proven = store().getString(ConstantValue::USER_UNIONID, "") == id &&
+                  !store().getString(ConstantValue::USER_TOKEN, "").empty();
+    if (mayRenew && !proven) {
+        refused = [this, id](const std::string& why) {
+            if (why != "HTTP 401") return false;
+            logWarning("account: the server knows " + id +
+                       " and this device holds no token for it; registering a new account");
+            store().setString(ConstantValue::TEMP_DOU1_SENT, "");
+            registerDevice(makeTimeId(), false);
+            return true;
+        };
+    }
+    request(
+        "Init", true, "/chess/regedit", std::move(form),
+        [this, id, owed](const std::string& b) {
+            auto record = readUserEntity(b);
+            if (!record || record->result != "ok") return false;
+            entity = std::move(*record);
+            storeIdentity(id, entity.user.nickname, entity.user.headimgurl);
+            keepToken(b);
+            if (owed != 0) {
+                SaveDou(-owed, "dou1", false);
+                store().setString(ConstantValue::TEMP_DOU1_SENT, "");
+            }
+            return true;
+        },
+        requestId, "", std::move(refused));
 }
 
 // --- record refreshes and grants
@@ -333,7 +369,7 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
                 Params query = {{"code", code}, {"from", AppValues::FROM}};
                 std::weak_ptr<bool> still = alive_;
                 HttpService::Callbacks cb;
-                auto fail = [still] {
+                auto fail = [this, still] {
                     if (still.lock()) sendAction("Login", false);
                 };
                 cb.success = [this, still](const std::string& b) {

@@ -138,14 +138,14 @@ void GameController::umeng() {
         return;
     }
     engine()->timers().after(node(), kHomeDelay, [this] { ShowHome(); });
-    if (AdController* ads = AdControl::GetController()) ads->InitVideo();
+    if (AdController* ads = AppContext::of(*engine()).ads()) ads->InitVideo();
 }
 
 void GameController::load(const std::string& data) {
-    AdController* ads = AdControl::GetController();
+    AdController* ads = AppContext::of(*engine()).ads();
     if (data == "1" || data == "0") {
         InvokeNativeControlAsync("GetAdData", [this](std::string json) {
-            AdController* a = AdControl::GetController();
+            AdController* a = AppContext::of(*engine()).ads();
             if (a && !a->LoadJson(json)) return;  // an unreadable configuration stops here
             app().LoadJson(json);
             showsplash();
@@ -159,7 +159,7 @@ void GameController::load(const std::string& data) {
 
 void GameController::showsplash() {
     engine()->timers().after(node(), kHomeDelay, [this] { ShowHome(); });
-    if (AdController* ads = AdControl::GetController()) ads->InitVideo();
+    if (AdController* ads = AppContext::of(*engine()).ads()) ads->InitVideo();
 }
 
 void GameController::ShowHome() {
@@ -172,7 +172,7 @@ void GameController::ShowHome() {
 }
 
 void GameController::GoHome() {
-    if (AdController* ads = AdControl::GetController()) {
+    if (AdController* ads = AppContext::of(*engine()).ads()) {
         ads->InitNative();
         ads->InitInter();
     }

@@ -40,6 +40,8 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     if (open()) return;
     closeDb();
+    // What could still be read before the damage goes into the fresh store.
+    std::map<std::string, Value> kept = std::move(values_);
     values_.clear();
     movedAside_ = file_;
     movedAside_ += ".corrupt-" + stamp();
@@ -49,11 +51,14 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     journal += "-journal";
     fs::remove(journal, ec);
     logWarning("store: " + file_.string() + " could not be read as a store; moved aside to " +
-               movedAside_.string() + ", starting a fresh store");
+               movedAside_.string() + ", starting a fresh store with the " +
+               std::to_string(kept.size()) + " values it could still read");
     if (!open()) {
         closeDb();
+        values_.clear();
         logError("store: cannot create " + file_.string() + "; values are kept in memory only");
     }
+    for (const auto& [key, value] : kept) write(key, value);
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -70,11 +75,18 @@ bool KeyValueStore::open() {
         SQLITE_OK)
         return false;
     sqlite3_busy_timeout(db_, 2000);
+    bool intact = false;
     {
         Stmt check(db_, "PRAGMA quick_check");
-        if (!check.s || sqlite3_step(check.s) != SQLITE_ROW) return false;
-        auto* r = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
-        if (!r || std::string(r) != "ok") return false;
+        if (check.s && sqlite3_step(check.s) == SQLITE_ROW) {
+            auto* r = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
+            intact = r && std::string(r) == "ok";
+        }
+    }
+    // A damaged file is only read, for the values that survived.
+    if (!intact) {
+        readValues();
+        return false;
     }
     if (sqlite3_exec(db_,
                      "PRAGMA synchronous=FULL;"
@@ -82,11 +94,17 @@ bool KeyValueStore::open() {
                      "kind INTEGER NOT NULL, value)",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    return readValues();
+}
+
+bool KeyValueStore::readValues() {
     Stmt all(db_, "SELECT key, kind, value FROM kv");
     if (!all.s) return false;
     int rc;
     while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0)));
+        auto* k = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0));
+        if (!k) continue;
+        std::string key(k);
         switch (sqlite3_column_int(all.s, 1)) {
             case kInt:
                 values_[key] = sqlite3_column_int(all.s, 2);

@@ -1,7 +1,7 @@
 // Persistent key/value store of ints, floats and strings. Values live in memory; every write
 // goes straight through to an SQLite file, so a crash loses nothing that was stored. A file
 // that cannot be opened as a store is moved aside (a log line says where) and a fresh store is
-// started. Main thread only.
+// started with the values that could still be read from it. Main thread only.
 #pragma once
 
 #include <filesystem>
@@ -38,6 +38,9 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     bool open();
+    // Reads every row into values_; false when the table could not be read to its end (the
+    // rows before the failure are kept).
+    bool readValues();
     void closeDb();
     void write(const std::string& key, const Value& v);
     std::filesystem::path file_, movedAside_;

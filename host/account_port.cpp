@@ -1,33 +1,43 @@
 #include "host/account_port.h"
 
+#include "engine/engine.h"
 #include "host/native_control.h"
 
 namespace xq {
 
+NativeControl* NativeHostPort::native() const {
+    Node* owner = owner_.get();
+    Engine* e = owner ? owner->engine() : nullptr;
+    return e ? NativeControl::of(*e) : nullptr;
+}
+
 std::optional<std::string> NativeHostPort::GetOspreyUID() {
-    return NativeControl::SafeCall_Return<std::string>("GetOspreyUID");
+    NativeControl* n = native();
+    return n ? n->SafeCall_Return<std::string>("GetOspreyUID") : std::nullopt;
 }
 
 std::optional<std::string> NativeHostPort::GetUID() {
-    return NativeControl::SafeCall_Return<std::string>("GetUID");
+    NativeControl* n = native();
+    return n ? n->SafeCall_Return<std::string>("GetUID") : std::nullopt;
 }
 
 void NativeHostPort::Login(const std::string& appId, std::function<void(std::string)> answer) {
     if (!answer) return;
-    if (!NativeControl::host()) {
+    NativeControl* n = native();
+    if (!n || !n->host()) {
         answer("");
         return;
     }
     if (!registered_ && owner_) {
         registered_ = true;
-        NativeControl::list.add("Login", owner_, [waiting = waiting_](std::string code) {
+        n->list.add("Login", owner_, [waiting = waiting_](std::string code) {
             Waiting now;
             now.swap(*waiting);
             for (auto& a : now) a(code);
         });
     }
     waiting_->push_back(std::move(answer));
-    NativeControl::SafeCall("Login", {appId});
+    n->SafeCall("Login", {appId});
 }
 
 }  // namespace xq

@@ -12,6 +12,8 @@
 
 namespace xq {
 
+class NativeControl;
+
 class NativeHostPort : public HostPort {
 public:
     // owner: the node the "Login" listener belongs to (it lives as long as the account).
@@ -23,6 +25,8 @@ public:
     void Login(const std::string& appId, std::function<void(std::string)> answer) override;
 
 private:
+    // The bridge of the owner's run; null once it is gone.
+    NativeControl* native() const;
     using Waiting = std::vector<std::function<void(std::string)>>;
     NodeRef owner_;
     bool registered_ = false;

@@ -138,7 +138,7 @@ void AdController::InitInter() {
 
 void AdController::forward(const std::string& method, const Args& args) {
     InvokeNativeControlAsync(
-        method, [method](std::string s) { sendAction(method, s); }, args);
+        method, [this, method](std::string s) { sendAction(method, s); }, args);
 }
 
 bool AdController::IsVideoReady() {
@@ -250,22 +250,6 @@ void AdController::bindAction(const std::string& method, const ListenerOwner& go
 void AdController::sendAction(const std::string& method, const std::string& v) {
     list.deliver(method, v);
     list_once.deliverOnce(method, v);
-}
-
-// --- holder
-
-AdControl& AdControl::GetInstance() {
-    static AdControl instance;
-    return instance;
-}
-
-void AdControl::Init(Node* go) {
-    GetInstance().go_ = NodeRef(go);
-}
-
-AdController* AdControl::GetController() {
-    Node* go = GetInstance().go_.get();
-    return go ? go->getBehaviour<AdController>() : nullptr;
 }
 
 }  // namespace xq

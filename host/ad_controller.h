@@ -37,7 +37,8 @@ public:
     bool isSetRepeatFullVideo = false;
     bool isInitInter = false;
 
-    static inline ListenerTable<std::string> list, list_once;
+    // Its listener tables: they end with the controller's node, so nothing outlives a run.
+    ListenerTable<std::string> list, list_once;
 
     // Only android turns the screen to portrait around the splash.
     Platform platform = Platform::ANDROID;
@@ -74,13 +75,8 @@ public:
     // One run of the periodic full-screen video (every 10 s once scheduled, V550_AD only).
     void repeatFullVideo();
 
-    static void bindAction(const std::string& method, const ListenerOwner& go, Callback act,
-                           bool isOnce);
-    static void sendAction(const std::string& method, const std::string& v);
-    static void clearListeners() {
-        list.clear();
-        list_once.clear();
-    }
+    void bindAction(const std::string& method, const ListenerOwner& go, Callback act, bool isOnce);
+    void sendAction(const std::string& method, const std::string& v);
 
     static constexpr double REPEAT_SECONDS = 10;
 
@@ -91,19 +87,6 @@ private:
     void portrait();
 
     TimerHandle repeat_;
-};
-
-// Process-wide holder of the ad controller.
-class AdControl {
-public:
-    static AdControl& GetInstance();
-    // Takes the AdController component of go.
-    static void Init(Node* go);
-    // Null until Init, and once the controller's node is gone.
-    static AdController* GetController();
-
-private:
-    NodeRef go_;
 };
 
 }  // namespace xq

@@ -30,28 +30,32 @@ HostSession::HostSession(Engine& engine, std::unique_ptr<NativeHost> host, Platf
     ads->addBehaviour<AdController>()->platform = platform;
     adsNode_ = ads;
     port_ = std::make_unique<NativeHostPort>(receiver);
-    NativeControl::setHost(host_.get());
-    NativeControl::Init(receiver);
-    AdControl::Init(ads);
+    NativeControl& native = receiver->getBehaviour<NativeController>()->control;
+    native.setHost(host_.get());
+    native.Init(receiver);
 }
 
 HostSession::~HostSession() {
     // The run is over: nothing may call into the host or wait for its answers any more.
-    if (NativeControl::host() == host_.get()) NativeControl::reset();
-    AdController::clearListeners();
+    if (NativeController* r = receiver()) r->control.reset();
     for (NodeRef* n : {&receiverNode_, &adsNode_})
         if (Node* node = n->get()) node->destroy();
 }
 
 void HostSession::attach(UserInfo& user) {
     user.setHost(port_.get());
-    user.setRecoverAds([] {
-        if (AdController* ads = AdControl::GetController()) ads->RecoverADS();
+    user.setRecoverAds([this] {
+        if (AdController* a = ads()) a->RecoverADS();
     });
 }
 
 std::set<std::string> HostSession::templateNames() {
     return {"ad_video", "ad_inter", "ad_splash", "ad_banner", "ad_native", "ad_alert"};
+}
+
+AdController* HostSession::ads() const {
+    Node* n = adsNode_.get();
+    return n ? n->getBehaviour<AdController>() : nullptr;
 }
 
 NativeController* HostSession::receiver() const {

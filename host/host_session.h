@@ -31,7 +31,8 @@ public:
 
     NativeHost* host() const { return host_.get(); }
     NativeController* receiver() const;
-    AdController* ads() const { return AdControl::GetController(); }
+    // Null once the controller's node is gone.
+    AdController* ads() const;
     HostPort& accountPort() { return *port_; }
     // The account asks this host, and restores the ad switches after every accepted record
     // answer and on log-out.

@@ -17,21 +17,26 @@ public:
     using Callback = NativeControl::Callback;
 
     bool InvokeNativeControl(const std::string& method, const Args& args = {}) {
-        return NativeControl::InvokeNativeControl(method, args);
+        NativeControl* n = native();
+        return n && n->InvokeNativeControl(method, args);
     }
     template <class T>
     std::optional<T> InvokeNativeControl(const std::string& method, const Args& args = {}) {
-        return NativeControl::InvokeNativeControl<T>(method, args);
+        NativeControl* n = native();
+        return n ? n->InvokeNativeControl<T>(method, args) : std::nullopt;
     }
     bool InvokeNativeControl(const ListenerOwner& go, const std::string& method, Callback act,
                              const Args& args = {}) {
-        return NativeControl::InvokeNativeControl(go, method, std::move(act), args);
+        NativeControl* n = native();
+        return n && n->InvokeNativeControl(go, method, std::move(act), args);
     }
     // On the first call of method: registers act (owner: this node) and calls the host; later
     // calls only call the host.
     bool InvokeNativeControlAsync(const std::string& method, Callback act, const Args& args = {});
 
 protected:
+    // The bridge of this component's run; null outside one.
+    NativeControl* native() const;
     // Methods already registered by this component.
     std::set<std::string> list;
 };

@@ -1,6 +1,15 @@
 #include "host/native_control.h"
 
+#include "engine/engine.h"
+#include "host/native_controller.h"
+
 namespace xq {
+
+NativeControl* NativeControl::of(const Engine& engine) {
+    Node* receiver = engine.root() ? engine.root()->find("NativeController") : nullptr;
+    auto* c = receiver ? receiver->getBehaviour<NativeController>() : nullptr;
+    return c ? &c->control : nullptr;
+}
 
 void NativeControl::Init(Node* go) {
     receiver_ = NodeRef(go);

@@ -1,8 +1,9 @@
 // NativeControl: the game's calls into the native host, by method name. The host answers later
 // through the NativeController component on the receiver node that Init names; those answers
-// reach their callers through the static table list (persistent, chained per owner). Without
-// an installed host (the editor platform) every call answers false or nothing. Main thread
-// only.
+// reach their callers through the table list (persistent, chained per owner). One lives in the
+// receiver of each run (made and ended by the host session), found through the engine with
+// of(); without an installed host (the editor platform) every call answers false or nothing.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -16,27 +17,33 @@
 
 namespace xq {
 
+class Engine;
+
 class NativeControl {
 public:
     using Args = std::vector<std::string>;
     using Callback = std::function<void(std::string)>;
 
-    static inline ListenerTable<std::string> list;
+    // The bridge of engine's run: the one in its receiver node "NativeController"; null when
+    // the run has none.
+    static NativeControl* of(const Engine& engine);
+
+    ListenerTable<std::string> list;
 
     // The host of this run; null: there is none (editor), or it is being taken down.
-    static void setHost(NativeHost* host) { host_ = host; }
-    static NativeHost* host() { return host_; }
+    void setHost(NativeHost* host) { host_ = host; }
+    NativeHost* host() const { return host_; }
 
     // Keeps go as the receiver and tells the host its name.
-    static void Init(Node* go);
-    static Node* receiver() { return receiver_.get(); }
+    void Init(Node* go);
+    Node* receiver() const { return receiver_.get(); }
 
     // Calls a method without result; false when there is no host to call.
-    static bool SafeCall(const std::string& method, const Args& args = {});
+    bool SafeCall(const std::string& method, const Args& args = {});
     // Calls a method that returns T (bool or std::string); nullopt without a host or when the
     // host answered something else.
     template <class T>
-    static std::optional<T> SafeCall_Return(const std::string& method, const Args& args = {}) {
+    std::optional<T> SafeCall_Return(const std::string& method, const Args& args = {}) {
         static_assert(std::is_same_v<T, bool> || std::is_same_v<T, std::string>);
         if (!host_) return std::nullopt;
         HostValue v = host_->call(method, args);
@@ -44,27 +51,27 @@ public:
         return std::nullopt;
     }
 
-    static bool InvokeNativeControl(const std::string& method, const Args& args = {}) {
+    bool InvokeNativeControl(const std::string& method, const Args& args = {}) {
         return SafeCall(method, args);
     }
     template <class T>
-    static std::optional<T> InvokeNativeControl(const std::string& method, const Args& args = {}) {
+    std::optional<T> InvokeNativeControl(const std::string& method, const Args& args = {}) {
         return SafeCall_Return<T>(method, args);
     }
     // Adds act under method for owner go (after go's earlier callbacks), then calls the host.
-    static bool InvokeNativeControl(const ListenerOwner& go, const std::string& method,
-                                    Callback act, const Args& args = {});
+    bool InvokeNativeControl(const ListenerOwner& go, const std::string& method, Callback act,
+                             const Args& args = {});
 
-    // Tests, and a run that is torn down.
-    static void reset() {
+    // A run that is torn down: no host, no receiver, no listener.
+    void reset() {
         list.clear();
         host_ = nullptr;
         receiver_ = NodeRef();
     }
 
 private:
-    static inline NativeHost* host_ = nullptr;
-    static inline NodeRef receiver_;
+    NativeHost* host_ = nullptr;
+    NodeRef receiver_;
 };
 
 }  // namespace xq

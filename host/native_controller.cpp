@@ -29,7 +29,7 @@ std::optional<std::string> rewardState(const std::string& s) {
 }  // namespace
 
 void NativeController::pass(const std::string& method, const std::string& s) {
-    NativeControl::list.deliver(method, s);
+    control.list.deliver(method, s);
 }
 
 void NativeController::onChangeSplashState(const std::string& s) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/node.h"
+#include "host/native_control.h"
 
 namespace xq {
 
@@ -16,6 +17,8 @@ class NativeController : public Behaviour {
 public:
     // The splash host asks for portrait before it shows; the desktop window is portrait only.
     std::function<void()> setPortrait;
+    // The bridge of this run, whose listeners the answers reach.
+    NativeControl control;
 
     void onGetAdData(const std::string& s) { pass("GetAdData", s); }
     void onGetUmeng(const std::string& s) { pass("GetUmeng", s); }
@@ -36,7 +39,7 @@ public:
     bool onMessage(std::string_view name, const std::any& arg) override;
 
 private:
-    static void pass(const std::string& method, const std::string& s);
+    void pass(const std::string& method, const std::string& s);
 };
 
 }  // namespace xq

@@ -211,7 +211,7 @@ void PanelSign::onTimer() {
     const bool armed = isAutoVideo;
     isAutoVideo = false;
     if (!armed || !loaded() || !todayUnsigned(ui)) return;
-    AdController* ads = AdControl::GetController();
+    AdController* ads = context().ads();
     if (!ads || !ads->IsVideoReady()) return;
     setBox(true);
     onButtonSign(buttonSign_video.get());

@@ -9,6 +9,10 @@ AppContext::AppContext(Engine& engine)
 
 AppContext::~AppContext() = default;
 
+AdController* AppContext::ads() const {
+    return session ? session->ads() : nullptr;
+}
+
 AppContext& AppContext::of(Engine& engine) {
     if (auto* ctx = dynamic_cast<AppContext*>(engine.context())) return *ctx;
     auto ctx = std::make_unique<AppContext>(engine);

@@ -19,6 +19,7 @@
 
 namespace xq {
 
+class AdController;
 class HostSession;
 
 class AppContext : public EngineContext {
@@ -47,6 +48,8 @@ public:
     // context (which empties the bridge's and the ad controller's tables); null in tests that
     // run without a host.
     std::unique_ptr<HostSession> session;
+    // The session's ad controller; null without a session.
+    AdController* ads() const;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
 };

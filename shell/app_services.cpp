@@ -80,9 +80,9 @@ void App::Init(const std::string& ToastInstantiate) {
             FROM = ios ? "app_pellam_ios" : "app_pellam";
         else if (PKNAME.find("torbin") != std::string::npos)
             FROM = ios ? "app_torbin_ios" : "app_torbin";
-        VERSION = NativeControl::SafeCall_Return<std::string>("GetVersion").value_or("");
-        CHANNEL = NativeControl::SafeCall_Return<std::string>("GetUmengChannel").value_or("");
-        WXID = NativeControl::SafeCall_Return<std::string>("GetWXID").value_or("");
+        VERSION = native().SafeCall_Return<std::string>("GetVersion").value_or("");
+        CHANNEL = native().SafeCall_Return<std::string>("GetUmengChannel").value_or("");
+        WXID = native().SafeCall_Return<std::string>("GetWXID").value_or("");
     } else {
         bool two = SCENE_NAME::NODESTROY.find("two") != std::string::npos;
         PKNAME = two ? "com.brintel.torbin" : "com.brintel.pellam";
@@ -113,7 +113,7 @@ void App::GetOAID(std::function<void(bool)> act) {
         if (act) act(true);
         return;
     }
-    bool called = NativeControl::InvokeNativeControl(owner, "GetOAID", [act](std::string id) {
+    bool called = native().InvokeNativeControl(owner, "GetOAID", [act](std::string id) {
         // An empty id or one of zeros (a device that refuses tracking) is no id.
         if (id.empty() || id.rfind("000", 0) == 0)
             id = formatLocalStamp(std::chrono::system_clock::now()) +
@@ -124,12 +124,17 @@ void App::GetOAID(std::function<void(bool)> act) {
     (void)called;  // without a host nothing answers: the start-up waits, as on a phone
 }
 
+NativeControl& App::native() {
+    NativeControl* n = NativeControl::of(engine_);
+    return n ? *n : detached_;
+}
+
 void App::OpenBrowser(const std::string& str) {
-    NativeControl::SafeCall("OpenBrowser", {str});
+    native().SafeCall("OpenBrowser", {str});
 }
 
 bool App::IsInstallApp(const std::string& str) {
-    return NativeControl::SafeCall_Return<bool>("IsInstallApp", {str}).value_or(false);
+    return native().SafeCall_Return<bool>("IsInstallApp", {str}).value_or(false);
 }
 
 bool App::GetPrivacy() {
@@ -147,13 +152,13 @@ void App::ShowIdentity(std::function<void(bool)> act) {
     }
     std::string tempId = engine_.store().getString(ConstantValue::USER_TEMPID, "");
     Engine* e = &engine_;
-    NativeControl::InvokeNativeControl(owner, "ShowAlert",
-                                       [act, e](std::string answer) {
-                                           if (answer != "1") return;
-                                           e->store().setInt(ConstantValue::APP_IDENTITY, 1);
-                                           if (act) act(true);
-                                       },
-                                       {tempId});
+    native().InvokeNativeControl(owner, "ShowAlert",
+                                 [act, e](std::string answer) {
+                                     if (answer != "1") return;
+                                     e->store().setInt(ConstantValue::APP_IDENTITY, 1);
+                                     if (act) act(true);
+                                 },
+                                 {tempId});
 }
 
 int App::GetInt(const std::string& str, int v) {
@@ -165,7 +170,7 @@ void App::SetInt(const std::string& str, int v) {
 }
 
 void App::OpenFeedBack() {
-    NativeControl::SafeCall("OpenFeedBack", {WXID});
+    native().SafeCall("OpenFeedBack", {WXID});
 }
 
 void App::LoadJson(const std::string& json) {

@@ -13,6 +13,7 @@
 #include "account/app_values.h"
 #include "account/user_entity.h"
 #include "engine/node.h"
+#include "host/native_control.h"
 
 namespace xq {
 
@@ -102,6 +103,9 @@ public:
 private:
     void playBG(bool isPlay);
     Engine& engine_;
+    // The bridge of the run, or one without a host when the run has none.
+    NativeControl& native();
+    NativeControl detached_;
 };
 
 // The holder of the app services and the player account in the context. The account is the

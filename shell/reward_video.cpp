@@ -11,7 +11,7 @@ void ShowRewardVideo(PanelBase& panel, const VideoSeam& seam,
         seam(panel.node(), std::move(done));
         return;
     }
-    if (AdController* ads = AdControl::GetController()) {
+    if (AdController* ads = panel.context().ads()) {
         ads->ShowVideo(panel.node(), std::move(done));
         return;
     }

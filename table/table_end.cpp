@@ -153,7 +153,7 @@ void PanelGame::onRejoin() {
 
 void PanelGame::onQuit() {
     leaveTable();
-    if (AdController* ads = AdControl::GetController()) {
+    if (AdController* ads = context().ads()) {
         ads->ShowInter(node(), {});
         if (UIadaptation::getH_W(engine()->screen()) <= 1.7777778f) {
             ads->HideBanner(true);

@@ -31,7 +31,6 @@ struct ScriptedHost : HostPort {
 class AccountTest : public ::testing::Test {
 protected:
     explicit AccountTest(UserInfo::Config config = {}) : driver_(options()) {
-        UserInfo::clearListeners();
         AppValues::FROM = "app_pellam";
         AppValues::VERSION = "1.0.0";
         AppValues::CHANNEL = "tt1";
@@ -42,7 +41,6 @@ protected:
         appState_->setPersistent(true);
         user_ = appState_->addBehaviour<UserInfo>(config, &host_, [this] { return now_; });
     }
-    ~AccountTest() override { UserInfo::clearListeners(); }
 
     static DriverOptions options() {
         DriverOptions o;

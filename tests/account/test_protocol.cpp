@@ -223,6 +223,28 @@ TEST_F(Protocol, ThePendingStakeStaysOwedUntilTheServerHasTakenIt) {
     EXPECT_NE(seen[2].requestId, seen[0].requestId);
 }
 
+TEST_F(Protocol, AnUnprovenIdRefusedWith401RegistersANewAccountOnceAndKeepsTheStake) {
+    const std::string refused = R"({"result":"error","error":"a valid session token is needed"})";
+    AppValues::OAID = "oaid-known";  // the store that held its token is gone
+    user_->SaveDou(-500, "dou1", false);
+    peer_.reply("/chess/regedit", {.body = refused, .status = 401});
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), false);
+    auto seen = peer_.seen();
+    ASSERT_EQ(seen.size(), 2u) << "one new account, not a loop";
+    EXPECT_EQ(seen[0].params.rfind("uid=oaid-known&", 0), 0u) << seen[0].params;
+    EXPECT_EQ(seen[1].params.find("oaid-known"), std::string::npos) << seen[1].params;
+    EXPECT_NE(seen[1].params.find("tempDouNum=-500&"), std::string::npos) << seen[1].params;
+    EXPECT_NE(seen[1].requestId, seen[0].requestId) << "the refused stake was not taken";
+    EXPECT_EQ(store().getString(ConstantValue::TEMP_DOU1), "-500");
+
+    // The stored account with its token is never swapped for another.
+    store().setString(ConstantValue::USER_UNIONID, "u-1");
+    store().setString(ConstantValue::USER_TOKEN, "t-1");
+    EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), false);
+    EXPECT_EQ(peer_.seen().size(), 3u);
+    EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "u-1");
+}
+
 TEST_F(Protocol, TheSessionTokenAndRequestIdsGoWithTheRequests) {
     store().setString(ConstantValue::USER_UNIONID, "u-1");
     std::string withToken = RECORD_OK;
@@ -325,7 +347,7 @@ TEST_F(ProtocolTimeOut, AnAnswerAfterTheTimeOutDeliversFalseAndIsNotApplied) {
     user_->entity.user.dou1 = 10;
     EXPECT_EQ(answer([&](auto act) { user_->GetSignInfo(listener_, act, false); }), false);
     std::vector<bool> more;
-    UserInfo::list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
+    user_->list.add("GetSignInfo", panel_, [&](bool v) { more.push_back(v); });
     peer_.answerLate();
     ASSERT_TRUE(pumpUntil([&] { return peer_.answered() == 1 && user_->pendingRequests() == 0; }));
     driver_.frames(2);  // anything the transfer posted has run

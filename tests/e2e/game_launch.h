@@ -1,11 +1,12 @@
-// The whole game, headless, launched again and again on one user data folder against a game
-// server the test starts: what a player sees from one start of the app to the next.
+// The whole game, headless, launched on a user data folder the test keeps between launches,
+// against a server address the test gives (the real game server, or a peer that answers bad
+// bytes). Each launch is a fresh engine: the host session and the account end with it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "shell/app_context.h"
 #include "shell/app_services.h"
 #include "tests/server/server_process.h"
+#include "tests/support/wait.h"
 
 namespace xqtest {
 
@@ -45,11 +47,9 @@ protected:
         o.scene = xq::DefaultScene();
         d_ = std::make_unique<xq::Driver>(std::move(o));
     }
-    // Closing the app: the host session and the account end with the engine, nothing is sent.
     void stopGame() { d_.reset(); }
     // Frames until pred holds; the server answers in real time, so this waits on it too.
-    bool until(const std::function<bool()>& pred,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(8000)) {
+    bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = WAIT_DEADLINE) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -58,12 +58,26 @@ protected:
         }
         return true;
     }
-    std::string url(const ServerProcess& s) {
+    static std::string url(const ServerProcess& s) {
         return "http://127.0.0.1:" + std::to_string(s.port());
     }
-    xq::App& app() { return xq::AppContext::of(d_->engine()).instance.App(); }
-    xq::UserInfo* user() { return xq::AppContext::of(d_->engine()).instance.User(); }
+    xq::AppContext& context() { return xq::AppContext::of(d_->engine()); }
+    xq::App& app() { return context().instance.App(); }
+    xq::UserInfo* user() { return context().instance.User(); }
+    xq::KeyValueStore& store() { return d_->engine().store(); }
     bool atHome() { return d_->find("home") != nullptr; }
+    bool retryShown() {
+        xq::Node* r = d_->find("start/buttonRetry");
+        return r && r->activeInHierarchy();
+    }
+    // How often the game called a host method, from the desktop host's event log.
+    int hostCalls(const std::string& method) {
+        std::ifstream in(data_.file("analytics.log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
+        return n;
+    }
 
     TempDir data_;
     TempDir serverDir_;

@@ -17,16 +17,8 @@ namespace {
 
 class HostLoginAgainstServer : public AccountTest {
 protected:
-    HostLoginAgainstServer() {
-        NativeControl::reset();
-        AdController::clearListeners();
-        std::ofstream(keyFile_) << "e2e-login-key\n";
-    }
-    ~HostLoginAgainstServer() override {
-        session_.reset();
-        NativeControl::reset();
-        AdController::clearListeners();
-    }
+    HostLoginAgainstServer() { std::ofstream(keyFile_) << "e2e-login-key\n"; }
+    ~HostLoginAgainstServer() override { session_.reset(); }
     void startHost(const std::string& keyFile) {
         Settings settings;
         settings.set("login_key_file", keyFile);
@@ -60,7 +52,6 @@ TEST_F(HostLoginAgainstServer, TheHostsCodeLogsInWithTheSharedKeyOnly) {
     EXPECT_TRUE(user_->entity.user.unionid.empty());
 
     session_.reset();
-    NativeControl::reset();
     startHost(keyFile_);
     AdController* ads = session_->ads();
     ASSERT_TRUE(ads->LoadJson(

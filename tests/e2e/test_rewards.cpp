@@ -36,15 +36,11 @@ enum class Video { NONE, WATCH, ABANDON, FAILED };
 class Rewards : public ::testing::Test {
 protected:
     void SetUp() override {
-        UserInfo::clearListeners();
-        AdController::clearListeners();
         AppValues::offlineSum = 0;
         AppValues::OAID = "none";
     }
     void TearDown() override {
         d_.reset();
-        UserInfo::clearListeners();
-        AdController::clearListeners();
         AppValues::offlineSum = 0;
     }
 

@@ -1,6 +1,8 @@
 // A launch of the game, headless, against the real game server: consent, registration (with
 // the retry when the server is away), analytics, configuration, then home.
-#include <fstream>
+#include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "host/native_control.h"
 #include "tests/e2e/game_launch.h"
@@ -13,19 +15,7 @@ using namespace std::chrono_literals;
 
 class StartUp : public GameLaunch {
 protected:
-    bool retryShown() {
-        Node* r = d_->find("start/buttonRetry");
-        return r && r->activeInHierarchy();
-    }
     float barWidth() { return d_->find("start/bar/loading")->size().x; }
-    // How often the game called a host method, from the desktop host's event log.
-    int hostCalls(const std::string& method) {
-        std::ifstream in(data_.file("analytics.log"));
-        int n = 0;
-        for (std::string line; std::getline(in, line);)
-            n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
-        return n;
-    }
 };
 
 TEST_F(StartUp, FirstStartAsksConsentAndQuitEndsTheApp) {

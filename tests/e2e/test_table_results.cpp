@@ -20,7 +20,6 @@ class TableAgainstServer : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        UserInfo::clearListeners();
         AppValues::OAID = "oaid-e2e-table";
         beforeScene = [this](Engine& e) {
             Node* state = e.root()->addChild("AppState");
@@ -38,7 +37,6 @@ protected:
     }
     void TearDown() override {
         d.reset();
-        UserInfo::clearListeners();
         TableTest::TearDown();
     }
     // Steps frames until pred holds, for answers that come over the network.

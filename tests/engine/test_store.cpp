@@ -82,5 +82,36 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(again.movedAside().empty());
 }
 
+TEST_F(StoreTest, ADamagedFileGivesTheFreshStoreTheValuesItCouldStillRead) {
+    {
+        KeyValueStore s(file);
+        s.setString("USER_UNIONID", "u-1");
+        s.setString("USER_TOKEN", "t-1");
+        s.setInt("APP_BG", 0);
+    }
+    {
+        // The third page is the key index; the rows themselves sit on the second.
+        ASSERT_GE(fs::file_size(file), 3u * 4096);
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2 * 4096);
+        f << std::string(4096, '\xA5');
+    }
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    {
+        KeyValueStore s(file);
+        setLogSink({});
+        ASSERT_FALSE(s.movedAside().empty());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("the 3 values it could still read"), std::string::npos) << lines[0];
+        EXPECT_EQ(s.getString("USER_UNIONID"), "u-1");
+        EXPECT_EQ(s.getString("USER_TOKEN"), "t-1");
+        EXPECT_EQ(s.getInt("APP_BG", 1), 0);
+    }
+    KeyValueStore again(file);
+    EXPECT_TRUE(again.movedAside().empty()) << "the fresh file holds them";
+    EXPECT_EQ(again.getString("USER_TOKEN"), "t-1");
+}
+
 }  // namespace
 }  // namespace xqtest

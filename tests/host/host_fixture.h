@@ -46,18 +46,13 @@ protected:
         Node* ads = root->addChild("AdController");
         ads->setPersistent(true);
         ads_ = ads->addBehaviour<AdController>();
-        NativeControl::setHost(&host_);
-        NativeControl::Init(receiverNode_);
-        AdControl::Init(ads);
+        receiver_->control.setHost(&host_);
+        receiver_->control.Init(receiverNode_);
         driver_.frames(1);
     }
     ~HostTest() override { reset(); }
 
-    static void reset() {
-        NativeControl::reset();
-        AdController::clearListeners();
-        ExchangeValues::Version = VERSION::V550_ORIGIN;
-    }
+    static void reset() { ExchangeValues::Version = VERSION::V550_ORIGIN; }
     static DriverOptions options() {
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
@@ -84,6 +79,8 @@ protected:
     static AdController::Callback into(std::vector<std::string>& out) {
         return [&out](std::string s) { out.push_back(std::move(s)); };
     }
+
+    NativeControl& native() { return receiver_->control; }
 
     Driver driver_;
     ScriptedHost host_;

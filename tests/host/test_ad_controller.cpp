@@ -20,7 +20,7 @@ TEST_F(AdControllerTest, VideoSwitchedOffFailsBeforeReturningWithoutAskingTheHos
     EXPECT_EQ(got, (std::vector<std::string>{"FAILED"}));
     EXPECT_EQ(host_.count("IsVideoReady"), 0);
     EXPECT_EQ(host_.count("ShowVideo"), 0);
-    EXPECT_FALSE(AdController::list_once.contains("ShowVideo"));
+    EXPECT_FALSE(ads_->list_once.contains("ShowVideo"));
 }
 
 TEST_F(AdControllerTest, NotReadyFailsAtOnce) {
@@ -57,7 +57,7 @@ TEST_F(AdControllerTest, TheCallerHearsOnlyTheFirstResultOfItsVideo) {
         driver_.frames(1);
     }
     EXPECT_EQ(host_.count("ShowVideo"), 6);
-    EXPECT_EQ(NativeControl::list.owners("ShowVideo"), 1u) << "one forwarding callback";
+    EXPECT_EQ(native().list.owners("ShowVideo"), 1u) << "one forwarding callback";
 }
 
 TEST_F(AdControllerTest, TwoCallersBeforeTheFirstResultBothGetIt) {
@@ -199,7 +199,8 @@ TEST_F(AdControllerTest, SplashAnswersZeroAtTheEndOrAtOnceWhenOff) {
     got.clear();
     ASSERT_TRUE(ads_->LoadJson(
         R"({"video": "1|0|0|0|0|0", "fullvideo": "0", "inter": "0", "splash": "1"})"));
-    AdController::clearListeners();
+    ads_->list.clear();
+    ads_->list_once.clear();
     ads_->ShowSplash(owner("start2"), into(got));
     send("onChangeSplashState", "show");
     EXPECT_TRUE(got.empty());
@@ -225,7 +226,7 @@ TEST_F(AdControllerTest, BannerNativeAndInterPassTheirStatesToPersistentListener
     EXPECT_EQ(native, (std::vector<std::string>{"SHOW", "FAILED"}));
     EXPECT_EQ(inter, (std::vector<std::string>{"ABANDON"}));
     EXPECT_EQ(host_.count("ShowBanner"), 2);
-    EXPECT_EQ(NativeControl::list.owners("ShowBanner"), 1u);
+    EXPECT_EQ(HostTest::native().list.owners("ShowBanner"), 1u);
 }
 
 TEST_F(AdControllerTest, ResultNamesReadBackByExactName) {
@@ -236,7 +237,6 @@ TEST_F(AdControllerTest, ResultNamesReadBackByExactName) {
     EXPECT_EQ(E::ToEnum<ADSTATE>(""), std::nullopt);
     EXPECT_EQ(E::ToEnum<ADALIGN>("CUSTOM_BOTTOM"), ADALIGN::CUSTOM_BOTTOM);
     EXPECT_EQ(static_cast<int>(ADSTATE::ABANDON), 5);
-    EXPECT_EQ(AdControl::GetController(), ads_);
 }
 
 }  // namespace

@@ -24,16 +24,11 @@ namespace fs = std::filesystem;
 
 class DesktopHostTest : public ::testing::Test {
 protected:
-    DesktopHostTest() { reset(); }
     ~DesktopHostTest() override {
         session_.reset();
         driver_.reset();
-        reset();
     }
-    static void reset() {
-        NativeControl::reset();
-        AdController::clearListeners();
-    }
+    NativeControl& native() { return session_->receiver()->control; }
 
     // Starts the engine and the host with these settings; offscreen renders when drawn.
     void start(Settings::Values values = {}, bool drawn = false) {
@@ -53,7 +48,7 @@ protected:
             return true;
         };
         ads_ = session_->ads();
-        ASSERT_TRUE(ads_->LoadJson(*NativeControl::SafeCall_Return<std::string>("RetryAdData")));
+        ASSERT_TRUE(ads_->LoadJson(*native().SafeCall_Return<std::string>("RetryAdData")));
         driver_->frames(1);
     }
     Node* owner(const std::string& name) {
@@ -132,7 +127,6 @@ TEST_F(DesktopHostTest, FillRateDecidesReadiness) {
         EXPECT_EQ(video() != nullptr, c.heard.empty()) << c.fill;
         session_.reset();
         driver_.reset();
-        reset();
     }
 }
 
@@ -168,7 +162,7 @@ TEST_F(DesktopHostTest, ScreenshotOfTheVideoOverlay) {
     ASSERT_TRUE(driver_->tap("DesktopHost/AdVideo/Content/close"));
     ads_->ShowBanner(owner("game"), [](std::string) {});
     ads_->ShowNative(owner("home"), [](std::string) {});
-    NativeControl::SafeCall("ShowAlert", {"dev-7"});
+    native().SafeCall("ShowAlert", {"dev-7"});
     driver_->frames(2);
     fs::path slots = shot.parent_path() / "host_ad_slots.png";
     ASSERT_TRUE(driver_->screenshot(slots));
@@ -192,17 +186,17 @@ TEST_F(DesktopHostTest, OpenBrowserStartsXdgOpenOnlyForWebAddresses) {
                              "mailto:a@b.c"};
     for (const char* url : refused) {
         lines.clear();
-        NativeControl::SafeCall("OpenBrowser", {url});
+        native().SafeCall("OpenBrowser", {url});
         EXPECT_EQ(lines.size(), 1u) << url;
     }
     EXPECT_TRUE(spawned_.empty());
-    NativeControl::SafeCall("OpenBrowser", {"HTTPS://example.org/privacy?x=1"});
-    NativeControl::SafeCall("OpenFeedBack", {"wx id&1"});
+    native().SafeCall("OpenBrowser", {"HTTPS://example.org/privacy?x=1"});
+    native().SafeCall("OpenFeedBack", {"wx id&1"});
     setLogSink({});
     EXPECT_EQ(spawned_, (std::vector<std::vector<std::string>>{
                             {"xdg-open", "HTTPS://example.org/privacy?x=1"},
                             {"xdg-open", "https://example.org/feedback?appid=wx%20id%261"}}));
-    EXPECT_EQ(NativeControl::SafeCall_Return<bool>("IsInstallApp", {"com.tencent.mm"}), false);
+    EXPECT_EQ(native().SafeCall_Return<bool>("IsInstallApp", {"com.tencent.mm"}), false);
 }
 
 TEST_F(DesktopHostTest, TheOpenerIsStartedWithoutAShell) {
@@ -242,7 +236,6 @@ TEST_F(DesktopHostTest, LoginCodesAreAcceptedByTheServersIdentityProvider) {
     // Without a key file every login fails.
     session_.reset();
     driver_.reset();
-    reset();
     start();
     codes.clear();
     session_->accountPort().Login("wxdesktop", [&](std::string c) { codes.push_back(c); });
@@ -257,25 +250,23 @@ TEST_F(DesktopHostTest, IdsAreMadeOnceAndKeptStringsComeFromTheSettings) {
     ASSERT_TRUE(osprey && !osprey->empty());
     std::vector<std::string> heard;
     Node* app = owner("AppState");
-    NativeControl::InvokeNativeControl(app, "GetOAID", [&](std::string s) { heard.push_back(s); });
-    NativeControl::InvokeNativeControl(app, "InitUmeng",
-                                       [&](std::string s) { heard.push_back(s); });
+    native().InvokeNativeControl(app, "GetOAID", [&](std::string s) { heard.push_back(s); });
+    native().InvokeNativeControl(app, "InitUmeng", [&](std::string s) { heard.push_back(s); });
     driver_->frames(2);
     ASSERT_EQ(heard.size(), 2u);
     std::string oaid = heard[0];
     EXPECT_EQ(heard[1], "0");
-    EXPECT_EQ(NativeControl::SafeCall_Return<std::string>("GetVersion"), "2.3.4");
+    EXPECT_EQ(native().SafeCall_Return<std::string>("GetVersion"), "2.3.4");
 
     session_.reset();
     driver_.reset();
-    reset();
     start();
     EXPECT_EQ(session_->accountPort().GetOspreyUID(), osprey) << "kept in the host's store";
     heard.clear();
-    NativeControl::InvokeNativeControl(owner("AppState"), "GetOAID",
-                                       [&](std::string s) { heard.push_back(s); });
-    NativeControl::InvokeNativeControl(owner("AppState2"), "InitUmeng",
-                                       [&](std::string s) { heard.push_back(s); });
+    native().InvokeNativeControl(owner("AppState"), "GetOAID",
+                                 [&](std::string s) { heard.push_back(s); });
+    native().InvokeNativeControl(owner("AppState2"), "InitUmeng",
+                                 [&](std::string s) { heard.push_back(s); });
     driver_->frames(2);
     EXPECT_EQ(heard, (std::vector<std::string>{oaid, "1"}));
     std::ifstream log(dataDir_ / "analytics.log");
@@ -286,8 +277,8 @@ TEST_F(DesktopHostTest, IdsAreMadeOnceAndKeptStringsComeFromTheSettings) {
 TEST_F(DesktopHostTest, TheConfigurationComesFromTheFileOrTheSettings) {
     start();
     std::vector<std::string> heard;
-    NativeControl::InvokeNativeControl(owner("AppState"), "GetAdData",
-                                       [&](std::string s) { heard.push_back(s); });
+    native().InvokeNativeControl(owner("AppState"), "GetAdData",
+                                 [&](std::string s) { heard.push_back(s); });
     driver_->frames(2);
     ASSERT_EQ(heard.size(), 1u);
     std::ifstream file(fs::path(XQ_ASSETS_DIR) / "config" / "native.json");
@@ -296,7 +287,6 @@ TEST_F(DesktopHostTest, TheConfigurationComesFromTheFileOrTheSettings) {
 
     session_.reset();
     driver_.reset();
-    reset();
     start({{"host_native_config",
             R"({"video": "0|0|0|0|0|0", "fullvideo": "0|0", "inter": "0", "splash": "1"})"}});
     EXPECT_FALSE(ads_->IsShowVideo);
@@ -311,8 +301,8 @@ TEST_F(DesktopHostTest, IdentityPromptAnswersOneOnConfirm) {
     };
     for (const Case& c : {Case{"sure", "1"}, Case{"cancel", "0"}}) {
         std::vector<std::string> heard;
-        NativeControl::InvokeNativeControl(owner(c.button), "ShowAlert",
-                                           [&](std::string s) { heard.push_back(s); }, {"dev-7"});
+        native().InvokeNativeControl(owner(c.button), "ShowAlert",
+                                     [&](std::string s) { heard.push_back(s); }, {"dev-7"});
         driver_->frames(1);
         Node* info = driver_->find("DesktopHost/AdAlert/Content/info");
         ASSERT_NE(info, nullptr);
@@ -321,7 +311,7 @@ TEST_F(DesktopHostTest, IdentityPromptAnswersOneOnConfirm) {
         driver_->frames(2);
         EXPECT_EQ(heard, (std::vector<std::string>{c.answer})) << c.button;
         EXPECT_EQ(driver_->find("DesktopHost/AdAlert"), nullptr);
-        NativeControl::list.clear();
+        native().list.clear();
     }
 }
 
@@ -352,8 +342,8 @@ TEST_F(DesktopHostTest, SlotsAndShortOverlays) {
     ads_->HideBanner(true);
     EXPECT_FALSE(slot->activeSelf());
     std::vector<std::string> splash;
-    NativeControl::InvokeNativeControl(owner("start"), "ShowSplash",
-                                       [&](std::string s) { splash.push_back(s); });
+    DesktopHostTest::native().InvokeNativeControl(owner("start"), "ShowSplash",
+                                                  [&](std::string s) { splash.push_back(s); });
     driver_->frames(2);
     EXPECT_EQ(splash, (std::vector<std::string>{"FAILED"})) << "the interstitial is still up";
     ads_->CloseNative();

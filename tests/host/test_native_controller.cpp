@@ -62,9 +62,7 @@ TEST_F(Bridge, HostAnswersReachTheListenersUnderTheirMethodTranslated) {
     for (const char* m :
          {"ShowSplash", "ShowBanner", "ShowNative", "ShowVideo", "ShowFullVideo", "ShowInter",
           "GetAdData", "GetUmeng", "InitUmeng", "ShowPrivacy", "ShowAlert", "Login", "GetOAID"})
-        NativeControl::list.add(m, listener, [&heard, m](std::string s) {
-            heard.push_back({m, s});
-        });
+        native().list.add(m, listener, [&heard, m](std::string s) { heard.push_back({m, s}); });
     for (const Case& c : cases) {
         heard.clear();
         send(c.callback, c.text);
@@ -73,24 +71,21 @@ TEST_F(Bridge, HostAnswersReachTheListenersUnderTheirMethodTranslated) {
         EXPECT_EQ(heard, want) << c.callback << " \"" << c.text << "\"";
     }
     EXPECT_EQ(portraits, 1);
-    EXPECT_EQ(NativeControl::list.owners("Login"), 1u) << "registrations stay";
+    EXPECT_EQ(native().list.owners("Login"), 1u) << "registrations stay";
 }
 
 TEST_F(Bridge, PlainAnswersGoToEveryOwnerInOrderAndSkipTheDestroyed) {
     std::vector<std::string> heard;
     Node* a = owner("a");
     Node* gone = owner("gone");
-    NativeControl::InvokeNativeControl(a, "GetOAID",
-                                       [&](std::string s) { heard.push_back("a1" + s); });
-    NativeControl::InvokeNativeControl(gone, "GetOAID",
-                                       [&](std::string s) { heard.push_back("g" + s); });
-    NativeControl::InvokeNativeControl(a, "GetOAID",
-                                       [&](std::string s) { heard.push_back("a2" + s); });
+    native().InvokeNativeControl(a, "GetOAID", [&](std::string s) { heard.push_back("a1" + s); });
+    native().InvokeNativeControl(gone, "GetOAID", [&](std::string s) { heard.push_back("g" + s); });
+    native().InvokeNativeControl(a, "GetOAID", [&](std::string s) { heard.push_back("a2" + s); });
     gone->destroy();
     send("onGetOAID", "x");
     EXPECT_EQ(heard, (std::vector<std::string>{"a1x", "a2x"}));
     EXPECT_EQ(host_.count("GetOAID"), 3);
-    EXPECT_EQ(NativeControl::list.owners("GetOAID"), 1u);
+    EXPECT_EQ(native().list.owners("GetOAID"), 1u);
 }
 
 struct Caller : MyBehaviour {
@@ -112,15 +107,21 @@ TEST_F(Bridge, AsyncRegistersOnlyOnTheFirstCallOfAMethod) {
     EXPECT_EQ(host_.count("GetOAID"), 2) << "every call reaches the host";
 }
 
+TEST_F(Bridge, EachRunHasItsOwnBridge) {
+    Driver other(options());
+    EXPECT_EQ(NativeControl::of(other.engine()), nullptr) << "a run without a host session";
+    EXPECT_EQ(NativeControl::of(driver_.engine()), &native());
+}
+
 TEST_F(Bridge, WithoutAHostCallsAnswerNothing) {
     EXPECT_EQ(host_.receiver, "NativeController") << "Init names the receiver";
-    EXPECT_EQ(NativeControl::SafeCall_Return<bool>("IsVideoReady"), true);
-    EXPECT_EQ(NativeControl::SafeCall_Return<std::string>("IsVideoReady"), std::nullopt)
+    EXPECT_EQ(native().SafeCall_Return<bool>("IsVideoReady"), true);
+    EXPECT_EQ(native().SafeCall_Return<std::string>("IsVideoReady"), std::nullopt)
         << "a bool is not a text";
-    NativeControl::setHost(nullptr);
-    EXPECT_FALSE(NativeControl::SafeCall("InitVideo"));
-    EXPECT_EQ(NativeControl::SafeCall_Return<bool>("IsVideoReady"), std::nullopt);
-    EXPECT_EQ(NativeControl::InvokeNativeControl<std::string>("GetVersion"), std::nullopt);
+    native().setHost(nullptr);
+    EXPECT_FALSE(native().SafeCall("InitVideo"));
+    EXPECT_EQ(native().SafeCall_Return<bool>("IsVideoReady"), std::nullopt);
+    EXPECT_EQ(native().InvokeNativeControl<std::string>("GetVersion"), std::nullopt);
     ASSERT_TRUE(ads_->LoadJson(
         R"({"video": "1|0|0|0|0|0", "fullvideo": "1|30", "inter": "0", "splash": "1"})"));
     EXPECT_FALSE(ads_->IsVideoReady());

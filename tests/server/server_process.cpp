@@ -93,6 +93,7 @@ int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
     int status = 0;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused server takes the signal too
     if (!waitChild(pid_, std::chrono::seconds(20), status)) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
@@ -109,6 +110,14 @@ void ServerProcess::crash() {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+void ServerProcess::pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
 }
 
 httplib::Client ServerProcess::client() const {

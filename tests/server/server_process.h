@@ -32,6 +32,9 @@ public:
     int stop();
     // SIGKILL, as a crash would.
     void crash();
+    // SIGSTOP and SIGCONT: a server that takes requests in and does not answer them yet.
+    void pause();
+    void resume();
 
     httplib::Client client() const;
 

@@ -33,7 +33,6 @@ struct FakeHost : NativeHost {
 class AppServices : public ::testing::Test {
 protected:
     void SetUp() override {
-        NativeControl::reset();
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.setup = [](Engine& e) {
@@ -43,14 +42,14 @@ protected:
         d = std::make_unique<Driver>(std::move(o));
         Node* r = d->engine().root()->addChild("NativeController");
         r->setPersistent(true);
-        r->addBehaviour<NativeController>();
-        NativeControl::setHost(&host);
-        NativeControl::Init(r);
+        receiver = r->addBehaviour<NativeController>();
+        receiver->control.setHost(&host);
+        receiver->control.Init(r);
         state = d->engine().root()->addChild("AppState");
         state->setPersistent(true);
         d->frames(1);
     }
-    void TearDown() override { NativeControl::reset(); }
+    NativeControl& native() { return receiver->control; }
 
     App& app() { return AppContext::of(d->engine()).instance.App(); }
     RecordingAudio& rec() { return static_cast<RecordingAudio&>(d->engine().audio()); }
@@ -71,6 +70,7 @@ protected:
     }
 
     FakeHost host;
+    NativeController* receiver = nullptr;
     std::unique_ptr<Driver> d;
     Node* state = nullptr;
 };
@@ -145,7 +145,7 @@ TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {
             EXPECT_TRUE(isStamp(App::OAID)) << App::OAID;
         else
             EXPECT_EQ(App::OAID, c.answer);
-        NativeControl::list.clear();
+        native().list.clear();
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(AppServices, IdentityPromptOnlyWhenWantedAndNotYetConfirmed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alertJson + " " + std::to_string(c.stored));
         host.calls.clear();
-        NativeControl::list.clear();
+        native().list.clear();
         app().LoadJson(c.alertJson);
         app().SetInt(ConstantValue::APP_IDENTITY, c.stored);
         int done = 0;
