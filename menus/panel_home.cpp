@@ -163,7 +163,7 @@ void PanelHome::onShowPlayer() {
             false);
     }
     setActive("middle/cadpa", true);
-    AdController* ads = AdControl::GetController();
+    AdController* ads = context().ads();
     setActive("middle/pan/dot", ads && ads->IsVideoReady());
 }
 
@@ -318,7 +318,7 @@ void PanelHome::onQuick() {
 }
 
 void PanelHome::openWeb(const std::string& url) {
-    if (AdController* ads = AdControl::GetController()) ads->CloseNative();
+    if (AdController* ads = context().ads()) ads->CloseNative();
     isWebview = true;
     if (Node* old = webViewGO.get()) old->destroy();
     webViewGO = NodeRef();
@@ -335,7 +335,7 @@ void PanelHome::openWeb(const std::string& url) {
         webViewGO = NodeRef();
         // Closed with the view's own controls: the native ad comes back.
         if (payloadText(v) == "done")
-            if (AdController* ads = AdControl::GetController()) ads->ShowNative(node(), {});
+            if (AdController* ads = context().ads()) ads->ShowNative(node(), {});
     });
 }
 
