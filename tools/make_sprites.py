@@ -1227,6 +1227,58 @@ def bg_table():
     return img
 
 
+# ---------------------------------------------------------------- selection and leaderboard
+
+def map_tile():
+    """One screen of the level map, stretched 2x and repeated down the page: rice paper with
+    ink hills along both edges and faint clouds. Top and bottom rows match, so tiles join."""
+    W, H = 540, 960
+    img = Image.new("RGBA", (W, H), (236, 226, 200, 255))
+    grain = noise(W, H, W // 3, H // 3, 71).point(lambda v: 110 + v * 40 // 255)
+    paper = solid((W, H), (214, 198, 160, 255))
+    paper.putalpha(grain.point(lambda v: (v - 110) * 2))
+    img.alpha_composite(paper)
+    for side, seed in ((0, 5), (1, 9)):
+        r = random.Random(seed)
+        for k in range(4):
+            cy = H * (k + 0.5) / 4 + r.uniform(-40, 40)
+            rw, rh = r.uniform(110, 170), r.uniform(90, 140)
+            cx = -20 + rw * 0.3 if side == 0 else W + 20 - rw * 0.3
+            hill = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+            ImageDraw.Draw(hill).polygon([(cx - rw, cy + rh * 0.5), (cx - rw * 0.2, cy - rh), (cx + rw * 0.1, cy - rh * 0.6),
+                                          (cx + rw, cy + rh * 0.5)], fill=(92, 100, 96, 90))
+            img.alpha_composite(blur(hill, 6))
+    d = ImageDraw.Draw(img)
+    r = random.Random(13)
+    for _ in range(6):
+        x, y = r.uniform(120, W - 120), r.uniform(60, H - 60)
+        for j in range(3):
+            d.arc((x - 60 + j * 18, y - 16, x + j * 18, y + 16), 180, 360, fill=(170, 150, 120, 120), width=3)
+    # the seam: the first and last rows are the same paper colour
+    band = lgrad((W, 24), (236, 226, 200, 255), (236, 226, 200, 0))
+    img.alpha_composite(band, (0, 0))
+    img.alpha_composite(band.transpose(Image.FLIP_TOP_BOTTOM), (0, H - 24))
+    return img
+
+
+def map_dot():
+    N = 28
+    s = 4
+    img = new(N, N, s)
+    d = ImageDraw.Draw(img)
+    d.ellipse((3 * s, 3 * s, (N - 3) * s, (N - 3) * s), fill=(150, 96, 52, 230), outline=(250, 230, 180, 200), width=2 * s)
+    return down(img, N, N)
+
+
+def make_menu_sprites():
+    save("room_card", sliced_rrect(160, 160, 36, lambda C: lgrad(C, (255, 252, 244), (236, 226, 204)),
+                                   border=(196, 150, 80, 255), bw=5), (48, 48, 48, 48))
+    save("toplist_bg1", sliced_rrect(120, 120, 24, lambda C: lgrad(C, (255, 236, 170), (246, 200, 110)),
+                                     border=(200, 120, 40, 255), bw=4), (32, 32, 32, 32))
+    save("map_bg", map_tile())
+    save("map_dot", map_dot())
+
+
 # ---------------------------------------------------------------- preview
 
 def preview(path):
@@ -1332,6 +1384,7 @@ def main():
     save("wheel", wheel())
     save("wheel_pointer", wheel_pointer())
     save("title_logo", title_logo())
+    make_menu_sprites()
     with open(os.path.join(OUT, "book.json"), "w", encoding="utf-8") as f:
         json.dump({"sprites": dict(sorted(BOOK.items()))}, f, indent=1, ensure_ascii=False)
         f.write("\n")
