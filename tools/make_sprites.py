@@ -1231,34 +1231,44 @@ def bg_table():
 
 def map_tile():
     """One screen of the level map, stretched 2x and repeated down the page: rice paper with
-    ink hills along both edges and faint clouds. Top and bottom rows match, so tiles join."""
-    W, H = 540, 960
-    img = Image.new("RGBA", (W, H), (236, 226, 200, 255))
-    grain = noise(W, H, W // 3, H // 3, 71).point(lambda v: 110 + v * 40 // 255)
-    paper = solid((W, H), (214, 198, 160, 255))
-    paper.putalpha(grain.point(lambda v: (v - 110) * 2))
+    pale ink-wash hills rising from both edges. Drawn a little taller, and the extra rows faded
+    into the first ones, so the last row runs on into the first and tiles join without a seam."""
+    W, H0 = 540, 960
+    SEAM = 64
+    H = H0 + SEAM
+    img = Image.new("RGBA", (W, H), (238, 230, 208, 255))
+    grain = noise(W, H, W // 3, H // 3, 71)
+    paper = solid((W, H), (206, 190, 150, 255))
+    paper.putalpha(grain.point(lambda v: v * 70 // 255))
     img.alpha_composite(paper)
-    for side, seed in ((0, 5), (1, 9)):
-        r = random.Random(seed)
-        for k in range(4):
-            cy = H * (k + 0.5) / 4 + r.uniform(-40, 40)
-            rw, rh = r.uniform(110, 170), r.uniform(90, 140)
-            cx = -20 + rw * 0.3 if side == 0 else W + 20 - rw * 0.3
-            hill = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-            ImageDraw.Draw(hill).polygon([(cx - rw, cy + rh * 0.5), (cx - rw * 0.2, cy - rh), (cx + rw * 0.1, cy - rh * 0.6),
-                                          (cx + rw, cy + rh * 0.5)], fill=(92, 100, 96, 90))
-            img.alpha_composite(blur(hill, 6))
-    d = ImageDraw.Draw(img)
-    r = random.Random(13)
-    for _ in range(6):
-        x, y = r.uniform(120, W - 120), r.uniform(60, H - 60)
-        for j in range(3):
-            d.arc((x - 60 + j * 18, y - 16, x + j * 18, y + 16), 180, 360, fill=(170, 150, 120, 120), width=3)
-    # the seam: the first and last rows are the same paper colour
-    band = lgrad((W, 24), (236, 226, 200, 255), (236, 226, 200, 0))
-    img.alpha_composite(band, (0, 0))
-    img.alpha_composite(band.transpose(Image.FLIP_TOP_BOTTOM), (0, H - 24))
-    return img
+    for k in range(5):
+        # a hill rising from one edge: high at the edge, sloping to the middle, lost in mist below
+        side = k % 2
+        base = H * (k + 0.6) / 5
+        rough = ridge(W // 2 + 1, 0, 26, 40 + k, rough=0.5)
+        prof = [(x, base - 150 * max(0.0, 1 - x / (W / 2)) ** 1.4 + y) for x, y in rough]
+        if side:
+            prof = [(W - x, y) for x, y in prof]
+        end_x = W / 2
+        edge = W if side else 0
+        poly = prof + [(end_x, base + 90), (edge, base + 90)]
+        m = mask_of((W, H), lambda d: d.polygon(poly, fill=255))
+        top = int(min(y for _, y in prof))
+        fade = Image.new("L", (W, H), 0)
+        ramp = Image.linear_gradient("L").transpose(Image.FLIP_TOP_BOTTOM)
+        fade.paste(ramp.resize((W, int(base + 90 - top))), (0, top))
+        a = ImageChops.multiply(m, fade.point(lambda v: int(v * 0.42)))
+        # and thinning towards the middle of the page, where the path runs
+        across = Image.linear_gradient("L").rotate(90 if side else -90).resize((W, H))
+        a = ImageChops.multiply(a, across.point(lambda v: max(0, v - 128) * 2))
+        layer = solid((W, H), (90, 100, 96, 255))
+        layer.putalpha(blur(a, 3))
+        img.alpha_composite(layer)
+    extra = img.crop((0, H0, W, H))
+    head = img.crop((0, 0, W, SEAM))
+    ramp = Image.linear_gradient("L").resize((W, SEAM))
+    img.paste(Image.composite(head, extra, ramp), (0, 0))
+    return img.crop((0, 0, W, H0))
 
 
 def map_dot():

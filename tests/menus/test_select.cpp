@@ -286,3 +286,44 @@ TEST_F(LevelMap, BackGoesToTheCategories) {
 
 }  // namespace
 }  // namespace xqtest
+
+namespace xqtest {
+namespace {
+
+// A phone taller than 16:9 with a notch: 100 pixels at the top outside the safe area.
+class TallPhone : public MenusTest {
+protected:
+    TallPhone() {
+        screen.width = 1080;
+        screen.height = 2340;
+        screen.safeArea = {0, 0, 1080, 2240};
+    }
+    float only() { return UIadaptation::getOnly(d->engine().screen()); }
+};
+
+TEST_F(TallPhone, TheScreensStretchTheirBackgroundAndKeepOutOfTheNotch) {
+    for (const char* s : {"select", "select2"}) {
+        SCOPED_TRACE(s);
+        open(s);
+        EXPECT_FLOAT_EQ(d->find(std::string(s) + "/bg")->scale().y, only());
+        // The back button and the content move down by the inset, in design pixels.
+        const int inset = static_cast<int>(100 * 1920 / 2340.0f);
+        EXPECT_FLOAT_EQ(d->find(std::string(s) + "/buttonBack")->anchor()->offset.y, -100 - inset);
+        EXPECT_FLOAT_EQ(d->find(std::string(s) + "/content")->anchor()->offset.y, -100 - inset);
+    }
+}
+
+TEST_F(TallPhone, TheMapShowsMoreOfItselfAndStillEndsAtLevelOne) {
+    me().canju = 1;
+    ex().CanJuMap = 1;
+    open("select3");
+    auto* area = d->find("select3")->getBehaviour<ScrollArea>();
+    const float view = 19.2f * only();
+    EXPECT_FLOAT_EQ(area->viewLength(), view);
+    EXPECT_FLOAT_EQ(area->range(), 92 - view);
+    EXPECT_FLOAT_EQ(d->find("select3/content")->position().y, 92 - view);
+    EXPECT_FLOAT_EQ(d->find("select3/content/bg")->position().y, view * 0.5f - 92);
+}
+
+}  // namespace
+}  // namespace xqtest

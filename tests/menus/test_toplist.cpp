@@ -1,5 +1,6 @@
 // The leaderboard and the player card, through Driver: the twenty rows, the player's place in
 // them, the own row, the card's texts and win rate.
+#include "engine/scroll_area.h"
 #include "menus/menu_player.h"
 #include "menus/panel_info.h"
 #include "menus/panel_toplist.h"
@@ -159,6 +160,28 @@ TEST(PlayerAvatar, APictureAddressIsDrawnWithTheFirstAvatarUntilItArrives) {
     Sprite remote = AvatarSprite("https://example.org/a.png");
     EXPECT_EQ(remote.name, "https://example.org/a.png");
     EXPECT_EQ(remote.fallback, "head1");
+}
+
+}  // namespace
+}  // namespace xqtest
+
+namespace xqtest {
+namespace {
+
+class TallToplist : public MenusTest {
+protected:
+    TallToplist() {
+        screen.width = 1080;
+        screen.height = 2340;
+    }
+};
+
+TEST_F(TallToplist, ATallerScreenShowsMoreOfTheList) {
+    open("toplist");
+    float only = UIadaptation::getOnly(d->engine().screen());
+    auto* area = d->find("toplist/scroll")->getBehaviour<ScrollArea>();
+    EXPECT_NEAR(area->viewLength(), 12.6f + (only - 1) * 15, 1e-4);
+    EXPECT_FLOAT_EQ(d->find("toplist/bg")->scale().y, only);
 }
 
 }  // namespace
