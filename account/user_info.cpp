@@ -15,7 +15,6 @@ namespace xq {
 
 namespace {
 
-constexpr int TOOL_MAX = 9;
 constexpr int64_t OFFLINE_CAP_SECONDS = 4000;
 constexpr int OFFLINE_SECONDS_PER_BEAN = 8;
 

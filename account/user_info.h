@@ -62,6 +62,9 @@ public:
     // Requests sent and not yet finished (answered, failed or timed out).
     int pendingRequests() const { return http_ ? http_->pending() : 0; }
 
+    // The most of one tool a pool holds.
+    static constexpr int TOOL_MAX = 9;
+
     // --- local operations
     int GetDou(const std::string& type, bool isClear);
     void SaveDou(int num, const std::string& type, bool isClear);

@@ -11,8 +11,6 @@
 namespace xq {
 
 namespace {
-constexpr int kToolFull = 9;  // both match pools full: no tools offer
-
 // The room a button stands for: the first of the digits 1-4 its name contains, 0 for none.
 int RoomDigit(const std::string& name) {
     for (char c : {'1', '2', '3', '4'})
@@ -112,8 +110,8 @@ void PanelSelect::onButtonG(Node* item) {
         return;
     }
     // Step 4. The tools offer first unless both match pools are full.
-    if (user().GetGameTool(ConstantValue::GAME_RETRY, 0) == kToolFull &&
-        user().GetGameTool(ConstantValue::GAME_HINT, 0) == kToolFull) {
+    if (user().GetGameTool(ConstantValue::GAME_RETRY, 0) >= UserInfo::TOOL_MAX &&
+        user().GetGameTool(ConstantValue::GAME_HINT, 0) >= UserInfo::TOOL_MAX) {
         startGame();
         return;
     }

@@ -32,13 +32,6 @@ std::string PanelSelect2::ProgressTitle(int canju) {
     return "(金戈铁马)";
 }
 
-int PanelSelect2::ProgressPage(int canju) {
-    if (canju <= 25) return 1;
-    if (canju <= 50) return 2;
-    if (canju > 75) return 4;
-    return 3;
-}
-
 void PanelSelect2::onStart(bool isAnimationDone) {
     if (!isAnimationDone) return;
     const Screen& screen = engine()->screen();
@@ -72,7 +65,7 @@ void PanelSelect2::onButtonG(Node* item) {
 
 void PanelSelect2::onButtonQuick(Node*) {
     context().audio.playButton(0);
-    context().exchange.CanJuMap = ProgressPage(ui().canju);
+    context().exchange.CanJuMap = Exchange::GetCanJuMap(ui().canju);
     engine()->loadScene(SCENE_NAME::SELECT3);
 }
 

@@ -23,8 +23,6 @@ public:
     const UserEntity::User& ui();
     // The category title of the progress canju, as the continue entry shows it.
     static std::string ProgressTitle(int canju);
-    // The map page that holds the progress canju.
-    static int ProgressPage(int canju);
 
     void configure(const Props& props) override;
     void handlers(HandlerTable& t) override;

@@ -11,10 +11,6 @@
 
 namespace xq {
 
-namespace {
-constexpr int kToolFull = 9;
-}  // namespace
-
 void PanelSelect3::configure(const Props& props) {
     PanelBase::configure(props);
     MaxNum = std::max(1, props.getInt("MaxNum", MaxNum));
@@ -114,8 +110,8 @@ void PanelSelect3::onButtonG(Node* item) {
         return;
     }
     // Step 3. The tools offer first unless both endgame pools are full.
-    if (user().GetGameTool(ConstantValue::GAME_RETRY, 1) >= kToolFull &&
-        user().GetGameTool(ConstantValue::GAME_HINT, 1) >= kToolFull) {
+    if (user().GetGameTool(ConstantValue::GAME_RETRY, 1) >= UserInfo::TOOL_MAX &&
+        user().GetGameTool(ConstantValue::GAME_HINT, 1) >= UserInfo::TOOL_MAX) {
         startLevel(level);
         return;
     }

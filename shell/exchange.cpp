@@ -26,6 +26,13 @@ std::string Exchange::GetPlayerName(int p) {
     return names[p - 1];
 }
 
+int Exchange::GetCanJuMap(int canju) {
+    if (canju < 26) return 1;
+    if (canju <= 50) return 2;
+    if (canju < 76) return 3;
+    return 4;
+}
+
 std::string Exchange::GetDouSimple(int dou) {
     if (dou >= 100000000) return std::to_string(dou / 100000000) + "亿";
     if (dou >= 1000000) return std::to_string(dou / 10000) + "万";

@@ -7,7 +7,7 @@
 namespace xq {
 
 namespace {
-constexpr int kFull = 9;  // a pool at its maximum is not offered
+constexpr int kFull = UserInfo::TOOL_MAX;  // a pool at its maximum is not offered
 }
 
 void PanelTools::handlers(HandlerTable& t) {
