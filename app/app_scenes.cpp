@@ -84,6 +84,7 @@ AssetNames RegisteredAssetNames() {
                        "toast",     "audio",    "noDestroy", "PanelAnimation", "PanelPrivacy",
                        "PanelBack", "PanelWarn"};
     names.templates.merge(HostSession::templateNames());
+    names.merge(MenuAssetNames());
     return names;
 }
 

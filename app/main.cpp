@@ -89,6 +89,9 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     }
     DriverOptions d;
     d.config = config;
+    // A scripted run is a run of the game: it keeps the player's data (consent, account, tools)
+    // in the user data folder for the next run, as the window does.
+    d.temporaryUserData = false;
     d.setup = [&](Engine& e) {
         e.setRenderer(std::make_unique<SdlRenderer>(e));
         RegisterScenes(e, options);

@@ -129,7 +129,7 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
 void PanelGame::onRejoin() {
     if (context().exchange.CanJuNum <= 0) {
         if (user().entity.user.dou1 < context().exchange.Num) {
-            if (!engine()->templates().exists(PanelFreeInstantiate)) return;
+            // The free-beans dialog belongs to the menus; without it (logged) the table stays.
             if (auto* p = openPanel<PanelBase>(PanelFreeInstantiate)) {
                 NodeRef self = node();
                 p->SetAgent([this, self](PANEL_AGENT) {

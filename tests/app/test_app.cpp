@@ -39,10 +39,12 @@ struct Result {
     std::string out;
 };
 
-// Runs build/xiangqi with args from the folder cwd, stderr folded into the output.
+// Runs build/xiangqi with args from the folder cwd on a user data folder of its own, stderr
+// folded into the output.
 Result xiangqi(const std::string& args, const std::string& cwd = XQ_BUILD_DIR) {
-    std::string cmd = "cd '" + cwd + "' && SDL_AUDIODRIVER=dummy '" + std::string(XQ_BUILD_DIR) +
-                      "/xiangqi' " + args + " 2>&1";
+    TempDir data{"xq-binary-data"};
+    std::string cmd = "cd '" + cwd + "' && SDL_AUDIODRIVER=dummy XIANGQI_DATA_DIR='" + data.path() +
+                      "' '" + std::string(XQ_BUILD_DIR) + "/xiangqi' " + args + " 2>&1";
     Result r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -1,19 +1,9 @@
 // A launch of the game, headless, against the real game server: consent, registration (with
 // the retry when the server is away), analytics, configuration, then home.
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <fstream>
-#include <thread>
 
-#include "account/user_info.h"
-#include "app/app.h"
-#include "engine/driver.h"
-#include "host/host_session.h"
 #include "host/native_control.h"
-#include "shell/app_context.h"
-#include "shell/app_services.h"
-#include "tests/server/server_process.h"
+#include "tests/e2e/game_launch.h"
 
 namespace xqtest {
 using namespace xq;
@@ -21,48 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class StartUp : public ::testing::Test {
+class StartUp : public GameLaunch {
 protected:
-    ~StartUp() override { stopGame(); }
-
-    // One launch of the game on the shared user data folder.
-    void launch(const std::string& serverUrl, const std::string& initUmeng = "1",
-                std::vector<std::string> args = {}) {
-        stopGame();
-        AppOptions options = parseAppOptions(args);
-        DriverOptions o;
-        o.config.assetsDir = XQ_ASSETS_DIR;
-        o.config.userDataDir = data_.path();
-        o.temporaryUserData = false;
-        o.setup = [this, serverUrl, initUmeng, options](Engine& e) {
-            RegisterScenes(e, options);
-            AppContext& ctx = AppContext::of(e);
-            ctx.settings.set("server_url", serverUrl);
-            ctx.settings.set("host_init_umeng", initUmeng);
-            ctx.settings.set("host_fill_rate", "0");
-            ctx.session = std::make_unique<HostSession>(e, ctx.settings, Platform::ANDROID);
-        };
-        o.scene = DefaultScene();
-        d_ = std::make_unique<Driver>(std::move(o));
-    }
-    // The host session and the account end with the engine: nothing to reset between runs.
-    void stopGame() { d_.reset(); }
-    // Frames until pred holds; the server answers in real time, so this waits on it too.
-    bool until(const std::function<bool()>& pred, std::chrono::milliseconds limit = 8000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            d_->frames(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    std::string url(const ServerProcess& s) {
-        return "http://127.0.0.1:" + std::to_string(s.port());
-    }
-    App& app() { return AppContext::of(d_->engine()).instance.App(); }
-    UserInfo* user() { return AppContext::of(d_->engine()).instance.User(); }
-    bool atHome() { return d_->find("home") != nullptr; }
     bool retryShown() {
         Node* r = d_->find("start/buttonRetry");
         return r && r->activeInHierarchy();
@@ -76,10 +26,6 @@ protected:
             n += line.find("\"event\":\"" + method + "\"") != std::string::npos;
         return n;
     }
-
-    TempDir data_;
-    TempDir serverDir_;
-    std::unique_ptr<Driver> d_;
 };
 
 TEST_F(StartUp, FirstStartAsksConsentAndQuitEndsTheApp) {

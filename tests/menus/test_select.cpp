@@ -59,6 +59,18 @@ TEST_F(Rooms, EntryRulesDecideWhereARoomLeads) {
     }
 }
 
+TEST_F(Rooms, TheBalanceIsShownAgainWhenTheFreeBeansClose) {
+    me().dou1 = 499;
+    open("select");
+    ASSERT_TRUE(d->tap("select/content/g1"));
+    d->frames(3);
+    ASSERT_TRUE(d->find("PanelFree"));
+    me().dou1 = 1499;  // what a grant would leave in the record
+    d->back();
+    ASSERT_TRUE(d->runUntil([&] { return !d->find("PanelFree"); }, 2));
+    EXPECT_EQ(text("select/content/dou1/num"), "1499");
+}
+
 TEST_F(Rooms, ShowsTheBalanceAndTheRoomsOwnStakesAndGoesHomeOnBack) {
     me().dou1 = 1234567;
     open("select");

@@ -4,7 +4,8 @@
 //   the black general en prise, canju105 red in check with one legal move, canju106 a
 //   double-cannon finish, canju107 black's chariot attacking red's general, canju108/110
 //   letter cases, canju109 black without a move, canju111 red takes the general with its
-//   general's only shield, canju120.. broken files.
+//   general's only shield, canju113 two chariots against two horses, canju114 two black
+//   soldiers (and an advisor) that red's chariots can both take, canju120.. broken files.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -31,6 +31,11 @@ TEST_F(ChessView, InitHoldAndRing) {
     horse->HightLight(true, 2);
     EXPECT_TRUE(n->find("light")->activeSelf());
     EXPECT_EQ(n->find("light")->sprite()->name, "chess_step_red");
+    horse->Hold(true);
+    EXPECT_EQ(n->find("light")->layer(), "l1") << "the ring rises with the lifted piece";
+    EXPECT_TRUE(n->find("light")->activeSelf());
+    horse->Hold(false);
+    EXPECT_EQ(n->find("light")->layer(), "default");
     horse->HightLight(false, 1);
     EXPECT_FALSE(n->find("light")->activeSelf());
 

@@ -1,8 +1,11 @@
 // The end of a game at the table: the summary view, the buttons after the end and the results
 // dialog of a match with its countdown.
+#include <fstream>
 #include <regex>
 
 #include "account/constant_value.h"
+#include "table/panel_done.h"
+#include "tests/support/temp_dir.h"
 #include "tests/table/table_fixture.h"
 
 namespace xqtest {
@@ -110,6 +113,57 @@ TEST_F(End, TheResultsDialogCountsDownToTheVideo) {
         d->advance(0.4);
         EXPECT_EQ(videos, 1);
         EXPECT_FALSE(d->find("PanelDone/Content/timeleft")->activeSelf());
+    }
+}
+
+// The free-beans dialog of the menus, as the table sees it: a panel opened by its name.
+class FreeBeans : public PanelBase {};
+
+// A lost match with fewer beans than the stake: "rejoin" offers free beans instead of a new
+// match, when the dialog is there; without it the table stays and says why in the log.
+TEST_F(End, RejoinWithoutTheStakeOpensTheFreeBeansDialogByName) {
+    // A stand-in under a name of its own: the game's real "PanelFree" belongs to the menus.
+    TempDir templates{"xq-free-beans"};
+    std::ofstream(templates.file("TestFreeBeans.json"))
+        << R"({"name": "PanelFree", "behaviours": [{"type": "TestFreeBeans"}]})";
+    int said = 0;  // error lines naming the dialog
+    setLogSink([&](LogLevel level, const std::string& line) {
+        said += level == LogLevel::Error && line.find("TestFreeBeans") != std::string::npos;
+    });
+    for (bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        said = 0;
+        beforeScene = [&](Engine& e) {
+            if (!registered) return;
+            e.behaviours().add<FreeBeans>("TestFreeBeans");
+            e.templates().addDir(templates.path());
+        };
+        open(0);
+        game->PanelFreeInstantiate = "TestFreeBeans";
+        ex().Num = 500;
+        game->user().entity.user.dou1 = 300;
+        game->onDefeat("红方认输");
+        ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone") != nullptr; }, 2));
+        d->find("PanelDone")->getBehaviour<PanelDone>()->onButtonClose(nullptr);
+        ASSERT_TRUE(summaryShown());
+        ASSERT_TRUE(d->tap("game/rejoin"));
+        d->frames(3);
+        EXPECT_EQ(d->find("game")->getBehaviour<PanelGame>(), game) << "the table stays";
+        EXPECT_EQ(d->find("PanelReady"), nullptr) << "no new match";
+        Node* free = d->find("PanelFree");
+        if (!registered) {
+            EXPECT_EQ(free, nullptr);
+            EXPECT_EQ(said, 1);
+            continue;
+        }
+        ASSERT_NE(free, nullptr);
+        EXPECT_EQ(said, 0);
+        // Beans granted meanwhile show on the banner once the dialog closes.
+        game->user().entity.user.dou1 = 2300;
+        free->getBehaviour<PanelBase>()->SetDestroy();
+        d->frames(2);
+        EXPECT_EQ(d->find("PanelFree"), nullptr);
+        EXPECT_EQ(text("game/content/players/red/num"), Exchange::GetDouSimple(2300));
     }
 }
 

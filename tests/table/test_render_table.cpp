@@ -22,6 +22,12 @@ protected:
             e.setRenderer(std::move(r));
         };
     }
+    // The player's banner as a registered player sees it.
+    void namePlayer() {
+        game->user().entity.user.nickname = "棋友d618";
+        game->user().entity.user.dou1 = 2000;
+        game->onShowPlayer();
+    }
     void shot(const std::string& name) {
         ASSERT_TRUE(d->screenshot(dir / name)) << name;
         EXPECT_EQ(renderer->placeholderCount(), 0u) << name;
@@ -33,6 +39,7 @@ protected:
 TEST_F(RenderTable, TheReadyScreenAndTheResultsDialog) {
     waitForReady = false;
     open(0);
+    namePlayer();
     ASSERT_TRUE(d->runUntil(
         [&] { return game->isDone || d->find("PanelReady/Content/timeleft")->activeSelf(); }, 3));
     d->advance(1.2);
@@ -46,24 +53,37 @@ TEST_F(RenderTable, TheReadyScreenAndTheResultsDialog) {
 }
 
 TEST_F(RenderTable, ATrayWithABadgeAndTheSummary) {
-    open(113);
+    open(114);
+    namePlayer();
     game->user().SaveGameTool(ConstantValue::GAME_RETRY, 3, ex().CanJuNum);
     game->onShowTools();
-    move(1, 9, 1, 1);
-    ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
-    // The other horse, wherever black left it, if a chariot can take it.
-    bool taken = false;
-    for (int x = 0; x < XQ::maxX && !taken; ++x)
-        for (int y = 0; y < XQ::maxY && !taken; ++y) {
-            const XQ::ChessInfo& c = game->model().at({x, y});
-            if (c.color != XQ::Player::BLACK || c.name != XQ::ChessName::MA) continue;
-            for (XQ::BoardCoord from : {XQ::BoardCoord{0, 9}, XQ::BoardCoord{1, 1}})
-                if (!taken && game->model().check({from, {x, y}}) == GameModel::Refusal::None) {
-                    move(from.x, from.y, x, y);
-                    taken = true;
-                }
-        }
-    ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+    // A chariot takes one soldier, then the other, wherever black left it: two of a kind in
+    // the tray carry a badge.
+    auto takeASoldier = [&] {
+        for (int x = 0; x < XQ::maxX; ++x)
+            for (int y = 0; y < XQ::maxY; ++y) {
+                const XQ::ChessInfo& c = game->model().at({x, y});
+                if (c.color != XQ::Player::BLACK || c.name != XQ::ChessName::BING) continue;
+                for (int fx = 0; fx < XQ::maxX; ++fx)
+                    for (int fy = 0; fy < XQ::maxY; ++fy) {
+                        const XQ::ChessInfo& r = game->model().at({fx, fy});
+                        if (r.color == XQ::Player::RED && r.name == XQ::ChessName::CHE &&
+                            game->model().check({{fx, fy}, {x, y}}) == GameModel::Refusal::None) {
+                            move(fx, fy, x, y);
+                            return true;
+                        }
+                    }
+            }
+        return false;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(takeASoldier()) << "soldier " << i;
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+    }
+    EXPECT_NE(d->find("game/content/dead/black_nums/" +
+                      std::to_string(static_cast<int>(XQ::ChessName::BING))),
+              nullptr)
+        << "the badge";
     d->advance(0.5);
     shot("table_tray.png");
     game->onWin("红方胜");
