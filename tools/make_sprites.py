@@ -1309,6 +1309,68 @@ def bg_table():
     return img
 
 
+# ---------------------------------------------------------------- selection and leaderboard
+
+def map_tile():
+    """One screen of the level map, stretched 2x and repeated down the page: rice paper with
+    pale ink-wash hills rising from both edges. Drawn a little taller, and the extra rows faded
+    into the first ones, so the last row runs on into the first and tiles join without a seam."""
+    W, H0 = 540, 960
+    SEAM = 64
+    H = H0 + SEAM
+    img = Image.new("RGBA", (W, H), (238, 230, 208, 255))
+    grain = noise(W, H, W // 3, H // 3, 71)
+    paper = solid((W, H), (206, 190, 150, 255))
+    paper.putalpha(grain.point(lambda v: v * 70 // 255))
+    img.alpha_composite(paper)
+    for k in range(5):
+        # a hill rising from one edge: high at the edge, sloping to the middle, lost in mist below
+        side = k % 2
+        base = H * (k + 0.6) / 5
+        rough = ridge(W // 2 + 1, 0, 26, 40 + k, rough=0.5)
+        prof = [(x, base - 150 * max(0.0, 1 - x / (W / 2)) ** 1.4 + y) for x, y in rough]
+        if side:
+            prof = [(W - x, y) for x, y in prof]
+        end_x = W / 2
+        edge = W if side else 0
+        poly = prof + [(end_x, base + 90), (edge, base + 90)]
+        m = mask_of((W, H), lambda d: d.polygon(poly, fill=255))
+        top = int(min(y for _, y in prof))
+        fade = Image.new("L", (W, H), 0)
+        ramp = Image.linear_gradient("L").transpose(Image.FLIP_TOP_BOTTOM)
+        fade.paste(ramp.resize((W, int(base + 90 - top))), (0, top))
+        a = ImageChops.multiply(m, fade.point(lambda v: int(v * 0.42)))
+        # and thinning towards the middle of the page, where the path runs
+        across = Image.linear_gradient("L").rotate(90 if side else -90).resize((W, H))
+        a = ImageChops.multiply(a, across.point(lambda v: max(0, v - 128) * 2))
+        layer = solid((W, H), (90, 100, 96, 255))
+        layer.putalpha(blur(a, 3))
+        img.alpha_composite(layer)
+    extra = img.crop((0, H0, W, H))
+    head = img.crop((0, 0, W, SEAM))
+    ramp = Image.linear_gradient("L").resize((W, SEAM))
+    img.paste(Image.composite(head, extra, ramp), (0, 0))
+    return img.crop((0, 0, W, H0))
+
+
+def map_dot():
+    N = 28
+    s = 4
+    img = new(N, N, s)
+    d = ImageDraw.Draw(img)
+    d.ellipse((3 * s, 3 * s, (N - 3) * s, (N - 3) * s), fill=(150, 96, 52, 230), outline=(250, 230, 180, 200), width=2 * s)
+    return down(img, N, N)
+
+
+def make_menu_sprites():
+    save("room_card", sliced_rrect(160, 160, 36, lambda C: lgrad(C, (255, 252, 244), (236, 226, 204)),
+                                   border=(196, 150, 80, 255), bw=5), (48, 48, 48, 48))
+    save("toplist_bg1", sliced_rrect(120, 120, 24, lambda C: lgrad(C, (255, 236, 170), (246, 200, 110)),
+                                     border=(200, 120, 40, 255), bw=4), (32, 32, 32, 32))
+    save("map_bg", map_tile())
+    save("map_dot", map_dot())
+
+
 # ---------------------------------------------------------------- preview
 
 def preview(path):
@@ -1465,6 +1527,7 @@ def main():
     save("title_logo", title_logo())
     make_home()
     reward_sprites()
+    make_menu_sprites()
     with open(os.path.join(OUT, "book.json"), "w", encoding="utf-8") as f:
         json.dump({"sprites": dict(sorted(BOOK.items()))}, f, indent=1, ensure_ascii=False)
         f.write("\n")

@@ -86,9 +86,9 @@ TEST_F(Match, ResigningAsksFirstCostsTheStakeAndLeavesTheTable) {
     EXPECT_EQ(d_->find("game/content/players/red/num")->text()->value,
               Exchange::GetDouSimple(start - 1000 + shown));
 
-    // Without the room selection, "quit" goes home.
+    // "quit" goes back to the room selection.
     ASSERT_TRUE(d_->tap("game/quit"));
-    ASSERT_TRUE(until([&] { return atHome(); }));
+    ASSERT_TRUE(until([&] { return d_->find("select") != nullptr; }));
     EXPECT_EQ(d_->find("game"), nullptr);
     EXPECT_EQ(pending(), 0);
 
