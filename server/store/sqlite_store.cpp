@@ -436,6 +436,14 @@ constexpr size_t MAX_BATCH = 1024;
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+    // Each connection is used by one thread at a time, so SQLite's own locks are not needed;
+    // the memory statistics would take a process-wide lock on every allocation. Too late (and
+    // ignored) once SQLite has started.
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
     auto c = std::make_unique<SqliteConnection>(path_);
     c->exec("BEGIN IMMEDIATE");
     try {
