@@ -461,6 +461,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     }
     writerConnection_ = std::move(c);
     writer_ = std::thread([this] { write(); });
+    waker_ = std::thread([this] { wakeCommitted(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -470,6 +471,12 @@ SqliteStore::~SqliteStore() {
     }
     queued_.notify_all();
     writer_.join();
+    {
+        std::lock_guard lock(doneMutex_);
+        writerDone_ = true;
+    }
+    batchDone_.notify_one();
+    waker_.join();
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
@@ -500,9 +507,13 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
         Grant g;
         g.fn = &fn;
         {
-            std::unique_lock lock(queueMutex_);
+            std::lock_guard lock(queueMutex_);
             queue_.push_back(&g);
-            queued_.notify_one();
+        }
+        queued_.notify_one();
+        {
+            // done is set, and the caller woken, under this lock: g outlives the wake.
+            std::unique_lock lock(doneMutex_);
             g.committed.wait(lock, [&] { return g.done; });
         }
         if (g.error) std::rethrow_exception(g.error);
@@ -541,13 +552,24 @@ void SqliteStore::write() {
         }
         commitBatch(batch);
         {
-            std::lock_guard lock(queueMutex_);
-            for (Grant* g : batch) {
-                g->done = true;
-                g->committed.notify_one();
-            }
+            std::lock_guard lock(doneMutex_);
+            committed_.insert(committed_.end(), batch.begin(), batch.end());
         }
+        batchDone_.notify_one();
         batch.clear();
+    }
+}
+
+void SqliteStore::wakeCommitted() {
+    std::unique_lock lock(doneMutex_);
+    for (;;) {
+        batchDone_.wait(lock, [&] { return writerDone_ || !committed_.empty(); });
+        if (committed_.empty()) return;  // the writer has stopped, nobody is left waiting
+        for (Grant* g : committed_) {
+            g->done = true;
+            g->committed.notify_one();
+        }
+        committed_.clear();
     }
 }
 
