@@ -1,10 +1,30 @@
+#include <optional>
+
 #include "app/app.h"
 
 namespace xq {
 
+namespace {
+
+// A whole decimal number in [lo, hi], or nothing.
+std::optional<int> numberIn(const std::string& text, int lo, int hi) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < lo || n > hi) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 const char* appUsage() {
-    return "usage: xiangqi [--scene NAME] [--headless] [--script FILE]\n"
-           "               [--platform android|ios|editor] [--check-assets] [--KEY VALUE ...]\n";
+    return "usage: xiangqi [--scene NAME] [--level 0..100 | --match 1..4] [--headless]\n"
+           "               [--script FILE] [--platform android|ios|editor] [--check-assets]\n"
+           "               [--KEY VALUE ...]\n"
+           "  --level 0 plays canju0, the level the editor saved\n";
 }
 
 AppOptions parseAppOptions(const std::vector<std::string>& args) {
@@ -35,6 +55,11 @@ AppOptions parseAppOptions(const std::vector<std::string>& args) {
             throw UsageError("unexpected argument \"" + a + "\"");
         }
     }
+    // The shortcut games: a level that exists (0 is the editor's), a room that exists.
+    if (auto it = o.options.find("level"); it != o.options.end() && !numberIn(it->second, 0, 100))
+        throw UsageError("--level must be a number from 0 to 100, not \"" + it->second + "\"");
+    if (auto it = o.options.find("match"); it != o.options.end() && !numberIn(it->second, 1, 4))
+        throw UsageError("--match must be a room from 1 to 4, not \"" + it->second + "\"");
     return o;
 }
 

@@ -17,19 +17,19 @@ namespace xq {
 namespace {
 
 // A shortcut game (--level N, --match R): what the level map or the room selection would set
-// before they load the table. False without one.
-bool chooseGame(const AppOptions& options, Exchange& x) {
+// before they load the table; parseAppOptions has checked the values. Level 0 is the level the
+// editor saved, played as an endgame. False without one.
+bool chooseGame(const AppOptions& options, Exchange& x, TableOptions& table) {
     if (options.option("level").empty() && options.option("match").empty()) return false;
     if (std::string level = options.option("level"); !level.empty()) {
         int n = std::atoi(level.c_str());
+        table.IsEditor = n == 0;
         x.CanJuNum = n > 0 ? n : 1;
         x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
         x.Level = 5;
     } else {
-        std::string room = options.option("match");
-        int r = room.empty() ? 1 : std::atoi(room.c_str());
         x.CanJuNum = 0;
-        x.Level = r >= 1 && r <= 4 ? r : 1;
+        x.Level = std::atoi(options.option("match").c_str());
         x.Num = RoomStake(x.Level);
     }
     return true;
@@ -40,11 +40,6 @@ bool chooseGame(const AppOptions& options, Exchange& x) {
 void RegisterScenes(Engine& engine, const AppOptions& options) {
     AppContext& ctx = AppContext::of(engine);
     ctx.instance.App().platform = options.platform;
-    // The table's default choice (room 1) for a table opened directly with --scene.
-    if (!chooseGame(options, ctx.exchange)) {
-        ctx.exchange.Level = 1;
-        ctx.exchange.Num = RoomStake(1);
-    }
     // Start-up ends at home, or at the table of a shortcut game.
     std::string afterStart =
         options.option("level").empty() && options.option("match").empty() ? "" : SCENE_NAME::GAME;
@@ -55,7 +50,12 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
     engine.scenes().add(SCENE_NAME::HOME, "home");
     registerShellBehaviours(engine.behaviours());
     registerDemoScene(engine);
-    registerTable(engine);
+    std::shared_ptr<TableOptions> table = registerTable(engine);
+    // The table's default choice (room 1) for a table opened directly with --scene.
+    if (!chooseGame(options, ctx.exchange, *table)) {
+        ctx.exchange.Level = 1;
+        ctx.exchange.Num = RoomStake(1);
+    }
     registerMenus(engine);
     // The persistent objects every scene keeps: key monitor, locker, sound.
     engine.templates().instantiate("noDestroy");
@@ -84,6 +84,7 @@ AssetNames RegisteredAssetNames() {
                        "toast",     "audio",    "noDestroy", "PanelAnimation", "PanelPrivacy",
                        "PanelBack", "PanelWarn"};
     names.templates.merge(HostSession::templateNames());
+    names.merge(MenuAssetNames());
     return names;
 }
 

@@ -1,7 +1,8 @@
 // Frame time of the demo scene in the offscreen renderer: board, 90 board cells, 32 pieces
 // with characters and shadows, the dialog and its texts. Target: under 4 ms a frame. The third
 // argument says what changes between frames: 0 everything (drawn from scratch), 1 the topmost
-// node turns (a spinner), 2 a node halfway up the drawing order moves (a sliding piece).
+// node turns (a spinner), 2 a node halfway up the drawing order moves (a sliding piece); the
+// last two redraw only the boxes that changed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -43,6 +44,8 @@ void renderDemo(benchmark::State& state) {
         renderer->render(d.engine());
     }
     state.counters["nodes"] = static_cast<double>(drawn.size());
+    // The share of the screen the last frame redrew (dirty rectangles; 1: drawn whole).
+    state.counters["drawn"] = renderer->lastDrawnShare();
 }
 BENCHMARK(renderDemo)
     ->ArgsProduct({{540}, {960}, {0, 1, 2}})

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -53,7 +54,15 @@ bool Driver::runUntil(const std::function<bool()>& pred, double limitSeconds) {
         if (pred()) return true;
         frame();
     }
-    return pred();
+    if (pred()) return true;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(std::max(0.0, limitSeconds));
+    while (std::chrono::steady_clock::now() < until) {
+        engine_->mainQueue().waitFor(engine_->frameStep());
+        frame();
+        if (pred()) return true;
+    }
+    return false;
 }
 
 bool Driver::loadScene(const std::string& name) {

@@ -55,7 +55,9 @@ public:
     // Runs whole frames covering seconds of engine time.
     void advance(double seconds);
     void frames(int n = 1);
-    // Runs frames until pred holds or limit seconds of engine time have passed.
+    // Runs frames until pred holds or limit seconds of engine time have passed. Past that, it
+    // goes on in real time for as long again: a real server on a busy machine answers in real
+    // time, and what follows its answer may still need engine time.
     bool runUntil(const std::function<bool()>& pred, double limitSeconds = 10.0);
     bool loadScene(const std::string& name);
     // Asks the renderer for a PNG of the current frame (false with the null renderer).

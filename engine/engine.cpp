@@ -1,7 +1,7 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "engine/frame_animation.h"
 #include "engine/log.h"
@@ -239,16 +239,42 @@ void Engine::step(double dt) {
     graveyard_.clear();
 }
 
+double Engine::idleWait() const {
+    if (!pendingScene_.empty() || startsDirty_ || redraw_ || !endOfFrame_.empty() ||
+        tweens_.size() > 0 || mainQueue_.size() > 0 || input_.queued())
+        return frameStep_;
+    bool animating = false;
+    std::function<void(const Node*)> walk = [&](const Node* n) {
+        for (size_t i = 0; i < n->behaviourCount() && !animating; ++i)
+            animating = n->behaviour(i)->animating();
+        for (size_t i = 0; i < n->childCount() && !animating; ++i)
+            if (n->child(i)->activeSelf()) walk(n->child(i));
+    };
+    walk(root_.get());
+    if (animating) return frameStep_;
+    return std::max(frameStep_, timers_.nextDue() - time_);
+}
+
 void Engine::run() {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    auto now = [this] {
+        if (config_.clock) return config_.clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // A stall (debugger, suspended window) must not fast-forward the game; a wait the loop
+    // chose itself is no stall.
+    constexpr double kMaxStall = 0.25;
+    double last = now(), longest = kMaxStall;
     while (!quit_) {
-        auto frameStart = Clock::now();
-        double dt = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
-        // A stall (debugger, suspended window) must not fast-forward the game.
-        step(std::min(std::max(dt, 0.0), 0.25));
-        std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameStep_));
+        const double start = now();
+        step(std::clamp(start - last, 0.0, longest));
+        last = start;
+        if (quit_) break;
+        double idle = std::min(idleWait(), kMaxIdleWait);
+        longest = kMaxStall + idle;
+        if (idle > frameStep_) renderer_->wait(*this, start + idle - now(), true);
+        // Never faster than the frame rate, even when events keep arriving.
+        renderer_->wait(*this, start + frameStep_ - now(), false);
     }
 }
 

@@ -40,6 +40,9 @@ struct EngineConfig {
     Screen screen;
     std::string fontFile;  // empty: the "font" setting, then fontconfig
     double frameStep = 1.0 / 60.0;
+    // Seconds from a fixed point, read by run() to pace frames and time its waits; empty: the
+    // steady clock. Tests give a virtual one.
+    std::function<double()> clock;
 };
 
 // Scene name → the template that builds it and the panel behaviour put on its root.
@@ -87,8 +90,15 @@ public:
     // --- frames and time
     void step() { step(frameStep_); }
     void step(double dt);
-    // Real-time loop at the frame rate until the quit event has been delivered.
+    // Real-time loop until the quit event has been delivered: at the frame rate while
+    // something moves, otherwise waiting (woken by any event) until the next timer is due.
     void run();
+    // Seconds the loop may wait before the next frame: the frame step while something needs
+    // frames (a tween, an animating behaviour, queued work or input, a scene load, a redraw),
+    // else the time to the next timer, infinity when there is none.
+    double idleWait() const;
+    // The longest wait of run() without a frame (a safety net for a wake-up that never comes).
+    static constexpr double kMaxIdleWait = 0.5;
     // Queues the quit event: the next frame delivers it to every listener (the account stores
     // its offline time), then the loop ends. A closed window takes the same road.
     void quit();

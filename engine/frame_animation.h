@@ -28,6 +28,7 @@ public:
     void configure(const Props& props) override;
     void start() override;
     void update(double dt) override;
+    bool animating() const override { return playing_; }
     std::unique_ptr<Behaviour> clone() const override;
 
 private:

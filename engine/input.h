@@ -5,7 +5,8 @@
 //
 // Tap rules: a tap fires on release, on the node pressed, when the pointer moved less than
 // kTapSlop from the press and the release still hits that node. A press that moves further
-// becomes a drag: it taps nothing and scrolls the scroll area it started in; a press on a
+// becomes a drag: it taps nothing and goes to the pressed node's drag handler when it has one,
+// else scrolls the scroll area it started in; a press on a
 // scroll area still coasting fast only stops it. A hit needs an
 // active, interactable node whose tap area holds the point inside every clipping viewport above
 // it; scroll viewports, tap items and input blockers all take hits, topmost first.
@@ -57,6 +58,10 @@ public:
     void appEvent(AppEvent e) { events_.push_back(e); }
     // The key went down in the current frame.
     bool pressed(Key k) const { return down_.count(k) > 0; }
+    // Input waits for the next frame, or a key was pressed in this one.
+    bool queued() const {
+        return !pointer_.empty() || !keys_.empty() || !events_.empty() || !down_.empty();
+    }
     // The node that took the last tap (dead or empty when none did).
     NodeRef lastTapTarget() const { return lastTarget_; }
     // Its path when it took the tap ("" when nothing did); stays readable if the tap killed it.

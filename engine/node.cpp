@@ -66,6 +66,15 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     }
 }
 
+void Node::setSiblingIndex(size_t i) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    sib.erase(it);
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(i, sib.size())), std::move(self));
+}
+
 Node* Node::find(std::string_view path) const {
     const Node* at = this;
     while (!path.empty() && at) {

@@ -39,6 +39,10 @@ private:
 };
 
 using TapHandler = std::function<void(Node*)>;
+// A press on a node with a drag handler that moves beyond the tap slop: Begin at the press's
+// point, Move at each point after, End at the release. No tap fires for it.
+enum class DragPhase { Begin, Move, End };
+using DragHandler = std::function<void(Node*, DragPhase, Vec2 world)>;
 
 // Handler names a behaviour offers to the templates of the tree it owns.
 class HandlerTable {
@@ -76,7 +80,13 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
+    // Runs on every frame the loop steps. A loop with nothing to do waits for an event (input,
+    // a post to the main queue) or the next timer, so an update that polls state changed by
+    // those still sees every change; one that moves something by itself says so in animating().
     virtual void update(double dt) { (void)dt; }
+    // True while this behaviour changes something on its own each frame (coasting, playing):
+    // the loop keeps stepping at the frame rate.
+    virtual bool animating() const { return false; }
     // The node is being destroyed; its handles already read dead for everyone else.
     virtual void onDestroyed() {}
     virtual void onAppEvent(AppEvent event) { (void)event; }
@@ -163,6 +173,9 @@ public:
     size_t childCount() const { return children_.size(); }
     Node* child(size_t i) const { return children_[i].get(); }
     size_t siblingIndex() const;
+    // Moves this node to position i among its siblings (the last place when i is past it); the
+    // order decides which of two same-named children find() meets first, and the draw order.
+    void setSiblingIndex(size_t i);
     Node* addChild(std::unique_ptr<Node> child);
     Node* addChild(std::string name) { return addChild(std::make_unique<Node>(std::move(name))); }
     // Moves this node under newParent; keepWorld keeps its world position and scale.
@@ -266,6 +279,10 @@ public:
     // --- input
     const TapHandler& tapHandler() const { return tap_; }
     void setTapHandler(TapHandler fn) { tap_ = std::move(fn); }
+    // The node follows drags itself (a piece dragged to a square); it takes them from any
+    // scroll area above it.
+    const DragHandler& dragHandler() const { return drag_; }
+    void setDragHandler(DragHandler fn) { drag_ = std::move(fn); }
     // The handler name given by the template, bound when the template is instantiated.
     const std::string& tapName() const { return tapName_; }
     void setTapName(std::string name) { tapName_ = std::move(name); }
@@ -336,6 +353,7 @@ private:
     int sortOrder_ = 0;
     std::optional<Anchor> anchor_;
     TapHandler tap_;
+    DragHandler drag_;
     std::string tapName_;
     bool blocks_ = false, screenWide_ = false, clip_ = false, interactable_ = true;
 

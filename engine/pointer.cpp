@@ -40,7 +40,8 @@ Node* Engine::hitAt(Vec2 p) const {
     std::vector<Node*> order = drawOrder(root_.get(), layers_);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
-        if (!n->tapHandler() && !n->blocksInput() && !scrollAreaOf(n)) continue;
+        if (!n->tapHandler() && !n->dragHandler() && !n->blocksInput() && !scrollAreaOf(n))
+            continue;
         if (!n->interactableInHierarchy()) continue;
         if (n->screenWide()) {
             if (n->blocksInput()) return n;  // a screen lock takes everything
@@ -82,7 +83,8 @@ void Engine::dispatchPointer(const PointerEvent& e) {
             press.start = e.at;
             press.target = hit;
             // A blocker (a dialog's mask) above a scroll area keeps the drag from it too.
-            press.scroll = hit && !hit->screenWide() ? scrollNodeFor(hit) : nullptr;
+            press.scroll =
+                hit && !hit->screenWide() && !hit->dragHandler() ? scrollNodeFor(hit) : nullptr;
             if (ScrollArea* s = scroll()) {
                 // A finger that catches a list in full flight stops it and opens nothing.
                 if (std::abs(s->velocity()) > kCatchSpeed) press.target = NodeRef();
@@ -93,9 +95,19 @@ void Engine::dispatchPointer(const PointerEvent& e) {
         case PointerPhase::Move:
         case PointerPhase::Up: {
             if (!press.down) break;
-            if (!press.dragging && distance(e.at, press.start) >= kTapSlop) press.dragging = true;
-            if (press.dragging)
+            // A node that follows drags itself: a copy of its handler, which may destroy it.
+            Node* own = press.target.get();
+            DragHandler drag = own ? own->dragHandler() : DragHandler();
+            if (!press.dragging && distance(e.at, press.start) >= kTapSlop) {
+                press.dragging = true;
+                if (drag) drag(own, DragPhase::Begin, press.start);
+            }
+            if (press.dragging) {
                 if (ScrollArea* s = scroll()) s->dragBy(e.at - press.start);
+                own = press.target.get();
+                if (drag && own)
+                    drag(own, e.phase == PointerPhase::Up ? DragPhase::End : DragPhase::Move, e.at);
+            }
             if (e.phase == PointerPhase::Move) break;
             press.down = false;
             if (press.dragging) {

@@ -1,8 +1,20 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/engine.h"
 
 namespace xq {
+
+void Renderer::wait(Engine& engine, double seconds, bool wakeOnEvent) {
+    if (seconds <= 0) return;
+    if (wakeOnEvent)
+        engine.mainQueue().waitFor(seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 int LayerOrder::rank(const std::string& layer) const {
     auto it = std::find(names.begin(), names.end(), layer);

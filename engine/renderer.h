@@ -29,6 +29,9 @@ public:
     // Feeds window events into engine.input(); called at the start of each frame.
     virtual void pollEvents(Engine& engine) { (void)engine; }
     virtual void render(Engine& engine) { (void)engine; }
+    // Waits the seconds out; with wakeOnEvent an event (window input, a post to the main
+    // queue) ends the wait early. The loop's pacing and its idle waits both come here.
+    virtual void wait(Engine& engine, double seconds, bool wakeOnEvent);
     // Writes the current frame as PNG; false when this renderer cannot.
     virtual bool screenshot(Engine& engine, const std::filesystem::path& file) {
         (void)engine, (void)file;

@@ -75,6 +75,13 @@ int runScript(Driver& d, std::istream& in, const std::string& name,
             return fail(line, "unknown or incomplete step");
         } else if (cmd == "scene") {
             if (!d.loadScene(arg)) return fail(line, "no scene named \"" + arg + "\"");
+        } else if (cmd == "open") {
+            try {
+                d.engine().templates().instantiate(arg);
+            } catch (const TemplateError& e) {
+                return fail(line, std::string("cannot open \"") + arg + "\": " + e.what());
+            }
+            d.frames(1);
         } else if (cmd == "tap") {
             if (!d.tap(arg)) return fail(line, "the tap did not reach \"" + arg + "\"");
         } else if (cmd == "advance") {

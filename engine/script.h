@@ -1,5 +1,6 @@
 // Scripted runs through Driver, one step a line:
 //   scene NAME | tap PATH | back | advance SECONDS | screenshot FILE
+//   open TEMPLATE (a dialog by its template name, at the top of the tree, as an opener would)
 //   drag PATH DX DY (world units, y up) | wheel PATH NOTCHES (positive: towards the start)
 //   wait-until PATH visible|hidden|text=...      (up to 10 s of engine time)
 //   expect PATH text=...|sprite=...|visible|hidden

@@ -59,6 +59,7 @@ public:
     void configure(const Props& props) override;
     void awake() override;
     void update(double dt) override;
+    bool animating() const override { return dragging_ || velocity_ != 0; }
     std::unique_ptr<Behaviour> clone() const override;
 
 private:

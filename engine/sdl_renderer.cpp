@@ -5,6 +5,10 @@
 #include <SDL2/SDL_ttf.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,10 +16,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl_display.h"
 #include "engine/sdl_handles.h"
 #include "engine/sdl_sprite_cache.h"
 #include "engine/sdl_text_cache.h"
@@ -100,6 +106,7 @@ struct SdlRenderer::Impl {
     SurfacePtr surface;  // offscreen target
     RendererPtr ren;
     RemoteImages* remote = nullptr;
+    MainQueue* queue = nullptr;  // wakes the window's event wait while set
     ScaledTextures scaled;
     SpriteCache sprites;
     TextCache texts;
@@ -142,6 +149,47 @@ struct SdlRenderer::Impl {
         return out.w > 0 && out.h > 0;
     }
 
+    // The node drawn next lands on black pixels nothing else has touched in this frame (the
+    // first of a frame or of a dirty rectangle): a translucent sprite drawn 1:1 may be copied
+    // as it looks on black.
+    bool overBlack = false;
+
+    uint32_t targetFormat() {
+        SDL_Surface* s = window ? SDL_GetWindowSurface(win.get()) : surface.get();
+        return s ? s->format->format : SDL_PIXELFORMAT_ARGB8888;
+    }
+
+    // Measuring instead of drawing: what drawNode would cover, inside the node's clips.
+    bool measuring = false;
+    SDL_Rect measured{}, measureClip{};
+    bool measureClipped = false;
+
+    void cover(const SDL_FRect& f) {
+        // A pixel of slack each side: linear filtering reaches past the exact edge.
+        SDL_Rect r{static_cast<int>(std::floor(f.x)) - 1, static_cast<int>(std::floor(f.y)) - 1, 0,
+                   0};
+        r.w = static_cast<int>(std::ceil(f.x + f.w)) + 1 - r.x;
+        r.h = static_cast<int>(std::ceil(f.y + f.h)) + 1 - r.y;
+        if (r.w <= 0 || r.h <= 0) return;
+        if (measureClipped && !SDL_IntersectRect(&r, &measureClip, &r)) return;
+        if (measured.w <= 0 || measured.h <= 0)
+            measured = r;
+        else
+            SDL_UnionRect(&measured, &r, &measured);
+    }
+
+    // The screen box n covers when drawn (w or h 0: nothing).
+    SDL_Rect boxOf(Node* n, const Screen& screen) {
+        measured = {};
+        bool any = false;
+        if (!clipFor(n, screen, measureClip, any)) return measured;
+        measureClipped = any;
+        measuring = true;
+        drawNode(n, screen);
+        measuring = false;
+        return measured;
+    }
+
     // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
     // showing the left fill part of it.
     void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
@@ -162,6 +210,17 @@ struct SdlRenderer::Impl {
         const SDL_Rect* src = fill < 1 ? &part : nullptr;
         SDL_Texture* tex = t.tex.get();
         bool upright = std::abs(degrees) < 0.01f && !mirrored;
+        if (measuring) {
+            if (upright) {
+                cover(dst);
+            } else {
+                // Any turn stays inside the circle about the pivot through the far corner.
+                float rx = std::max(pivot.x, dst.w - pivot.x), ry = std::max(pivot.y, dh - pivot.y);
+                float r = std::hypot(rx, ry);
+                cover({dst.x + pivot.x - r, dst.y + pivot.y - r, 2 * r, 2 * r});
+            }
+            return;
+        }
         if (t.solid && upright) {
             uint32_t c = *t.solid;
             auto mul = [](uint32_t v, float f) {
@@ -185,6 +244,13 @@ struct SdlRenderer::Impl {
             if (r.w <= 0 || r.h <= 0) return;
             if (r.w != t.w || r.h != t.h)
                 if (SDL_Texture* s = scaled.get(t, r.w, r.h)) tex = s;
+            const bool white = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
+            if (overBlack && !t.opaque && white && fill >= 1 &&
+                (tex != t.tex.get() || (r.w == t.w && r.h == t.h)))
+                if (SDL_Texture* f = scaled.overBlack(tex, r.w, r.h, targetFormat())) {
+                    SDL_RenderCopy(ren.get(), f, nullptr, &r);
+                    return;
+                }
             SDL_SetTextureColorMod(tex, byte(tint.r), byte(tint.g), byte(tint.b));
             SDL_SetTextureAlphaMod(tex, byte(tint.a));
             if (t.opaque)
@@ -207,11 +273,22 @@ struct SdlRenderer::Impl {
         SDL_SetTextureAlphaMod(tex, byte(tint.a));
         if (t.opaque)
             SDL_SetTextureBlendMode(tex, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (upright)
+        if (upright) {
             SDL_RenderCopyF(ren.get(), tex, src, &dst);
-        else
-            SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
-                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            return;
+        }
+        // The software renderer would resample the sprite before turning it, every frame.
+        if (soft && fill >= 1) {
+            int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+            if (w > 0 && h > 0 && (w != t.w || h != t.h))
+                if (SDL_Texture* s = scaled.get(t, w, h)) {
+                    SDL_SetTextureColorMod(s, byte(tint.r), byte(tint.g), byte(tint.b));
+                    SDL_SetTextureAlphaMod(s, byte(tint.a));
+                    tex = s;
+                }
+        }
+        SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
+                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
@@ -232,13 +309,34 @@ struct SdlRenderer::Impl {
         if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
         SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t inv = 255 - a;
-        const uint32_t pr = r * a, pg = g * a, pb = b * a;
+        // Each channel: (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, no division.
+        const uint32_t pr = r * a + 128, pg = g * a + 128, pb = b * a + 128;
+        auto div255 = [](uint32_t t) { return (t + (t >> 8)) >> 8; };
         for (int y = area.y; y < area.y + area.h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                     static_cast<size_t>(y) * surface->pitch);
-            // (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, without a division.
-            auto div255 = [](uint32_t t) { return (t + 128 + ((t + 128) >> 8)) >> 8; };
-            for (int x = area.x; x < area.x + area.w; ++x) {
+            int x = area.x;
+            const int end = area.x + area.w;
+#if defined(__SSE2__)
+            // Four pixels at a time in 16-bit lanes (bytes B, G, R, A in memory); the same
+            // arithmetic, so the same pixels.
+            const __m128i zero = _mm_setzero_si128(),
+                          keep = _mm_set1_epi16(static_cast<short>(inv));
+            const __m128i add = _mm_setr_epi16(static_cast<short>(pb), static_cast<short>(pg),
+                                               static_cast<short>(pr), 0, static_cast<short>(pb),
+                                               static_cast<short>(pg), static_cast<short>(pr), 0);
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+            for (; x + 4 <= end; x += 4) {
+                auto* at = reinterpret_cast<__m128i*>(row + x);
+                const __m128i d = _mm_loadu_si128(at);
+                __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add);
+                __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add);
+                lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+                hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+            }
+#endif
+            for (; x < end; ++x) {
                 const uint32_t d = row[x];
                 const uint32_t nr = div255(pr + (d >> 16 & 0xff) * inv);
                 const uint32_t ng = div255(pg + (d >> 8 & 0xff) * inv);
@@ -279,6 +377,10 @@ struct SdlRenderer::Impl {
         Vec3 p = n->worldPosition();
         Vec2 c = screen.toPixels({p.x, p.y});
         SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};
+        if (measuring) {
+            cover(r);
+            return;
+        }
         SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ren.get(), 255, 0, 255, 160);
         SDL_RenderFillRectF(ren.get(), &r);
@@ -352,14 +454,25 @@ struct SdlRenderer::Impl {
         return s && s->format->BytesPerPixel == 4 ? s : nullptr;
     }
 
-    // Draws order[from, to) with the clip rectangles of their ancestors.
-    void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen) {
-        bool clipped = false;
+    // Draws order[from, to) with the clip rectangles of their ancestors; with an area, only the
+    // nodes whose box meets it, clipped to it.
+    void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen,
+                   const SDL_Rect* area = nullptr) {
+        bool clipped = false, first = from == 0 || area;
         for (size_t i = from; i < to; ++i) {
             Node* n = order[i];
             SDL_Rect clip;
             bool any = false;
+            if (area) {
+                auto box = boxes.find(n);
+                if (box == boxes.end() || !SDL_HasIntersection(&box->second, area)) continue;
+            }
             if (!clipFor(n, screen, clip, any)) continue;
+            if (area) {
+                if (any && !SDL_IntersectRect(&clip, area, &clip)) continue;
+                if (!any) clip = *area;
+                any = true;
+            }
             if (any) {
                 SDL_RenderSetClipRect(ren.get(), &clip);
                 clipped = true;
@@ -367,7 +480,9 @@ struct SdlRenderer::Impl {
                 SDL_RenderSetClipRect(ren.get(), nullptr);
                 clipped = false;
             }
+            overBlack = std::exchange(first, false);
             drawNode(n, screen);
+            overBlack = false;
         }
         SDL_RenderSetClipRect(ren.get(), nullptr);
     }
@@ -393,6 +508,99 @@ struct SdlRenderer::Impl {
                 row);
     }
 
+    // Dirty rectangles: the box each node covered when last drawn, and the order it was drawn
+    // in. A frame where only some nodes changed redraws the boxes they left and entered, and
+    // the window shows only those.
+    std::unordered_map<const Node*, SDL_Rect> boxes;
+    std::vector<Node*> lastOrder;
+    SDL_Surface* lastTarget = nullptr;
+    int lastW = 0, lastH = 0;
+    uint64_t lastFull = ~uint64_t{0};
+    std::vector<SDL_Rect> shown;  // what the last frame changed on the target
+    bool shownAll = true;
+    double drawnShare = 1;
+    // Past this share of the screen, a frame drawn whole costs no more.
+    static constexpr double kWholeShare = 0.6;
+    static constexpr size_t kMaxRects = 8;
+
+    static long area(const SDL_Rect& r) {
+        return static_cast<long>(r.w) * r.h;
+    }
+
+    // Adds r to the list, merging rectangles that overlap or nearly touch.
+    static void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+        if (r.w <= 0 || r.h <= 0) return;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                SDL_Rect u;
+                SDL_UnionRect(&rects[i], &r, &u);
+                if (area(u) > (area(rects[i]) + area(r)) * 5 / 4) continue;
+                r = u;
+                rects.erase(rects.begin() + static_cast<ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+        rects.push_back(r);
+        if (rects.size() <= kMaxRects) return;
+        SDL_Rect all = rects[0];
+        for (auto& x : rects) SDL_UnionRect(&all, &x, &all);
+        rects.assign(1, all);
+    }
+
+    // The rectangles of target that differ from the last frame drawn into it; false when the
+    // frame must be drawn whole. Fills now with every node's box.
+    bool dirtyRects(const std::vector<Node*>& order, const Screen& screen, uint64_t since,
+                    std::unordered_map<const Node*, SDL_Rect>& now, std::vector<SDL_Rect>& out) {
+        std::vector<const Node*> kept;  // unchanged nodes, in this frame's order
+        std::unordered_map<const Node*, bool> redrawn;
+        for (Node* n : order) {
+            auto old = boxes.find(n);
+            if (old != boxes.end() && !changedSince(n, since)) {
+                now[n] = old->second;
+                kept.push_back(n);
+                continue;
+            }
+            redrawn[n] = true;
+            SDL_Rect box = now[n] = boxOf(n, screen);
+            if (old != boxes.end()) addDirty(out, old->second);
+            addDirty(out, box);
+        }
+        // A node that stayed the same but moved in the order (a sort order, a new parent)
+        // would need every node between; draw the frame whole.
+        size_t k = 0;
+        for (Node* n : lastOrder) {
+            auto it = now.find(n);
+            if (it == now.end()) {
+                addDirty(out, boxes[n]);  // gone: what it covered shows again
+            } else if (redrawn.count(n)) {
+                continue;
+            } else if (k < kept.size() && kept[k] == n) {
+                ++k;
+            } else if (std::find(kept.begin() + static_cast<ptrdiff_t>(k), kept.end(), n) !=
+                       kept.end()) {
+                return false;
+            }
+        }
+        SDL_Rect bounds{0, 0, screen.width, screen.height};
+        long total = 0;
+        for (auto& r : out) {
+            SDL_IntersectRect(&r, &bounds, &r);
+            total += area(r);
+        }
+        std::erase_if(out, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+        drawnShare = static_cast<double>(total) / std::max(1L, area(bounds));
+        return drawnShare <= kWholeShare;
+    }
+
+    // A node draws differently when it or an ancestor changed.
+    static bool changedSince(const Node* n, uint64_t c) {
+        for (; n; n = n->parent())
+            if (n->changeStamp() > c) return true;
+        return false;
+    }
+
     void drawFrame(Engine& engine) {
         const Screen& screen = engine.screen();
         if (!window && (surface->w != screen.width || surface->h != screen.height))
@@ -404,19 +612,46 @@ struct SdlRenderer::Impl {
         const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount();
         const uint64_t since = std::exchange(lastDrawn, now);
         SDL_Surface* target = softTarget();
+        shownAll = true, shown.clear(), drawnShare = 1;
         if (!target) {
-            layer = {};
+            layer = {}, boxes.clear(), lastOrder.clear(), lastTarget = nullptr;
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
             SDL_RenderClear(ren.get());
             drawRange(order, 0, order.size(), screen);
+            sprites.endFrame(scaled);
             return;
         }
-        // A node draws differently when it or an ancestor changed.
-        auto changedSince = [](const Node* n, uint64_t c) {
-            for (; n; n = n->parent())
-                if (n->changeStamp() > c) return true;
-            return false;
-        };
+        std::unordered_map<const Node*, SDL_Rect> nowBoxes;
+        nowBoxes.reserve(order.size());
+        std::vector<SDL_Rect> dirty;
+        const bool sameTarget = target == lastTarget && target->w == lastW && target->h == lastH &&
+                                full == lastFull && !lastOrder.empty();
+        bool partial = sameTarget && dirtyRects(order, screen, since, nowBoxes, dirty);
+        lastTarget = target, lastW = target->w, lastH = target->h, lastFull = full;
+        lastOrder = order;
+        if (partial) {
+            boxes = std::move(nowBoxes);
+            shownAll = false, shown = dirty;
+            SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
+            for (const SDL_Rect& r : dirty) {
+                SDL_RenderSetClipRect(ren.get(), nullptr);
+                SDL_RenderFillRect(ren.get(), &r);
+                drawRange(order, 0, order.size(), screen, &r);
+            }
+            return;
+        }
+        drawnShare = 1;
+        boxes.clear();
+        for (Node* n : order) boxes[n] = boxOf(n, screen);
+        drawWhole(order, screen, target, since, now, full);
+        // Every texture of this frame was asked for: the ones it does not show may go.
+        sprites.endFrame(scaled);
+    }
+
+    // The whole frame, from the cached bottom layer when it still holds.
+    void drawWhole(const std::vector<Node*>& order, const Screen& screen, SDL_Surface* target,
+                   uint64_t since, uint64_t now, uint64_t full) {
         size_t still = 0;  // the bottom nodes unchanged since the last frame
         while (still < order.size() && !changedSince(order[still], since)) ++still;
         bool reusable = layer.pixels && layer.pixels->w == target->w &&
@@ -449,6 +684,18 @@ struct SdlRenderer::Impl {
             layer.fullRedraws = full;
         }
         drawRange(order, still, order.size(), screen);
+    }
+
+    // Shows the frame drawn: only its changed rectangles when the window's surface is drawn
+    // in software.
+    void present() {
+        if (!window || shownAll || !soft) {
+            SDL_RenderPresent(ren.get());
+            return;
+        }
+        SDL_RenderFlush(ren.get());
+        if (!shown.empty())
+            SDL_UpdateWindowSurfaceRects(win.get(), shown.data(), static_cast<int>(shown.size()));
     }
 
     void outputSize(int& w, int& h) {
@@ -521,10 +768,19 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     m.win.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                  h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!m.win) throw RendererError(std::string("cannot open a window: ") + SDL_GetError());
+    // Work posted by a worker wakes an idle loop waiting on the window's events.
+    if (static const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1)) {
+        m.queue = &engine.mainQueue();
+        m.queue->setWake([] {
+            SDL_Event e{};
+            e.type = wake;
+            SDL_PushEvent(&e);
+        });
+    }
     SDL_SetWindowMinimumSize(m.win.get(), 270, 480);
     // A GL that rasterises on the CPU (llvmpipe under Xvfb or a remote desktop) is several
     // times slower than SDL's own blitter with the fast paths below.
-    const bool softGl = softwareGl();
+    const bool softGl = withoutDirectRendering(m.win.get()) || softwareGl();
     // SDL's software renderer draws into the window's surface, which X11 would otherwise hand
     // to a GL texture each frame: that software GL again.
     if (softGl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -540,7 +796,17 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     m.setScreenSize(engine, ow, oh);
 }
 
-SdlRenderer::~SdlRenderer() = default;
+SdlRenderer::~SdlRenderer() {
+    if (impl_->queue) impl_->queue->setWake({});
+}
+
+void SdlRenderer::wait(Engine& engine, double seconds, bool wakeOnEvent) {
+    if (!impl_->window || !wakeOnEvent) {
+        Renderer::wait(engine, seconds, wakeOnEvent);
+        return;
+    }
+    if (seconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
 
 std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* height) {
     Impl& m = *impl_;
@@ -558,6 +824,14 @@ std::vector<uint32_t> SdlRenderer::capture(Engine& engine, int* width, int* heig
 
 bool SdlRenderer::windowed() const {
     return impl_->window;
+}
+
+double SdlRenderer::lastDrawnShare() const {
+    return impl_->drawnShare;
+}
+
+size_t SdlRenderer::spriteBytes() const {
+    return impl_->sprites.bytes();
 }
 
 size_t SdlRenderer::placeholderCount() const {
@@ -667,7 +941,7 @@ void SdlRenderer::pollEvents(Engine& engine) {
 
 void SdlRenderer::render(Engine& engine) {
     impl_->drawFrame(engine);
-    SDL_RenderPresent(impl_->ren.get());
+    impl_->present();
     if (impl_->window && !impl_->presented) {
         impl_->presented = true;
         if (double ms = millisecondsSinceStart(); ms >= 0)

@@ -41,6 +41,8 @@ public:
 
     void pollEvents(Engine& engine) override;
     void render(Engine& engine) override;
+    // A window waits on its event queue, which a post to the main queue also wakes.
+    void wait(Engine& engine, double seconds, bool wakeOnEvent) override;
     // Draws the tree as it stands now and writes it as PNG (folders are created).
     bool screenshot(Engine& engine, const std::filesystem::path& file) override;
 
@@ -48,6 +50,11 @@ public:
     std::vector<uint32_t> capture(Engine& engine, int* width, int* height);
 
     bool windowed() const;
+    // The share of the target the last frame drew: 1 drawn whole, less when only the boxes of
+    // the nodes that changed were redrawn, 0 when nothing had changed.
+    double lastDrawnShare() const;
+    // Bytes of sprite pixels kept (SpriteCache's budget bounds what no frame shows).
+    size_t spriteBytes() const;
     // Sprite names drawn as the magenta placeholder so far (each logged once).
     size_t placeholderCount() const;
 

@@ -3,6 +3,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -89,6 +92,82 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     return (scaled_[key] = std::move(out)).get();
 }
 
+SDL_Texture* ScaledTextures::overBlack(SDL_Texture* tex, int w, int h, uint32_t format) {
+    auto key = std::make_tuple(tex, w, h);
+    if (auto it = flat_.find(key); it != flat_.end()) return it->second.get();
+    size_t size = static_cast<size_t>(w) * h * 4;
+    // Made only for what is drawn first (a background): never worth emptying the cache for.
+    if (bytes_ + size > kBudget) return nullptr;
+    TexturePtr out(SDL_CreateTexture(ren_, format, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!out) return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(ren_);
+    SDL_Rect clip;
+    bool clipped = SDL_RenderIsClipEnabled(ren_);
+    SDL_RenderGetClipRect(ren_, &clip);
+    SDL_SetRenderTarget(ren_, out.get());
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_RenderClear(ren_);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_Rect all{0, 0, w, h};
+    SDL_RenderCopy(ren_, tex, nullptr, &all);
+    SDL_SetRenderTarget(ren_, before);
+    SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
+    SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_NONE);
+    bytes_ += size;
+    return (flat_[key] = std::move(out)).get();
+}
+
+void ScaledTextures::forget(SDL_Texture* tex) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (std::get<0>(it->first) != tex) {
+            ++it;
+            continue;
+        }
+        forget(it->second.get());  // what was made from the copy
+        bytes_ -= std::min(
+            bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
+        it = scaled_.erase(it);
+    }
+    for (auto it = flat_.begin(); it != flat_.end();) {
+        if (std::get<0>(it->first) != tex) {
+            ++it;
+            continue;
+        }
+        bytes_ -= std::min(
+            bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
+        it = flat_.erase(it);
+    }
+}
+
+void SpriteCache::endFrame(ScaledTextures& scaled) {
+    const uint64_t now = frame_++;
+    if (bytes_ <= kBudget) return;
+    struct Old {
+        uint64_t used;
+        bool sliced;
+        std::string name;
+        std::tuple<std::string, int, int> key;
+    };
+    std::vector<Old> old;
+    for (auto& [name, t] : sprites_)
+        if (t.tex && t.used < now) old.push_back({t.used, false, name, {}});
+    for (auto& [key, t] : sliced_)
+        if (t.tex && t.used < now) old.push_back({t.used, true, "", key});
+    std::sort(old.begin(), old.end(), [](const Old& a, const Old& b) { return a.used < b.used; });
+    for (const Old& o : old) {
+        if (bytes_ <= kBudget) break;
+        Texture& t = o.sliced ? sliced_[o.key] : sprites_[o.name];
+        bytes_ -= std::min(bytes_, static_cast<size_t>(t.w) * t.h * 4);
+        scaled.forget(t.tex.get());
+        if (o.sliced)
+            sliced_.erase(o.key);
+        else
+            sprites_.erase(o.name);
+    }
+}
+
 void SpriteCache::warnOnce(const std::string& key, const std::string& line) {
     if (warned_.insert(key).second) logWarning(line);
 }
@@ -100,8 +179,10 @@ size_t SpriteCache::unknownCount() const {
 }
 
 const Texture* SpriteCache::sprite(const std::string& name) {
-    if (auto it = sprites_.find(name); it != sprites_.end())
+    if (auto it = sprites_.find(name); it != sprites_.end()) {
+        it->second.used = frame_;
         return it->second.tex ? &it->second : nullptr;
+    }
     Texture t;
     const SpriteEntry* e = book_.find(name);
     if (!e) {
@@ -114,12 +195,17 @@ const Texture* SpriteCache::sprite(const std::string& name) {
         warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e->file.string() + ": " +
                            IMG_GetError());
     }
+    t.used = frame_;
+    if (t.tex) bytes_ += static_cast<size_t>(t.w) * t.h * 4;
     auto& slot = sprites_[name] = std::move(t);
     return slot.tex ? &slot : nullptr;
 }
 
 const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images) {
-    if (auto it = sprites_.find(url); it != sprites_.end()) return &it->second;
+    if (auto it = sprites_.find(url); it != sprites_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     const RemoteImages::Image* img = images.find(url);
     if (!img) return nullptr;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->argb.data()), img->w,
@@ -128,12 +214,17 @@ const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images)
     if (!s) return nullptr;
     Texture t = makeTexture(ren_, s.get(), true);
     if (!t.tex) return nullptr;
+    t.used = frame_;
+    bytes_ += static_cast<size_t>(t.w) * t.h * 4;
     return &(sprites_[url] = std::move(t));
 }
 
 const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e, int w, int h) {
     auto key = std::make_tuple(name, w, h);
-    if (auto it = sliced_.find(key); it != sliced_.end()) return &it->second;
+    if (auto it = sliced_.find(key); it != sliced_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
     SurfacePtr& src = sources_[name];
     if (!src) {
         src = loadArgb(e.file);
@@ -157,6 +248,8 @@ const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e
     // A stretched plain sprite (a mask) takes the solid-fill path.
     Texture t = makeTexture(ren_, dst.get(), true);
     if (!t.tex) return nullptr;
+    t.used = frame_;
+    bytes_ += static_cast<size_t>(w) * h * 4;
     return &(sliced_[key] = std::move(t));
 }
 

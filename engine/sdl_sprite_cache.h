@@ -24,6 +24,7 @@ struct Texture {
     // blitted as an opaque interior plus blended borders, which the software blitter does fast.
     int opaqueInset = 0;
     std::optional<uint32_t> solid;  // every pixel this ARGB colour: drawn as a filled rectangle
+    uint64_t used = 0;              // the cache's frame number when last asked for
 };
 
 // A texture of the surface's pixels, with what the fast paths need to know about them.
@@ -33,17 +34,22 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(), bytes_ = 0; }
+    void clear() { scaled_.clear(), flat_.clear(), bytes_ = 0; }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
+    // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
+    // 1:1 onto a cleared frame gives, as a plain copy. Null when that is not possible.
+    SDL_Texture* overBlack(SDL_Texture* tex, int w, int h, uint32_t format);
     size_t bytes() const { return bytes_; }
+    // Drops the copies made from tex (it is about to go).
+    void forget(SDL_Texture* tex);
     // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
     static constexpr size_t kBudget = 48u << 20;
 
 private:
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
-    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_;
+    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
 };
 
 class SpriteCache {
@@ -51,7 +57,7 @@ public:
     explicit SpriteCache(SpriteBook book) : book_(std::move(book)) {}
     // Drops every texture; later ones are made for ren.
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { sprites_.clear(), sliced_.clear(); }
+    void clear() { sprites_.clear(), sliced_.clear(), bytes_ = 0; }
 
     const SpriteBook& book() const { return book_; }
     // The sprite's texture, null when it is unknown or cannot be loaded (logged once).
@@ -62,6 +68,13 @@ public:
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 
     void warnOnce(const std::string& key, const std::string& line);
+
+    // Called after a frame that asked for every texture it shows: past the budget, the
+    // textures that frame did not show go, least recently shown first (a screen left behind
+    // keeps none of its pictures; they load again if it comes back).
+    void endFrame(ScaledTextures& scaled);
+    size_t bytes() const { return bytes_; }
+    static constexpr size_t kBudget = 16u << 20;
     // Sprite names warned about that are not in the book.
     size_t unknownCount() const;
 
@@ -72,6 +85,8 @@ private:
     std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced_;
     std::set<std::string> warned_;
+    uint64_t frame_ = 1;
+    size_t bytes_ = 0;
 };
 
 }  // namespace xq

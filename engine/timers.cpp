@@ -1,6 +1,7 @@
 #include "engine/timers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace xq {
 
@@ -27,6 +28,13 @@ TimerHandle Timers::every(Node* owner, double interval, std::function<void()> fn
     s->fn = std::move(fn);
     timers_.push_back(s);
     return TimerHandle(s);
+}
+
+double Timers::nextDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (auto& s : timers_)
+        if (!s->cancelled && s->remaining != 0 && s->owner.alive()) due = std::min(due, s->due);
+    return due;
 }
 
 void Timers::step(double now) {

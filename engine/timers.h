@@ -38,6 +38,8 @@ public:
     // Fires every timer due at engine time now, in due order.
     void step(double now);
     size_t size() const { return timers_.size(); }
+    // Engine time of the earliest live timer; infinity when none is left.
+    double nextDue() const;
 
 private:
     friend class Engine;

@@ -1,5 +1,8 @@
 #include "engine/workers.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/log.h"
 
 namespace xq {
@@ -7,6 +10,19 @@ namespace xq {
 void MainQueue::post(std::function<void()> fn) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(fn));
+    posted_.notify_one();
+    if (wake_) wake_();
+}
+
+void MainQueue::waitFor(double seconds) {
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)),
+                     [this] { return !queue_.empty(); });
+}
+
+void MainQueue::setWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 void MainQueue::drain() {

@@ -21,15 +21,21 @@ namespace xq {
 
 class MainQueue {
 public:
-    // Any thread.
+    // Any thread. Wakes a waitFor() and calls the wake hook (a window's event wait).
     void post(std::function<void()> fn);
+    // Main thread: waits until something is posted or the seconds have passed.
+    void waitFor(double seconds);
+    // Called from post() on the posting thread; empty: none.
+    void setWake(std::function<void()> wake);
     // Main thread: runs everything posted before the call.
     void drain();
     size_t size() const;
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> wake_;
 };
 
 class Workers {

@@ -56,22 +56,31 @@ std::optional<LevelError> ParseLevel(std::string_view text, Position& out,
     return std::nullopt;
 }
 
-std::string WriteLevel(const Position& p) {
+std::string WriteLevel(const std::vector<ChessInfo>& pieces) {
     nlohmann::ordered_json state = nlohmann::ordered_json::array();
-    for (Player side : {Player::RED, Player::BLACK})
-        for (int x = 0; x < maxX; ++x)
-            for (int y = 0; y < maxY; ++y) {
-                const ChessInfo& c = p.cis[x][y];
-                if (c.color != side) continue;
-                nlohmann::ordered_json zi;
-                zi["c"] = side == Player::RED ? "r" : "b";
-                zi["n"] = LowerName(c.name);
-                zi["pos"] = std::to_string(x) + std::to_string(y);
-                state.push_back(zi);
-            }
+    for (const ChessInfo& c : pieces) {
+        nlohmann::ordered_json zi;
+        zi["c"] = c.color == Player::RED ? "r" : "b";
+        zi["n"] = LowerName(c.name);
+        zi["pos"] = std::to_string(c.coordinate.x) + std::to_string(c.coordinate.y);
+        state.push_back(zi);
+    }
     nlohmann::ordered_json doc;
     doc["state"] = state;
     return doc.dump() + "\n";
+}
+
+std::string WriteLevel(const Position& p) {
+    std::vector<ChessInfo> pieces;
+    for (Player side : {Player::RED, Player::BLACK})
+        for (int x = 0; x < maxX; ++x)
+            for (int y = 0; y < maxY; ++y)
+                if (p.cis[x][y].color == side) {
+                    ChessInfo c = p.cis[x][y];
+                    c.coordinate = {x, y};
+                    pieces.push_back(c);
+                }
+    return WriteLevel(pieces);
 }
 
 }  // namespace XQ

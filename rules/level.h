@@ -24,5 +24,7 @@ std::optional<LevelError> ParseLevel(std::string_view text, Position& out,
                                      std::vector<BoardCoord>* order = nullptr);
 // The level text of a position: pieces in scan order, red first, kinds in lower case.
 std::string WriteLevel(const Position& p);
+// The level text of pieces in the order given (the editor writes its board's order).
+std::string WriteLevel(const std::vector<ChessInfo>& pieces);
 
 }  // namespace XQ

@@ -6,6 +6,7 @@
 #include "shell/app_context.h"
 #include "shell/layout.h"
 #include "table/banners.h"
+#include "table/game_record.h"
 #include "table/panel_game.h"
 
 namespace xq {
@@ -17,6 +18,7 @@ constexpr double kSummarySeconds = 0.3;
 constexpr float kBannerGap = 1.3965f;  // from the result line's anchor down to the board's top
 constexpr float kBoardHeight = 11.3f;  // our board sprite's height at scale 1, with its frame
 constexpr int kLastLevel = 100;
+constexpr size_t kRecordMoves = 4;  // the last moves the summary shows
 
 std::string localTime() {
     std::time_t now = std::time(nullptr);
@@ -103,6 +105,8 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
         if (Node* title = node()->find("content/players/bg/title"))
             title->setTextValue("对弈共" + std::to_string(model_.stepRecords().size()) + "步，" +
                                 t + "\n弈于" + localTime());
+        if (Node* record = node()->find("content/players/bg/record"))
+            record->setTextValue(RecordText(RecordMoves(model_), kRecordMoves, "  "));
         onShowPlayer();
     };
     if (dead) {

@@ -1,7 +1,7 @@
 #include "table/table_services.h"
 
-#include "host/ad_controller.h"
 #include "shell/app_context.h"
+#include "shell/reward_video.h"
 
 namespace xq {
 
@@ -15,34 +15,11 @@ UserInfo& TableUser(PanelBase& panel, const TableOptions& options) {
 
 void ShowTableVideo(PanelBase& panel, const TableOptions& options,
                     std::function<void(std::string)> done) {
-    if (options.showVideo) {
-        options.showVideo(panel.node(), std::move(done));
-        return;
-    }
-    if (AdController* ads = AdControl::GetController()) {
-        ads->ShowVideo(panel.node(), std::move(done));
-        return;
-    }
-    done("FAILED");
+    ShowRewardVideo(panel, options.showVideo, std::move(done));
 }
 
 void PlayRewardVideo(PanelBase& panel, const TableOptions& options, std::function<void()> onShown) {
-    NodeRef self = panel.node();
-    PanelBase* p = &panel;
-    ShowTableVideo(panel, options, [p, self, onShown](const std::string& result) {
-        if (!self) return;
-        AppContext& context = p->context();
-        if (result == "SHOW") {
-            context.audio.muteall(false);
-            onShown();
-        } else if (result == "FAILED") {
-            context.audio.muteall(false);
-            context.instance.App().OpenToast("暂无视频广告，请稍后再试");
-        } else if (result == "ABANDON") {
-            context.audio.muteall(false);
-            context.instance.App().OpenToast("请完整观看视频广告");
-        }
-    });
+    PlayRewardVideo(panel, options.showVideo, std::move(onShown));
 }
 
 }  // namespace xq

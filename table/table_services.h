@@ -15,13 +15,12 @@ namespace xq {
 // table run alone) one kept on the panel's node.
 UserInfo& TableUser(PanelBase& panel, const TableOptions& options);
 
-// A rewarded video: the options' seam when given, else the ad controller. Only a video watched
-// to the end pays; a failure or an early close says why with a toast. Nothing is called once
-// the panel is gone. ShowTableVideo hands done the result: "SHOW", "FAILED" or "ABANDON".
+// The shell's rewarded video (shell/reward_video.h) through the options' seam: ShowTableVideo
+// hands done the result ("SHOW", "FAILED" or "ABANDON").
 void ShowTableVideo(PanelBase& panel, const TableOptions& options,
                     std::function<void(std::string)> done);
 
-// ShowTableVideo, then onShown after a whole video, or the toast of a failed or closed one.
+// After a whole video onShown, else the toast of a failed or closed one.
 void PlayRewardVideo(PanelBase& panel, const TableOptions& options, std::function<void()> onShown);
 
 }  // namespace xq

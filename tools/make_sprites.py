@@ -1172,6 +1172,58 @@ def title_logo():
     return down(img, W, H)
 
 
+# ---------------------------------------------------------------- reward dialogs
+
+def light_rays(N=260, rays=12):
+    """A soft golden sunburst that turns behind what can be claimed."""
+    s = 2
+    C = N * s
+    c = C / 2
+    g = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    d = ImageDraw.Draw(g)
+    for k in range(rays):
+        a = 2 * math.pi * k / rays
+        w = math.pi / rays * 0.55
+        d.polygon([(c, c), (c + C * math.cos(a - w), c + C * math.sin(a - w)),
+                   (c + C * math.cos(a + w), c + C * math.sin(a + w))], fill=(255, 226, 110, 200))
+    d.ellipse((c - C * 0.22, c - C * 0.22, c + C * 0.22, c + C * 0.22), fill=(255, 244, 190, 230))
+    # the rays die out before the sprite's edge: a radial fall-off, no square corners
+    fade = Image.new("L", (C, C), 0)
+    fade.putdata([int(255 * max(0.0, 1 - math.hypot(x - c, y - c) / c) ** 1.3)
+                  for y in range(C) for x in range(C)])
+    img = shaped(blur(g, 3 * s), fade)
+    return down(img, N, N)
+
+
+def loading_ring(N=96):
+    """Twelve dots fading round a circle: the spinner of a dialog that waits for the server."""
+    s = 4
+    C = N * s
+    img = Image.new("RGBA", (C, C), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    c = C / 2
+    for k in range(12):
+        a = -math.pi / 2 + 2 * math.pi * k / 12
+        r = C * 0.38
+        x, y = c + r * math.cos(a), c + r * math.sin(a)
+        g = C * (0.05 + 0.04 * k / 11)
+        d.ellipse((x - g, y - g, x + g, y + g), fill=(236, 160, 40, int(60 + 195 * k / 11)))
+    return down(img, N, N)
+
+
+def reward_sprites():
+    save("sign_light", light_rays())
+    save("sign_ed", seal_stamp("已签"))
+    save("sign_day", sliced_rrect(120, 140, 22, lambda C: lgrad(C, (255, 250, 236), (246, 226, 190)),
+                                  border=(196, 128, 60, 255), bw=4), (30, 30, 30, 30))
+    save("loading", loading_ring())
+    # the sign-in progress: a thin bar that grows from its left end
+    save("sign_bar_bg", sliced_rrect(64, 30, 15, lambda C: lgrad(C, (96, 54, 30), (130, 80, 44)),
+                                     border=(60, 30, 14, 255), bw=2), (15, 14, 15, 14))
+    save("sign_bar", sliced_rrect(64, 18, 9, lambda C: lgrad(C, (255, 236, 120), (240, 150, 20))),
+         (9, 8, 9, 8))
+
+
 # ---------------------------------------------------------------- backgrounds
 
 def ridge(w, base, amp, seed, rough=0.55):
@@ -1363,6 +1415,7 @@ def main():
     save("wheel", wheel())
     save("wheel_pointer", wheel_pointer())
     save("title_logo", title_logo())
+    reward_sprites()
     with open(os.path.join(OUT, "book.json"), "w", encoding="utf-8") as f:
         json.dump({"sprites": dict(sorted(BOOK.items()))}, f, indent=1, ensure_ascii=False)
         f.write("\n")

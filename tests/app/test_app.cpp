@@ -8,6 +8,8 @@
 
 #include "app/app.h"
 #include "app/game_controller.h"
+#include "engine/driver.h"
+#include "table/panel_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace xqtest {
@@ -32,6 +34,71 @@ TEST(AppOptions, BadUseIsAUsageError) {
     for (auto args : std::vector<std::vector<std::string>>{
              {"--scene"}, {"--script", "--headless"}, {"--platform", "pc"}, {"stray"}, {"--level"}})
         EXPECT_THROW(parseAppOptions(args), UsageError) << args[0];
+}
+
+TEST(AppOptions, ShortcutGamesTakeOnlyLevelsAndRoomsThatExist) {
+    struct Case {
+        const char* flag;
+        const char* value;
+        bool ok;
+    };
+    for (auto c : std::vector<Case>{{"--level", "0", true},
+                                    {"--level", "1", true},
+                                    {"--level", "100", true},
+                                    {"--level", "101", false},
+                                    {"--level", "-1", false},
+                                    {"--level", "abc", false},
+                                    {"--level", "7x", false},
+                                    {"--level", "", false},
+                                    {"--level", "0100", false},
+                                    {"--match", "1", true},
+                                    {"--match", "4", true},
+                                    {"--match", "0", false},
+                                    {"--match", "5", false},
+                                    {"--match", "two", false}}) {
+        std::vector<std::string> args{c.flag, c.value};
+        if (c.ok)
+            EXPECT_NO_THROW(parseAppOptions(args)) << c.flag << " " << c.value;
+        else
+            EXPECT_THROW(parseAppOptions(args), UsageError) << c.flag << " " << c.value;
+    }
+}
+
+// The editor saves canju0 into the user data folder; a later run with --level 0 plays it.
+TEST(LevelZero, PlaysTheLevelTheEditorSaved) {
+    TempDir data{"xq-level0"};
+    fs::create_directories(fs::path(data) / "Resources");
+    std::ofstream(fs::path(data) / "Resources" / "canju0.json") << R"({"state":[]})";
+    auto run = [&](const std::vector<std::string>& args, const std::string& scene) {
+        DriverOptions o;
+        o.config.assetsDir = XQ_ASSETS_DIR;
+        o.config.userDataDir = data.path();
+        o.temporaryUserData = false;
+        AppOptions options = parseAppOptions(args);
+        o.setup = [options](Engine& e) { RegisterScenes(e, options); };
+        o.scene = scene;
+        auto d = std::make_unique<Driver>(std::move(o));
+        d->frames(2);
+        return d;
+    };
+    {
+        auto d = run({}, "editor");
+        // Tray pieces 5 (red general), 21 (black general), 1 (red chariot).
+        for (auto [piece, square] : {std::pair{"content/red/5", "3 9"},
+                                     {"content/black/21", "4 0"},
+                                     {"content/red/1", "0 1"}}) {
+            ASSERT_TRUE(d->tap(std::string("editor/") + piece));
+            ASSERT_TRUE(d->tap(std::string("editor/content/board/") + square));
+        }
+        ASSERT_TRUE(d->tap("editor/content/buttons/save"));
+    }
+    auto d = run({"--level", "0"}, "game");
+    Node* g = d->find("game");
+    ASSERT_TRUE(g);
+    PanelGame* game = g->getBehaviour<PanelGame>();
+    EXPECT_EQ(game->model().pieceCount(), 3);
+    EXPECT_EQ(game->model().at({0, 1}).name, XQ::ChessName::CHE);
+    EXPECT_EQ(game->model().at({4, 0}).color, XQ::Player::BLACK);
 }
 
 struct Result {
@@ -80,6 +147,11 @@ TEST(XiangqiBinary, FailingScriptExitsNonZeroNamingTheStep) {
         << r.out;
     EXPECT_EQ(xiangqi("--script /no/such/file").code, 2);
     EXPECT_EQ(xiangqi("--bogus").code, 2);
+    for (const char* bad : {"--level abc", "--level 101", "--level -1", "--match 9"}) {
+        Result r = xiangqi(bad);
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_NE(r.out.find("usage: xiangqi"), std::string::npos) << r.out;
+    }
 }
 
 TEST(XiangqiBinary, CheckAssetsFindsEveryNameInTheShippedBook) {

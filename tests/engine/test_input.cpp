@@ -32,6 +32,29 @@ TEST_F(InputTest, TopmostHandlerWins) {
     EXPECT_EQ(hits, (std::vector<std::string>{"nearer", "ui", "other"}));
 }
 
+TEST_F(InputTest, ANodeWithADragHandlerFollowsTheDragAndIsNotTapped) {
+    Node* piece = button("piece", {1, 1, 0});
+    std::vector<std::pair<DragPhase, Vec2>> seen;
+    piece->setDragHandler([&](Node* n, DragPhase p, Vec2 at) {
+        EXPECT_EQ(n, piece);
+        seen.emplace_back(p, at);
+    });
+    ASSERT_TRUE(d.drag("piece", 2, -1, 4));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front().first, DragPhase::Begin);
+    EXPECT_FLOAT_EQ(seen.front().second.x, 1);
+    EXPECT_EQ(seen.back().first, DragPhase::End);
+    EXPECT_NEAR(seen.back().second.x, 3, 1e-4);
+    EXPECT_NEAR(seen.back().second.y, 0, 1e-4);
+    for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i].first, DragPhase::Move);
+    EXPECT_TRUE(hits.empty());
+    // A press that stays within the slop is still a tap, with no drag.
+    seen.clear();
+    d.tapAt({1, 1});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(hits, (std::vector<std::string>{"piece"}));
+}
+
 TEST_F(InputTest, BlockerSwallowsTapsBehindIt) {
     button("behind", {0, 0, 0});
     Node* mask = d.engine().root()->addChild("mask");

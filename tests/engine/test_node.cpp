@@ -36,6 +36,19 @@ TEST(Node, FindWalksNamesLevelByLevel) {
     EXPECT_EQ(red->path(), "root/content/players/red");
 }
 
+TEST(Node, SiblingIndexDecidesWhichOfTwoNamesakesIsFound) {
+    Node root("root");
+    Node* slot = root.addChild("3");
+    Node* other = root.addChild("4");
+    Node* piece = root.addChild("3");
+    EXPECT_EQ(root.find("3"), slot);
+    piece->setSiblingIndex(slot->siblingIndex());
+    EXPECT_EQ(root.find("3"), piece);
+    EXPECT_EQ(slot->siblingIndex(), 1u);
+    other->setSiblingIndex(99);  // past the end: the last place
+    EXPECT_EQ(root.child(2), other);
+}
+
 TEST(Node, DestroyKillsSubtreeHandlesTweensAndTimers) {
     Driver d(xqtest::testOptions());
     Engine& e = d.engine();

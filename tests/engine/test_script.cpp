@@ -39,7 +39,9 @@ TEST(Script, EveryStepKindPassesOnAMatchingTree) {
             "\n"
             "scene a\n"
             "wait-until sceneA/label text=A\n"
-            "expect board hidden\n");
+            "expect board hidden\n"
+            "open engine_bar\n"
+            "expect bar/fill visible\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("t.txt:2: scene board"), std::string::npos) << r.out;
@@ -60,6 +62,7 @@ TEST(Script, FirstFailingStepStopsTheRunAndNamesItsLine) {
         {"scene board\nwait-until board sprite=mask\n", "wait-until needs"},
         {"jump board\n", "unknown step \"jump\""},
         {"back now\n", "back takes nothing"},
+        {"open engine_nowhere\n", "cannot open \"engine_nowhere\""},
     };
     for (auto& c : cases) {
         ScriptRun r = run(c.script + "expect never/reached visible\n");

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl_renderer.h"
+#include "engine/sdl_sprite_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
@@ -132,6 +133,116 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
         ASSERT_EQ(reused.size(), fresh.size()) << c.what;
         EXPECT_TRUE(reused == fresh) << c.what;
     }
+}
+
+// A frame that redraws only the boxes of the nodes that changed (dirty rectangles) has the
+// pixels of the same frame drawn whole.
+TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
+    // Translucent sprites on the black above the table: the first node of the frame, and one
+    // drawn later that is the first of its own rectangle.
+    auto shadow = [&](float x, float y) {
+        Node* n = engine->root()->addChild("shadow");
+        n->setSprite(Sprite{"shadow"});
+        n->setPosition({x, y, 0});
+        return n;
+    };
+    Node* first = shadow(-3, 8);
+    Node* table = square(engine->root(), 0, 0, 1200, {0.2f, 0.4f, 0.2f, 1});
+    Node* later = shadow(3, 8.3f);
+    Node* piece = square(engine->root(), 1, 1, 120, {0.8f, 0.1f, 0.1f, 1});
+    Node* glass = square(engine->root(), 0.6f, 0.8f, 140, {0.1f, 0.1f, 0.8f, 0.5f});
+    Node* label = engine->root()->addChild("label");
+    label->setText(Text{"将军", 40});
+    label->setPosition({-2, -2, 0});
+    Node* view = engine->root()->addChild("view");
+    view->setSize({300, 200});
+    view->setPosition({-1.5f, 3, 0});
+    view->setClipsChildren(true);
+    Node* content = view->addChild("content");
+    square(content, 0, 0.5f, 150, {1, 1, 0, 1});
+    Node* spinner = square(engine->root(), -3, -5, 80, {1, 1, 1, 0.7f});
+    float turn = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool partial = true;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a piece moved under a translucent one",
+         [&] {
+             piece->setPosition({0.4f, 0.5f, 0});
+         }},
+        {"a sprite turned", [&] { spinner->setRotation(turn += 33); }},
+        {"the first node moved",
+         [&] {
+             first->setPosition({-2.6f, 8.1f, 0});
+         }},
+        {"a later one alone on black moved",
+         [&] {
+             later->setPosition({2.5f, 8.2f, 0});
+         }},
+        {"a text changed", [&] { label->setTextValue("将"); }},
+        {"a piece hidden", [&] { glass->setActive(false); }},
+        {"a piece shown again", [&] { glass->setActive(true); }},
+        {"the clipped content scrolled",
+         [&] {
+             content->setPosition({0.7f, -0.6f, 0});
+         }},
+        {"a piece added",
+         [&] {
+             square(engine->root(), 2, -3, 90, {0.9f, 0.5f, 0.1f, 1});
+         }},
+        {"a piece destroyed", [&] { piece->destroy(); }},
+        {"a piece drawn on top now", [&] { glass->setSortOrder(5); }},
+        {"two far corners",
+         [&] {
+             spinner->setColour({1, 0, 0, 1});
+             view->setPosition({-1.4f, 3, 0});
+         }},
+        {"the table recoloured",
+         [&] {
+             table->setColour({0.3f, 0.3f, 0.3f, 1});
+         },
+         false},
+    };
+    int w = 0, h = 0;
+    renderer->capture(*engine, &w, &h);
+    for (auto& c : cases) {
+        c.change();
+        auto partial = renderer->capture(*engine, &w, &h);
+        double share = renderer->lastDrawnShare();
+        engine->requestRedraw();
+        auto whole = renderer->capture(*engine, &w, &h);
+        ASSERT_EQ(partial.size(), whole.size()) << c.what;
+        EXPECT_TRUE(partial == whole) << c.what;
+        // A window may draw through a GPU, which always draws whole.
+        if (!GetParam()) EXPECT_EQ(share < 0.3, c.partial) << c.what << ": share " << share;
+    }
+}
+
+// Past the budget, a whole frame lets go of the pictures it does not show; one that shows
+// again loads again and draws as before.
+TEST_P(SdlRendererTest, PicturesNoFrameShowsAreLetGoPastTheBudget) {
+    auto picture = [&](const char* name) {
+        Node* n = engine->root()->addChild(name);
+        n->setSprite(Sprite{name});
+        return n;
+    };
+    Node* home = picture("bg_home");
+    picture("bg_table");
+    picture("board");
+    int w = 0, h = 0;
+    auto both = renderer->capture(*engine, &w, &h);
+    const size_t kept = renderer->spriteBytes();
+    ASSERT_GT(kept, SpriteCache::kBudget) << "two 1080 x 1920 pictures and the board, all shown";
+    home->setActive(false);
+    engine->requestRedraw();
+    renderer->capture(*engine, &w, &h);
+    EXPECT_LE(renderer->spriteBytes(), SpriteCache::kBudget);
+    EXPECT_LT(renderer->spriteBytes(), kept);
+    home->setActive(true);
+    engine->requestRedraw();
+    EXPECT_TRUE(renderer->capture(*engine, &w, &h) == both);
 }
 
 TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/level.h"
+#include "rules/steps.h"
 #include "tests/support/positions.h"
 
 using XQ::ChessName;
@@ -63,6 +64,43 @@ TEST(Level, WritesWhatItReads) {
     EXPECT_EQ(text.substr(0, 39), R"({"state":[{"c":"r","n":"ma","pos":"13"})");
     ASSERT_FALSE(XQ::ParseLevel(text, back));
     EXPECT_EQ(XQ::ToFen(back, 2), XQ::ToFen(p, 2));
+}
+
+TEST(Level, WritesPiecesInTheOrderGiven) {
+    XQ::ChessInfo black{1, ChessName::JIANG, Player::BLACK, {4, 9}};
+    XQ::ChessInfo red{1, ChessName::JIANG, Player::RED, {4, 0}};
+    EXPECT_EQ(XQ::WriteLevel(std::vector<XQ::ChessInfo>{red, black}),
+              R"({"state":[{"c":"r","n":"jiang","pos":"40"},{"c":"b","n":"jiang","pos":"49"}]})"
+              "\n");
+    EXPECT_EQ(XQ::WriteLevel(std::vector<XQ::ChessInfo>{}), "{\"state\":[]}\n");
+}
+
+TEST(Steps, SplitsARecordAndReadsItsSteps) {
+    EXPECT_EQ(XQ::SplitSteps("r,1,7,4,7|b,1,2,4,2|\n"),
+              (std::vector<std::string>{"r,1,7,4,7", "b,1,2,4,2"}));
+    EXPECT_TRUE(XQ::SplitSteps(" \n").empty());
+    Player colour = Player::NONE;
+    XQ::BoardCoordMove m;
+    ASSERT_FALSE(XQ::ParseStep("b,1,2,4,2", colour, m));
+    EXPECT_EQ(colour, Player::BLACK);
+    EXPECT_EQ(m, (XQ::BoardCoordMove{{1, 2}, {4, 2}}));
+    EXPECT_EQ(XQ::WriteStep(colour, m), "b,1,2,4,2");
+    struct Case {
+        const char* step;
+        const char* why;
+    };
+    for (auto c : std::vector<Case>{{"", "1 fields"},
+                                    {"r,1,2,4", "4 fields"},
+                                    {"r,1,2,4,2,", "6 fields"},
+                                    {"x,1,2,4,2", "colour \"x\""},
+                                    {"r,1,2,12,2", "to-x \"12\""},
+                                    {"r,1,-2,4,2", "from-y \"-2\""},
+                                    {"r,9,2,4,2", "from square 9,2 is off the board"},
+                                    {"r,1,2,1,2", "the same square"}}) {
+        auto err = XQ::ParseStep(c.step, colour, m);
+        ASSERT_TRUE(err) << c.step;
+        EXPECT_NE(err->message.find(c.why), std::string::npos) << err->message;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "account/constant_value.h"
 #include "engine/driver.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
 #include "host/native_control.h"
 #include "host/native_controller.h"
@@ -95,6 +96,28 @@ TEST_F(AppServices, SameToastTextShowsOnceAnotherTextReplacesAtOnce) {
     app().OpenToast("不能送将");
     d->frames(1);
     EXPECT_EQ(toasts(), 1);
+}
+
+TEST_F(AppServices, AToastDrawsOverTheDialogThatCausedIt) {
+    init();
+    // A dialog's mask and content, high on the top layer as the reward dialogs are.
+    Node* dialog = d->engine().root()->addChild("dialog");
+    for (int order : {80, 90, 99}) {
+        Node* n = dialog->addChild("part" + std::to_string(order));
+        n->setLayer("top");
+        n->setSortOrder(order);
+        n->setSprite(Sprite{"mask", SpriteMode::Sliced});
+        n->setSize({1080, 2600});
+    }
+    dialog->setPosition({0, 1, -4});
+    app().OpenToast("金豆不足");
+    d->advance(0.5);
+    std::vector<Node*> order = drawOrder(d->engine().root(), d->engine().layers());
+    auto at = [&](Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+    const auto info = at(app().ToastList.at("金豆不足")->find("content/info"));
+    for (Node* n : order)
+        for (Node* up = n; up; up = up->parent())
+            if (up == dialog) EXPECT_LT(at(n), info) << n->path();
 }
 
 TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {

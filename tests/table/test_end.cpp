@@ -122,22 +122,24 @@ class FreeBeans : public PanelBase {};
 // A lost match with fewer beans than the stake: "rejoin" offers free beans instead of a new
 // match, when the dialog is there; without it the table stays and says why in the log.
 TEST_F(End, RejoinWithoutTheStakeOpensTheFreeBeansDialogByName) {
+    // A stand-in under a name of its own: the game's real "PanelFree" belongs to the menus.
     TempDir templates{"xq-free-beans"};
-    std::ofstream(templates.file("PanelFree.json"))
-        << R"({"name": "PanelFree", "behaviours": [{"type": "PanelFree"}]})";
+    std::ofstream(templates.file("TestFreeBeans.json"))
+        << R"({"name": "PanelFree", "behaviours": [{"type": "TestFreeBeans"}]})";
     int said = 0;  // error lines naming the dialog
     setLogSink([&](LogLevel level, const std::string& line) {
-        said += level == LogLevel::Error && line.find("PanelFree") != std::string::npos;
+        said += level == LogLevel::Error && line.find("TestFreeBeans") != std::string::npos;
     });
     for (bool registered : {false, true}) {
         SCOPED_TRACE(registered ? "registered" : "not registered");
         said = 0;
         beforeScene = [&](Engine& e) {
             if (!registered) return;
-            e.behaviours().add<FreeBeans>("PanelFree");
+            e.behaviours().add<FreeBeans>("TestFreeBeans");
             e.templates().addDir(templates.path());
         };
         open(0);
+        game->PanelFreeInstantiate = "TestFreeBeans";
         ex().Num = 500;
         game->user().entity.user.dou1 = 300;
         game->onDefeat("红方认输");

@@ -1,0 +1,93 @@
+#include "menus/panel_offline.h"
+
+#include "account/user_info.h"
+#include "menus/reward_flow.h"
+#include "shell/app_context.h"
+
+namespace xq {
+
+namespace {
+constexpr int kVideoFactor = 3;
+}  // namespace
+
+void PanelOffline::configure(const Props& props) {
+    PanelBase::configure(props);
+    if (Node* n = props.getNode("buttonOff_video")) buttonOff_video = n;
+    if (Node* n = props.getNode("loading")) loading = n;
+}
+
+void PanelOffline::awake() {
+    PanelBase::awake();
+    if (buttonOff_video.empty())
+        if (Node* n = node()->find("Content/buttonOff_video")) buttonOff_video = n;
+    if (loading.empty())
+        if (Node* n = node()->find("Content/loading")) loading = n;
+}
+
+void PanelOffline::handlers(HandlerTable& t) {
+    t.on("onButtonOff", this, &PanelOffline::onButtonOff);
+    t.on("onButtonBox", this, &PanelOffline::onButtonBox);
+    t.on("onButtonClosePop", this, &PanelOffline::onButtonClosePop);
+    t.on("onButtonClose", this, &PanelOffline::onButtonClose);
+}
+
+void PanelOffline::onStart(bool isAnimationDone) {
+    if (isAnimationDone) return;
+    node()->setPosition({0, 1, -4});
+    AttachRewardPop(*this);
+    SpinForever(loading.get(), 2);
+    UserInfo* user = RewardUser(*this);
+    if (!user) return;
+    NodeRef self = node();
+    // Answers now and at every return to the foreground, while the dialog lives.
+    user->GetOffLineTime(
+        node(),
+        [this, self](bool ok) {
+            if (!self || !ok) return;
+            if (Node* info = node()->find("Content/info"))
+                info->setTextValue("当前可领取" + std::to_string(App::offlineSum) + "金豆");
+        },
+        false);
+}
+
+void PanelOffline::onButtonOff(Node* item) {
+    if ((loading && loading->activeSelf()) || isOffLine) return;
+    context().audio.playButton(0);
+    if (App::offlineSum <= 0) {
+        context().instance.App().OpenToast("没有可以领取的金豆");
+        return;
+    }
+    auto claimed = std::make_shared<int>(0);
+    ClaimReward(
+        *this, IsVideoButton(item), &isOffLine,
+        [this, claimed](UserInfo& user, const std::string& video,
+                        std::function<void(bool)> answered) {
+            *claimed = App::offlineSum;
+            user.GetOffLineInfo(node(), std::move(answered), std::to_string(*claimed), video, true);
+        },
+        [this, claimed](const std::string& video, int credited) {
+            if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+            const int factor = video == "1" ? kVideoFactor : 1;
+            ShowRewardPop(*this, ShownReward(*claimed * factor, credited), "dou1");
+            if (Node* c = Content.get()) c->setActive(false);
+        });
+}
+
+void PanelOffline::onButtonBox(Node*) {
+    context().audio.playButton(0);
+    isBox = !isBox;
+    if (Node* box = node()->find("Content/buttonBox"))
+        box->setSpriteName(std::string("cb") + (isBox ? "on" : "off"));
+    if (Node* b = buttonOff_video.get()) b->setName(isBox ? "buttonOff_video" : "buttonOff");
+}
+
+void PanelOffline::onButtonClosePop(Node*) {
+    HideRewardPop(*this);
+    closeWith(Payload{});
+}
+
+void PanelOffline::onButtonClose(Node*) {
+    closeWith(Payload{});
+}
+
+}  // namespace xq

@@ -1,0 +1,154 @@
+#include "menus/reward_flow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "account/user_info.h"
+#include "shell/app_context.h"
+#include "shell/reward_video.h"
+
+namespace xq {
+
+namespace {
+
+constexpr int kBeans = 8;
+// The beans leave once the pop-up has grown, one after the other.
+constexpr double kBeanStart = 0.25, kBeanGap = 0.06, kBeanSpread = 0.25, kBeanFlight = 0.55;
+constexpr float kBeanScatter = 0.7f;
+constexpr int kBeanOrder = 95;
+
+const char* const kCounters[] = {"top/dou1/num", "content/players/red/num"};
+
+// Beans of kind from the pop-up's sprite to the counter; the first to land shows the new
+// balance there.
+void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
+    Engine& engine = *panel.engine();
+    Node* counter = RewardCounter(engine);
+    if (!counter || !from) return;
+    // Where the pop-up's bean stands once the pop-up has grown (it starts at scale zero).
+    Vec3 start = from->worldPosition();
+    if (Node* content = from->parent()) {
+        const Vec3 base = content->worldPosition(), at = from->position();
+        start = {base.x + at.x, base.y + at.y, base.z};
+    }
+    const Vec3 end = counter->worldPosition();
+    UserInfo* user = RewardUser(panel);
+    const int balance = user ? user->entity.user.dou1 : 0;
+    auto landed = std::make_shared<bool>(false);
+    NodeRef target = counter;
+    for (int i = 0; i < kBeans; ++i) {
+        Node* bean = engine.root()->addChild("bean");
+        bean->setSpriteName(kind);
+        bean->setLayer(from->layer());
+        bean->setSortOrder(kBeanOrder);
+        bean->setInteractable(false);
+        bean->setWorldPosition({start.x, start.y, 0});
+        bean->setScale(0.0f);
+        const double a = 2 * M_PI * i / kBeans;
+        const Vec3 out{start.x + kBeanScatter * static_cast<float>(std::cos(a)),
+                       start.y + kBeanScatter * static_cast<float>(std::sin(a)), 0};
+        const double leave = kBeanStart + kBeanSpread + i * kBeanGap;
+        tween::scaleTo(bean, 0.8f, kBeanSpread).setDelay(kBeanStart);
+        tween::worldMoveTo(bean, out, kBeanSpread).setDelay(kBeanStart);
+        tween::scaleTo(bean, 0.5f, kBeanFlight).setDelay(leave);
+        NodeRef self = bean;
+        tween::worldMoveTo(bean, {end.x, end.y, 0}, kBeanFlight)
+            .setDelay(leave)
+            .setEase(Ease::InCubic)
+            .onComplete([self, target, landed, balance, user = user != nullptr] {
+                if (Node* b = self.get()) b->destroy();
+                Node* c = target.get();
+                if (!c) return;
+                if (!*landed && user) c->setTextValue(Exchange::GetDouSimple(balance));
+                *landed = true;
+                c->engine()->tweens().kill(c, true);
+                tween::punchScale(c, {0.25f, 0.25f, 0}, 0.25, 6);
+            });
+    }
+}
+
+}  // namespace
+
+UserInfo* RewardUser(PanelBase& panel) {
+    return panel.context().instance.User();
+}
+
+bool IsVideoButton(const Node* item) {
+    return item && item->name().find("video") != std::string::npos;
+}
+
+void ClaimReward(PanelBase& panel, bool video, bool* inFlight, GrantRequest send, Granted granted) {
+    PanelBase* p = &panel;
+    NodeRef self = panel.node();
+    auto claim = [p, self, inFlight, send, granted](const std::string& video) {
+        if (!self) return;
+        UserInfo* user = RewardUser(*p);
+        if (!user) return;
+        *inFlight = true;
+        const int before = user->entity.user.dou1;
+        send(*user, video, [p, self, inFlight, granted, video, before](bool ok) {
+            if (!self) return;
+            *inFlight = false;
+            if (!ok) return;
+            UserInfo* u = RewardUser(*p);
+            granted(video, u ? u->entity.user.dou1 - before : 0);
+        });
+    };
+    if (video) {
+        PlayRewardVideo(panel, {}, [claim] { claim("1"); });
+        return;
+    }
+    claim("0");
+}
+
+int ShownReward(int expected, int credited) {
+    return std::max(0, std::min(expected, credited));
+}
+
+Node* AttachRewardPop(PanelBase& panel) {
+    if (Node* pop = panel.node()->find("pop")) return pop;
+    try {
+        Node* pop = panel.engine()->templates().instantiate("RewardPop", panel.node());
+        pop->setName("pop");
+        pop->setActive(false);
+        return pop;
+    } catch (const TemplateError& err) {
+        logError(std::string("reward pop-up: ") + err.what());
+        return nullptr;
+    }
+}
+
+void ShowRewardPop(PanelBase& panel, int amount, const std::string& kind) {
+    Node* pop = panel.node()->find("pop");
+    if (!pop) return;
+    Node* dou = pop->find("content/dou");
+    if (Node* num = pop->find("content/num")) num->setTextValue(std::to_string(amount));
+    if (dou) dou->setSpriteName(kind + "_big");
+    pop->setActive(true);
+    panel.context().audio.playDou(0);
+    if (amount > 0) FlyBeans(panel, dou, kind);
+}
+
+void HideRewardPop(PanelBase& panel) {
+    if (Node* pop = panel.node()->find("pop")) pop->setActive(false);
+}
+
+bool RewardPopShown(const PanelBase& panel) {
+    Node* pop = panel.node()->find("pop");
+    return pop && pop->activeSelf();
+}
+
+Node* RewardCounter(Engine& engine) {
+    Node* scene = engine.sceneRoot();
+    if (!scene) return nullptr;
+    for (const char* path : kCounters)
+        if (Node* n = scene->find(path); n && n->activeInHierarchy()) return n;
+    return nullptr;
+}
+
+void SpinForever(Node* node, double secondsPerTurn) {
+    if (!node) return;
+    tween::rotateBy(node, -360, secondsPerTurn).setEase(Ease::Linear).setLoops(-1);
+}
+
+}  // namespace xq

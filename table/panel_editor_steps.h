@@ -1,0 +1,65 @@
+// The replay of a recorded game, a developer scene of its own ("editor_steps"; no menu opens
+// it): the standard opening, then the moves of the text resource "steps" one by one, forwards
+// with the step control and backwards with the back control, the last move marked on its two
+// squares. The pieces move as recorded; no rule is applied. The model keeps the position, so a
+// step from an empty square is refused, and names each move in Chinese notation.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/panel_base.h"
+#include "table/chess.h"
+#include "table/game_model.h"
+
+namespace xq {
+
+class PanelEditor_steps : public PanelBase {
+public:
+    // --- set by the scene template
+    NodeRef BoardObject;
+    std::string ChessInstantiate = "chess", BlankInstantiate = "blank", StepInstantiate = "step";
+    float board_space = -1.12f;
+    float board_x = 4.48f;
+    float board_y = 5.04f;
+
+    std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
+    XQ::BoardMap BoardArray{};
+    int BoardType = 2;
+    // Index of the next move to replay.
+    int currentStep = 0;
+    std::vector<std::string> steps;
+
+    void configure(const Props& props) override;
+    void handlers(HandlerTable& t) override;
+    void onStart(bool isAnimationDone) override;
+
+    // Replays steps[currentStep]; past the last step nothing happens. A malformed step changes
+    // nothing and is toasted with its number and fault.
+    void onButtonStep(Node* item);
+    // Takes the last replayed step back; nothing before the first.
+    void onButtonBack(Node* item);
+    bool moveStep(Chess* current, Chess* target, bool isAI);
+    void setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim, bool isRollBack);
+
+    Chess* chessAt(int x, int y) const;
+    const GameModel& model() const { return model_; }
+
+private:
+    void place(const std::string& templateName, const XQ::ChessInfo& info);
+    void markStep(const XQ::BoardCoordMove& m, XQ::Player colour);
+    void clearSteps();
+    void showInfo();
+
+    // What each replayed step did to the scene, so that it can be taken back.
+    struct Played {
+        NodeRef mover, target, blank;  // blank: the one a capture left on the origin
+    };
+    std::vector<Played> played_;
+    std::vector<std::string> moves_;  // the replayed steps in Chinese notation
+    GameModel model_;
+};
+
+}  // namespace xq
