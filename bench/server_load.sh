@@ -6,7 +6,10 @@
 #    requests as the reads, so that wrk's own cost per request is the same on both sides);
 #  - 500 slow connections (one header line every 2 s) while normal requests are timed;
 #  - a 100 MB header flood on one connection, and the server's memory after it;
-#  - kill -9 under grant load, restart, and the ledger audit.
+#  - kill -9 under grant load, restart, and the ledger audit;
+#  - the same reads and grants through nginx (deploy/run-cluster): one process on SQLite, then
+#    one and four processes on one PostgreSQL (a throw-away cluster, scripts/test-postgres, with
+#    its durable defaults), each followed by the ledger audit.
 # Not part of ctest. Usage: bench/server_load.sh [SECONDS]   (env: XQ_SERVER=path/to/binary)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +30,13 @@ NGINX="$(command -v nginx || echo /usr/sbin/nginx)"
 WORK="$(mktemp -d)"
 SERVER_PID=""
 NGINX_PID=""
+FRONT_PID=""
+PG_DIR=""
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill -TERM "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
   if [ -n "$NGINX_PID" ]; then kill -TERM "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true; fi
+  if [ -n "$FRONT_PID" ]; then kill -TERM "$FRONT_PID" 2>/dev/null || true; wait "$FRONT_PID" 2>/dev/null || true; fi
+  if [ -n "$PG_DIR" ]; then bash scripts/test-postgres stop "$PG_DIR" || true; rm -rf "$PG_DIR"; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -47,15 +54,18 @@ start_server() {
 start_server
 
 # Players and their session tokens, as a Lua table for wrk.
-{
-  echo "tokens = {"
-  for i in $(seq 1 "$PLAYERS"); do
-    token="$(curl -fsS -d "uid=bench-$i&from=bench&version=1" "$URL/chess/regedit" |
-      python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')"
-    echo "  \"$token\","
-  done
-  echo "}"
-} >"$WORK/tokens.lua"
+make_tokens() {
+  {
+    echo "tokens = {"
+    for i in $(seq 1 "$PLAYERS"); do
+      token="$(curl -fsS -d "uid=bench-$i&from=bench&version=1" "$URL/chess/regedit" |
+        python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')"
+      echo "  \"$token\","
+    done
+    echo "}"
+  } >"$WORK/tokens.lua"
+}
+make_tokens
 TOKEN1="$(sed -n '2s/.*"\(.*\)".*/\1/p' "$WORK/tokens.lua")"
 curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" \
   >"$WORK/record.json"
@@ -219,3 +229,43 @@ echo "kill -9 under $CONNECTIONS connections of grants; the audit of the databas
 "$SERVER" --audit --db "$DB" || echo "AUDIT FAILED"
 start_server
 echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"
+
+# Behind nginx: the front of deploy/, with its per-address limits opened wide (every wrk
+# connection comes from one address).
+front_bench() {
+  local name="$1" n="$2" db="$3" work="$WORK/front-${1// /-}"
+  mkdir -p "$work"
+  FRONT_RATE=1000000 FRONT_BURST=1000000 FRONT_CONNECTIONS=60000 \
+    SERVER_FLAGS="--register-burst 100000" XQ_SERVER="$SERVER" \
+    bash deploy/run-cluster "$n" "$db" "$work" >"$work/run.out" 2>&1 &
+  FRONT_PID=$!
+  for _ in $(seq 300); do [ -s "$work/front" ] && break; kill -0 "$FRONT_PID" 2>/dev/null || break; sleep 0.1; done
+  [ -s "$work/front" ] || { echo "$name: the front did not start" >&2; cat "$work/run.out" >&2; return 1; }
+  URL="http://$(cat "$work/front")"
+  make_tokens
+  run "$name reads" "$URL" "$WORK/userinfo.lua" reads
+  run "$name grants" "$URL" "$WORK/useraction.lua" grants
+  kill -TERM "$FRONT_PID"
+  wait "$FRONT_PID" 2>/dev/null || true
+  FRONT_PID=""
+  printf '%-28s ' "$name audit"
+  "$SERVER" --audit --db "$db" || echo "AUDIT FAILED"
+}
+
+if [ ! -x "$NGINX" ]; then
+  echo "nginx is missing: no runs behind the front (run scripts/install-deps)"
+  exit 0
+fi
+echo "behind nginx (deploy/nginx.conf.in), $CONNECTIONS connections, ${DURATION}s each"
+front_bench "sqlite x1" 1 "$WORK/front.sqlite"
+if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  echo "PostgreSQL is missing: no runs on it (run scripts/install-deps)"
+  exit 0
+fi
+PG_DIR="$(mktemp -d /tmp/xq-pg-XXXXXX)"
+bash scripts/test-postgres start "$PG_DIR"
+PG_URL="$(cat "$PG_DIR/url")"
+for n in 1 4; do
+  psql -q "$PG_URL" -c "CREATE DATABASE bench_$n"
+  front_bench "postgresql x$n" "$n" "${PG_URL/\/postgres\?//bench_$n?}"
+done

@@ -143,6 +143,18 @@ private:
                          [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
     }
 
+    // Behind the trusted front the client is the address the front names; anyone else is the
+    // socket's peer, whatever its headers say.
+    std::string clientAddress(const Request& req) const {
+        if (server_.limits.trustedProxy.empty() || addr_ != server_.limits.trustedProxy)
+            return addr_;
+        const std::string* named = req.header("x-real-ip");
+        if (!named) return addr_;
+        error_code ec;
+        auto address = net::ip::make_address(*named, ec);
+        return ec ? addr_ : address.to_string();
+    }
+
     void onRead(error_code ec) {
         if (ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::connection_reset || ec == net::error::operation_aborted)
@@ -171,7 +183,7 @@ private:
             type->rfind("application/x-www-form-urlencoded", 0) == 0) {
             formOk = formOk && parseForm(msg.body(), req.params);
         }
-        req.remoteAddr = addr_;
+        req.remoteAddr = clientAddress(req);
         keepAlive_ = msg.keep_alive();
         method_ = req.method;
         path_ = req.path;

@@ -22,6 +22,9 @@ struct HttpLimits {
     std::chrono::milliseconds idleTimeout{30000};      // a kept-alive connection between requests
     int connectionsPerAddress = 256;
     int connections = 20000;
+    // The front (nginx) whose X-Real-IP names the client: the per-address allowances then count
+    // the client, not the front. Empty: the header is never believed.
+    std::string trustedProxy;
 };
 
 class HttpServer {

@@ -17,6 +17,7 @@
 #include "server/identity.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/store/pg_store.h"
 #include "server/store/sqlite_store.h"
 
 namespace {
@@ -56,14 +57,22 @@ int run(const xqs::Options& opt) {
         }
     }
 
-    std::unique_ptr<xqs::SqliteStore> opened;
+    // A PostgreSQL address may carry a password: only its host and database are ever shown.
+    bool postgres = xqs::isPostgresUrl(db);
+    const std::string shown = postgres ? xqs::describePostgresUrl(db) : db;
+    std::unique_ptr<xqs::Store> opened;
     try {
-        opened = std::make_unique<xqs::SqliteStore>(db);
+        if (postgres) {
+            opened = std::make_unique<xqs::PgStore>(db, opt.dbConnections);
+        } else {
+            opened = std::make_unique<xqs::SqliteStore>(db);
+        }
     } catch (const xqs::StoreError& e) {
-        std::cerr << "xiangqi-server: cannot use the database " << db << ": " << e.what() << "\n";
+        std::cerr << "xiangqi-server: cannot use the database " << shown << ": " << e.what()
+                  << "\n";
         return 1;
     }
-    xqs::SqliteStore& store = *opened;
+    xqs::Store& store = *opened;
     if (opt.audit) {
         xqs::AuditReport r = store.audit();
         for (const std::string& line : r.problems) std::cout << line << "\n";
@@ -83,6 +92,7 @@ int run(const xqs::Options& opt) {
     limits.connectionsPerAddress = opt.connectionsPerAddress;
     limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
     limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
+    limits.trustedProxy = opt.trustedProxy;
     // Reads are answered on the I/O threads, so they are as many as the cores.
     int ioThreads = opt.ioThreads > 0
                         ? opt.ioThreads
@@ -102,7 +112,8 @@ int run(const xqs::Options& opt) {
     });
     std::printf("listening on %s:%d\n", opt.bind.c_str(), port);
     std::fflush(stdout);
-    xqs::logLine("xiangqi-server listening on " + opt.bind + ":" + std::to_string(port));
+    xqs::logLine("xiangqi-server listening on " + opt.bind + ":" + std::to_string(port) +
+                 ", database " + shown);
 
     server.run();
     waiter.join();

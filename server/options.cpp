@@ -13,9 +13,13 @@ const char* const USAGE =
     "                      [--max-connections-per-address N] [--request-deadline-ms N]\n"
     "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
+    "                      [--db-connections N] [--trusted-proxy ADDR]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
-    "  --db PATH             SQLite database file (default: server.sqlite in the data folder)\n"
+    "  --db PATH             SQLite database file (default: server.sqlite in the data folder),\n"
+    "                        or a PostgreSQL address postgresql://[user@]host[:port]/dbname;\n"
+    "                        give its password in PGPASSWORD or a PGPASSFILE, not in the address\n"
+    "  --db-connections N    PostgreSQL connections this process opens at most (default 16)\n"
     "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
@@ -25,6 +29,8 @@ const char* const USAGE =
     "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
     "  --idle-timeout-ms N   a kept-alive connection between requests (default 30000)\n"
     "  --access-log          one log line per request (errors are always logged)\n"
+    "  --trusted-proxy ADDR  the address of the front (nginx) in front of the server: its\n"
+    "                        X-Real-IP header names the client for the per-address allowances\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
     "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
     "                        (default 300)\n"
@@ -71,6 +77,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.bind = v;
         } else if (a == "--db") {
             o.db = v;
+        } else if (a == "--db-connections") {
+            auto n = number(1, 1000);
+            if (!n) return std::nullopt;
+            o.dbConnections = static_cast<int>(*n);
         } else if (a == "--day-offset-hours") {
             auto n = number(-14, 14);
             if (!n) return std::nullopt;
@@ -79,6 +89,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(-(int64_t{1} << 40), int64_t{1} << 40);
             if (!n) return std::nullopt;
             o.clockOffsetSeconds = *n;
+        } else if (a == "--trusted-proxy") {
+            o.trustedProxy = v;
         } else if (a == "--login-key-file") {
             o.loginKeyFile = v;
         } else if (a == "--register-burst") {

@@ -11,6 +11,7 @@ struct Options {
     int port = 8787;  // 0: any free port (printed on stdout)
     std::string bind = "127.0.0.1";
     std::string db;                     // empty: the default file in the user data folder
+    int dbConnections = 16;             // PostgreSQL: connections this process opens at most
     std::optional<int> dayOffsetHours;  // unset: local time
     int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
     std::string loginKeyFile;           // the key shared with the desktop host's login
@@ -20,6 +21,7 @@ struct Options {
     int requestDeadlineMs = 10000;  // a request's head and body, from its first byte
     int idleTimeoutMs = 30000;      // a kept-alive connection between requests
     bool accessLog = false;
+    std::string trustedProxy;  // the front's address, whose X-Real-IP names the client
     // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
     int registerBurst = 300;
     int registerPerMinute = 120;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/server/test_database.h"
 #include "tests/support/temp_dir.h"
 
 namespace xqtest {
@@ -19,6 +20,9 @@ public:
     // Starts the server on db with extra flags and waits until it serves.
     ServerProcess(const std::string& db, std::vector<std::string> extraArgs = {},
                   const std::string& logFile = "");
+    // Starts the server on a test's database, its log where the database says.
+    explicit ServerProcess(const TestDatabase& db, std::vector<std::string> extraArgs = {})
+        : ServerProcess(db.url(), std::move(extraArgs), db.logFile()) {}
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -72,5 +76,8 @@ struct Audit {
     std::string report;
 };
 Audit runAudit(const std::string& db);
+inline Audit runAudit(const TestDatabase& db) {
+    return runAudit(db.url());
+}
 
 }  // namespace xqtest

@@ -94,7 +94,7 @@ json bodyOf(const std::string& answer) {
 class Faults : public ::testing::Test {
 protected:
     void start(std::vector<std::string> flags = {}) {
-        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"), flags);
+        server_ = std::make_unique<ServerProcess>(db_, flags);
         cli_ = std::make_unique<httplib::Client>(server_->client());
         accounts_ = std::make_unique<Accounts>(*cli_);
         ASSERT_EQ(accounts_->post("/chess/regedit", {{"uid", "victim"}}).body["result"], "ok");
@@ -113,6 +113,7 @@ protected:
     }
 
     TempDir dir_;
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::unique_ptr<Accounts> accounts_;
@@ -196,6 +197,9 @@ TEST_F(Faults, DeadlinesAndCapsCloseConnections) {
 }
 
 TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
+    if (TestDatabase::onPostgresql())
+        GTEST_SKIP() << "a file's permissions are a SQLite matter; the PostgreSQL run has "
+                        "AnUnreachablePostgresqlIsRefusedWithoutItsPassword";
     TempDir dir;
     const std::string db = dir.file("game.sqlite");
     {
@@ -233,6 +237,25 @@ TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
     EXPECT_NE(out.find("cannot use the database " + db), std::string::npos) << out;
     EXPECT_EQ(out.find("listening"), std::string::npos) << out;
     EXPECT_EQ(bytes(), before);
+}
+
+// The address may carry a password; what the server says about it never does.
+TEST(ServerStore, AnUnreachablePostgresqlIsRefusedWithoutItsPassword) {
+    std::string cmd = std::string("'") + XQ_SERVER_BIN +
+                      "' --port 0 --db 'postgresql://player:pw-not-for-logs@127.0.0.1:1/game' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int status = pclose(f);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("cannot use the database postgresql 127.0.0.1:1/game"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("pw-not-for-logs"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
 }
 
 }  // namespace

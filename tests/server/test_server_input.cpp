@@ -17,7 +17,7 @@ namespace {
 class ServerInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"));
+        server_ = std::make_unique<ServerProcess>(db_);
         cli_ = std::make_unique<httplib::Client>(server_->client());
         accounts_ = std::make_unique<Accounts>(*cli_);
         ASSERT_EQ(accounts_->post("/chess/regedit", {{"uid", "victim"}}).body["result"], "ok");
@@ -62,6 +62,7 @@ protected:
     }
 
     TempDir dir_;
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::unique_ptr<Accounts> accounts_;

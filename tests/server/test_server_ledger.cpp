@@ -2,7 +2,6 @@
 // once, and `--audit` tells whether the balances add up.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "tests/server/server_process.h"
 
@@ -10,16 +9,6 @@ using namespace xqtest;
 using nlohmann::json;
 
 namespace {
-
-void sql(const std::string& db, const std::string& statements) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(h, statements.c_str(), nullptr, nullptr, &err);
-    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(h);
-}
 
 class Ledger : public ::testing::Test {
 protected:
@@ -39,7 +28,7 @@ protected:
     }
 
     TempDir dir_;
-    std::string db_ = dir_.file("game.sqlite");
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::unique_ptr<Accounts> accounts_;
@@ -92,7 +81,7 @@ TEST_F(Ledger, TheAuditNamesEveryBalanceThatDiffersFromItsLedger) {
     stop();
     EXPECT_EQ(runAudit(db_).status, 0) << runAudit(db_).report;
 
-    sql(db_, "UPDATE players SET dou1 = dou1 + 5000 WHERE uid = 'tampered'");
+    db_.sql("UPDATE players SET dou1 = dou1 + 5000 WHERE uid = 'tampered'");
     Audit audit = runAudit(db_);
     EXPECT_EQ(audit.status, 3);
     EXPECT_NE(audit.report.find("tampered: balance 7000, ledger 2000"), std::string::npos)
@@ -101,8 +90,10 @@ TEST_F(Ledger, TheAuditNamesEveryBalanceThatDiffersFromItsLedger) {
 }
 
 TEST_F(Ledger, ABalanceFromBeforeTheLedgerOpensIt) {
+    if (TestDatabase::onPostgresql())
+        GTEST_SKIP() << "the PostgreSQL store began with the ledger: no older database to open";
     // A database as the server kept it before the ledger: players and their balances only.
-    sql(db_, R"sql(
+    db_.sql(R"sql(
 CREATE TABLE players (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL UNIQUE,
     nickname TEXT NOT NULL, headimgurl TEXT NOT NULL, dou1 INTEGER NOT NULL,
     dou2 INTEGER NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, draw INTEGER NOT NULL,

@@ -2,7 +2,6 @@
 // loses no grant the server acknowledged.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -42,7 +41,8 @@ struct Ledger {
 
 TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     TempDir dir;
-    ServerProcess server(dir.file("game.sqlite"));
+    TestDatabase db(dir);
+    ServerProcess server(db);
     auto setup = server.client();
     Accounts accounts(setup);
     for (int p = 0; p < PLAYERS; ++p) {
@@ -129,7 +129,7 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
 
 TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     TempDir dir;
-    const std::string db = dir.file("game.sqlite");
+    TestDatabase db(dir);
     constexpr int WORKERS = 32;
     std::vector<Ledger> ledger(WORKERS);
     std::map<std::string, std::string> tokens;
@@ -197,16 +197,153 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     }
     EXPECT_EQ(restarted.stop(), 0);
 
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &st, nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-    sqlite3_finalize(st);
-    sqlite3_close(handle);
+    if (!TestDatabase::onPostgresql()) {
+        auto check = db.rows("PRAGMA integrity_check");
+        ASSERT_FALSE(check.empty());
+        EXPECT_EQ(check[0][0], "ok");
+    }
 
     // Every balance is its ledger: nothing granted twice, nothing lost between the two.
+    Audit audit = runAudit(db);
+    EXPECT_EQ(audit.status, 0) << audit.report;
+}
+
+// Several processes on one database, as behind a load balancer: every client's requests are
+// spread over all of them, on players they share and on players of their own, and one request
+// id is paid once whichever process hears it, however often.
+TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
+    constexpr int PROCESSES = 4;
+    constexpr int CLIENTS = 64;
+    constexpr int GRANTS_PER_CLIENT = 50;
+    constexpr int SHARED = 8;
+    TempDir dir;
+    TestDatabase db(dir);
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    for (int i = 0; i < PROCESSES; ++i) {
+        servers.push_back(std::make_unique<ServerProcess>(
+            db.url(), std::vector<std::string>{"--threads", "32", "--db-connections", "8"},
+            dir.file("server-" + std::to_string(i) + ".log")));
+    }
+    auto own = [](int c) { return "own-player-" + std::to_string(c); };
+    std::map<std::string, std::string> tokens;
+    {
+        auto setup = servers[0]->client();
+        Accounts accounts(setup);
+        for (int p = 0; p < SHARED; ++p)
+            ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", playerName(p)}}).body["result"],
+                      "ok");
+        for (int c = 0; c < CLIENTS; ++c)
+            ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", own(c)}}).body["result"], "ok");
+        tokens = accounts.tokens;
+    }
+
+    std::mutex mutex;
+    std::map<std::string, int64_t> expected;
+    for (const auto& [uid, token] : tokens) expected[uid] = 2000;
+    std::atomic<int> failures{0}, replayMismatches{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < CLIENTS; ++c) {
+        threads.emplace_back([&, c] {
+            std::vector<httplib::Client> clients;
+            for (auto& s : servers) clients.push_back(s->client());
+            std::vector<Accounts> via;
+            for (auto& cli : clients) {
+                via.emplace_back(cli);
+                via.back().tokens = tokens;
+            }
+            std::mt19937 rng(static_cast<unsigned>(c));
+            for (int i = 0; i < GRANTS_PER_CLIENT; ++i) {
+                bool shared = i % 2 == 0;
+                std::string uid = shared ? playerName(static_cast<int>(rng() % SHARED)) : own(c);
+                std::string rid = "load-" + std::to_string(c) + "-" + std::to_string(i);
+                size_t to = rng() % PROCESSES;
+                // Shared players get paid spins, whose answer names what was paid; a client's
+                // own player wins matches and takes their rewards.
+                bool win = i % 4 == 1;
+                std::string path = shared ? "/chess/spininfo" : "/chess/useraction";
+                httplib::Params params =
+                    shared ? httplib::Params{{"uid", uid}, {"video", "0"}, {"prize", "1"}}
+                           : httplib::Params{{"uid", uid},
+                                             {"type", win ? "match_win" : "video_win"},
+                                             {"video", "0"},
+                                             {"level", "2"},
+                                             {"json", ""}};
+                Answer a =
+                    shared ? via[to].get(path, params, rid) : via[to].post(path, params, rid);
+                if (a.status != 200) {
+                    ++failures;
+                    continue;
+                }
+                int64_t delta = 0;
+                if (a.body["result"] == "ok" && shared) delta = wonSlot(a.body) - 888;
+                if (a.body["result"] == "ok" && !shared && !win) delta = 1000;
+                // Now and then the client never saw the answer and asks another process.
+                if (i % 5 == 0) {
+                    Accounts& other = via[(to + 1 + rng() % (PROCESSES - 1)) % PROCESSES];
+                    Answer again =
+                        shared ? other.get(path, params, rid) : other.post(path, params, rid);
+                    if (again.body != a.body) ++replayMismatches;
+                }
+                std::lock_guard lock(mutex);
+                expected[uid] += delta;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(replayMismatches.load(), 0);
+
+    auto cli = servers[PROCESSES - 1]->client();
+    Accounts accounts(cli);
+    accounts.tokens = tokens;
+    for (const auto& [uid, dou1] : expected) {
+        EXPECT_EQ(accounts.get("/chess/userinfo", {{"uid", uid}}).body["user"]["dou1"], dou1)
+            << uid;
+    }
+    cli.stop();
+    for (auto& s : servers) EXPECT_EQ(s->stop(), 0);
+    Audit audit = runAudit(db);
+    EXPECT_EQ(audit.status, 0) << audit.report;
+}
+
+// The same request sent to two processes at the same moment: one grant, one answer for both.
+TEST(ServerLoad, ARequestRacingToTwoProcessesIsPaidOnce) {
+    constexpr int RACES = 40;
+    TempDir dir;
+    TestDatabase db(dir);
+    ServerProcess a(db.url(), {}, dir.file("a.log"));
+    ServerProcess b(db.url(), {}, dir.file("b.log"));
+    auto setup = a.client();
+    Accounts accounts(setup);
+    ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", "racer"}}).body["result"], "ok");
+
+    int64_t expected = 2000;
+    for (int r = 0; r < RACES; ++r) {
+        std::string rid = "race-request-" + std::to_string(r);
+        httplib::Params params = {{"uid", "racer"}, {"video", "0"}, {"prize", "1"}};
+        Answer answers[2];
+        std::atomic<int> ready{0};
+        auto send = [&](ServerProcess& to, Answer& out) {
+            auto cli = to.client();
+            Accounts mine(cli);
+            mine.tokens = accounts.tokens;
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            out = mine.get("/chess/spininfo", params, rid);
+        };
+        std::thread ta([&] { send(a, answers[0]); });
+        std::thread tb([&] { send(b, answers[1]); });
+        ta.join();
+        tb.join();
+        ASSERT_EQ(answers[0].status, 200) << answers[0].text;
+        ASSERT_EQ(answers[1].status, 200) << answers[1].text;
+        EXPECT_EQ(answers[0].body, answers[1].body) << rid;
+        if (answers[0].body["result"] == "ok") expected += wonSlot(answers[0].body) - 888;
+    }
+    EXPECT_EQ(accounts.get("/chess/userinfo", {{"uid", "racer"}}).body["user"]["dou1"], expected);
+    setup.stop();
+    EXPECT_EQ(a.stop(), 0);
+    EXPECT_EQ(b.stop(), 0);
     Audit audit = runAudit(db);
     EXPECT_EQ(audit.status, 0) << audit.report;
 }

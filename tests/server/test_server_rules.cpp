@@ -1,13 +1,13 @@
 // The grant rules of the game server, driven over real HTTP against the real binary.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "server/identity.h"
 #include "tests/server/server_process.h"
@@ -29,7 +29,7 @@ protected:
         server_.reset();
         extra.insert(extra.end(), {"--day-offset-hours", std::to_string(dayOffsetHours),
                                    "--clock-offset-seconds", std::to_string(clockOffset)});
-        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"), extra);
+        server_ = std::make_unique<ServerProcess>(db_, extra);
         cli_ = std::make_unique<httplib::Client>(server_->client());
     }
 
@@ -60,13 +60,14 @@ protected:
     json user(const std::string& uid) { return call("/chess/userinfo", {{"uid", uid}})["user"]; }
     int64_t dou1(const std::string& uid) { return user(uid)["dou1"].get<int64_t>(); }
     std::string log() {
-        std::ifstream in(dir_.file("game.sqlite.log"));
+        std::ifstream in(db_.logFile());
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
 
     TempDir dir_;
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::map<std::string, std::string> tokens_;  // the session token of each uid
@@ -370,19 +371,13 @@ TEST_F(ServerRules, EventReportsAreStored) {
     EXPECT_EQ(a["result"], "ok");
     cli_.reset();
     EXPECT_EQ(server_->stop(), 0);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir_.file("game.sqlite").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT tempid, name, paras, from_tag, at FROM events", -1, &st,
-                       nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "t-1");
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "open_app");
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), "男");
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), "test");
-    EXPECT_GT(sqlite3_column_int64(st, 4), 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    auto rows = db_.rows("SELECT tempid, name, paras, from_tag, at FROM events");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "t-1");
+    EXPECT_EQ(rows[0][1], "open_app");
+    EXPECT_EQ(rows[0][2], "男");
+    EXPECT_EQ(rows[0][3], "test");
+    EXPECT_GT(std::stoll(rows[0][4]), 0);
 }
 
 TEST_F(ServerRules, LoginCodesResolveOnceWhenSignedWithTheSharedKey) {

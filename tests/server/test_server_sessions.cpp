@@ -13,7 +13,7 @@ namespace {
 class Sessions : public ::testing::Test {
 protected:
     void start(std::vector<std::string> flags = {}) {
-        server_ = std::make_unique<ServerProcess>(dir_.file("game.sqlite"), flags);
+        server_ = std::make_unique<ServerProcess>(db_, flags);
         cli_ = std::make_unique<httplib::Client>(server_->client());
         accounts_ = std::make_unique<Accounts>(*cli_);
     }
@@ -29,6 +29,7 @@ protected:
     }
 
     TempDir dir_;
+    TestDatabase db_{dir_};
     std::unique_ptr<ServerProcess> server_;
     std::unique_ptr<httplib::Client> cli_;
     std::unique_ptr<Accounts> accounts_;
@@ -118,6 +119,39 @@ TEST_F(Sessions, ProbingUnknownUidsRunsOutOfAllowance) {
     EXPECT_EQ(accounts_->post("/chess/regedit", {{"uid", "new-one"}}).status, 429);
     // A known player with its token is not held up.
     EXPECT_EQ(record("known")["dou1"], 2000);
+}
+
+// Behind a front every request comes from its address: the allowance counts the client the
+// front names, and only when the server was told to trust that front.
+TEST_F(Sessions, TheAllowanceCountsTheClientATrustedFrontNames) {
+    struct Case {
+        std::vector<std::string> flags;
+        const char* what;
+        int secondClientStatus;  // a registration from another named client, past the first's
+    };
+    const Case cases[] = {
+        {{"--trusted-proxy", "127.0.0.1"}, "behind a trusted front", 200},
+        {{}, "a header from anyone else", 429},
+        {{"--trusted-proxy", "127.0.0.2"}, "another front trusted", 429},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string tag = std::to_string(n++);
+        std::vector<std::string> flags = {"--register-burst", "2", "--register-per-minute", "0"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        start(flags);
+        auto from = [&](const char* client, const std::string& uid) {
+            return post(*cli_, "/chess/regedit", {{"uid", uid}}, {{"X-Real-IP", client}}).status;
+        };
+        EXPECT_EQ(from("203.0.113.7", "a1-" + tag), 200) << c.what;
+        EXPECT_EQ(from("203.0.113.7", "a2-" + tag), 200) << c.what;
+        EXPECT_EQ(from("203.0.113.7", "a3-" + tag), 429) << c.what;
+        EXPECT_EQ(from("198.51.100.9", "b1-" + tag), c.secondClientStatus) << c.what;
+        accounts_.reset();
+        cli_.reset();
+        EXPECT_EQ(server_->stop(), 0);
+        server_.reset();
+    }
 }
 
 }  // namespace
