@@ -2,7 +2,8 @@
 # Load benchmark of xiangqi-server on loopback with wrk, in one run:
 #  - reads ("/chess/userinfo") and durable grants ("/chess/useraction", each with its session
 #    token and a request id) at 64 connections: requests/s and p99;
-#  - nginx serving the same record as a static file at 64 connections, for the ratio;
+#  - nginx serving the same record as a static file at 64 connections, for the ratio (the same
+#    requests as the reads, so that wrk's own cost per request is the same on both sides);
 #  - 500 slow connections (one header line every 2 s) while normal requests are timed;
 #  - a 100 MB header flood on one connection, and the server's memory after it;
 #  - kill -9 under grant load, restart, and the ledger audit;
@@ -120,8 +121,8 @@ run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
 
 if [ -x "$NGINX" ]; then
   chmod 755 "$WORK"  # nginx's workers run as another user
-  mkdir -p "$WORK/nginx/www" "$WORK/nginx/tmp"
-  cp "$WORK/record.json" "$WORK/nginx/www/record.json"
+  mkdir -p "$WORK/nginx/www/chess" "$WORK/nginx/tmp"
+  cp "$WORK/record.json" "$WORK/nginx/www/chess/userinfo"
   NGINX_PORT=$((20000 + RANDOM % 20000))
   cat >"$WORK/nginx/nginx.conf" <<CONF
 worker_processes 4;
@@ -143,8 +144,8 @@ http {
 CONF
   "$NGINX" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" 2>"$WORK/nginx/stderr" &
   NGINX_PID=$!
-  for _ in $(seq 50); do curl -fsS -o /dev/null "http://127.0.0.1:$NGINX_PORT/record.json" 2>/dev/null && break; sleep 0.1; done
-  run "nginx static record" "http://127.0.0.1:$NGINX_PORT/record.json" "" nginx
+  for _ in $(seq 50); do curl -fsS -o /dev/null "http://127.0.0.1:$NGINX_PORT/chess/userinfo" 2>/dev/null && break; sleep 0.1; done
+  run "nginx static record" "http://127.0.0.1:$NGINX_PORT" "$WORK/userinfo.lua" nginx
   awk -v r="$RPS_reads" -v n="$RPS_nginx" 'BEGIN { printf "reads / nginx static: %.2f\n", r / n }'
 else
   echo "nginx is missing: no static comparison (run scripts/install-deps)"

@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -71,11 +72,21 @@ struct HttpServer::Impl {
         : handlers(h),
           limits(l),
           accessLog(log),
-          ioThreadCount(ioThreads),
+          ioThreadCount(std::max(1, ioThreads)),
           count(l.connections, l.connectionsPerAddress),
-          ioc(ioThreads),
+          iocs(makeContexts(ioThreadCount)),
           workers(static_cast<size_t>(workerCount)),
-          acceptor(net::make_strand(ioc)) {}
+          acceptor(*iocs.front()) {
+        for (auto& ioc : iocs) keepRunning.push_back(net::make_work_guard(*ioc));
+    }
+
+    // One context per I/O thread, each run by its thread alone: no queue shared by all the
+    // threads (and its lock), and a connection's handlers never run at once without a strand.
+    static std::vector<std::unique_ptr<net::io_context>> makeContexts(int n) {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (int i = 0; i < n; ++i) out.push_back(std::make_unique<net::io_context>(1));
+        return out;
+    }
 
     void accept();
 
@@ -85,7 +96,10 @@ struct HttpServer::Impl {
     const int ioThreadCount;
     // Before the I/O parts: connections still queued there are counted out when they go.
     ConnectionCount count;
-    net::io_context ioc;
+    std::vector<std::unique_ptr<net::io_context>> iocs;
+    // Keeps each context running while it has no connection yet.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
+    size_t nextContext = 0;  // connections are dealt to the contexts in turn
     net::thread_pool workers;
     tcp::acceptor acceptor;
 };
@@ -257,7 +271,8 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+    net::io_context& target = *iocs[nextContext++ % iocs.size()];
+    acceptor.async_accept(target, [this](error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (!ec) {
             error_code e;
@@ -313,9 +328,9 @@ int HttpServer::listen(const std::string& address, int port) {
 void HttpServer::run() {
     impl_->accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->ioThreadCount; ++i)
-        threads.emplace_back([this] { impl_->ioc.run(); });
-    impl_->ioc.run();
+    for (size_t i = 1; i < impl_->iocs.size(); ++i)
+        threads.emplace_back([this, i] { impl_->iocs[i]->run(); });
+    impl_->iocs.front()->run();
     for (auto& t : threads) t.join();
 }
 
@@ -324,7 +339,7 @@ void HttpServer::stop() {
         error_code ignored;
         impl_->acceptor.close(ignored);
     });
-    impl_->ioc.stop();
+    for (auto& ioc : impl_->iocs) ioc->stop();
 }
 
 }  // namespace xqs

@@ -436,6 +436,14 @@ constexpr size_t MAX_BATCH = 1024;
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+    // Each connection is used by one thread at a time, so SQLite's own locks are not needed;
+    // the memory statistics would take a process-wide lock on every allocation. Too late (and
+    // ignored) once SQLite has started.
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
     auto c = std::make_unique<SqliteConnection>(path_);
     c->exec("BEGIN IMMEDIATE");
     try {
@@ -453,6 +461,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     }
     writerConnection_ = std::move(c);
     writer_ = std::thread([this] { write(); });
+    waker_ = std::thread([this] { wakeCommitted(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -462,6 +471,12 @@ SqliteStore::~SqliteStore() {
     }
     queued_.notify_all();
     writer_.join();
+    {
+        std::lock_guard lock(doneMutex_);
+        writerDone_ = true;
+    }
+    batchDone_.notify_one();
+    waker_.join();
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
@@ -492,9 +507,13 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
         Grant g;
         g.fn = &fn;
         {
-            std::unique_lock lock(queueMutex_);
+            std::lock_guard lock(queueMutex_);
             queue_.push_back(&g);
-            queued_.notify_one();
+        }
+        queued_.notify_one();
+        {
+            // done is set, and the caller woken, under this lock: g outlives the wake.
+            std::unique_lock lock(doneMutex_);
             g.committed.wait(lock, [&] { return g.done; });
         }
         if (g.error) std::rethrow_exception(g.error);
@@ -533,13 +552,24 @@ void SqliteStore::write() {
         }
         commitBatch(batch);
         {
-            std::lock_guard lock(queueMutex_);
-            for (Grant* g : batch) {
-                g->done = true;
-                g->committed.notify_one();
-            }
+            std::lock_guard lock(doneMutex_);
+            committed_.insert(committed_.end(), batch.begin(), batch.end());
         }
+        batchDone_.notify_one();
         batch.clear();
+    }
+}
+
+void SqliteStore::wakeCommitted() {
+    std::unique_lock lock(doneMutex_);
+    for (;;) {
+        batchDone_.wait(lock, [&] { return writerDone_ || !committed_.empty(); });
+        if (committed_.empty()) return;  // the writer has stopped, nobody is left waiting
+        for (Grant* g : committed_) {
+            g->done = true;
+            g->committed.notify_one();
+        }
+        committed_.clear();
     }
 }
 

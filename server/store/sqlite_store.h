@@ -2,7 +2,8 @@
 // The SQLite backend of the player store: one database file in WAL mode, a pool of read
 // connections (one per concurrent read), prepared statements cached per connection. Grants go to
 // one writer thread, which runs all that are waiting in one transaction (each in a savepoint of
-// its own) and one sync, and lets each caller go on only once its batch is durable.
+// its own) and one sync, and lets each caller go on only once its batch is durable. Waking the
+// callers is a thread's work of its own, so the writer goes on to the next batch meanwhile.
 
 #include <condition_variable>
 #include <deque>
@@ -41,6 +42,7 @@ private:
     void release(std::unique_ptr<SqliteConnection> c);
     void write();
     void commitBatch(std::vector<Grant*>& batch);
+    void wakeCommitted();
 
     std::string path_;
     std::mutex mutex_;  // guards idle_
@@ -52,6 +54,12 @@ private:
     std::deque<Grant*> queue_;
     bool stopping_ = false;
     std::thread writer_;
+
+    std::mutex doneMutex_;  // guards each Grant's done, committed_ and writerDone_
+    std::condition_variable batchDone_;
+    std::vector<Grant*> committed_;  // durable, their callers not woken yet
+    bool writerDone_ = false;
+    std::thread waker_;
 };
 
 }  // namespace xqs
