@@ -234,7 +234,8 @@ TEST_F(ClientFaults, ADamagedLevelFileLeavesTheTableWithAToastAndLosesNothing) {
         if (c.broken) {
             ASSERT_TRUE(until([&] { return app().ToastList.count("关卡数据损坏") == 1; }))
                 << logText();
-            ASSERT_TRUE(until([&] { return atHome(); }));
+            // Back to the level map the shortcut set (page 1).
+            ASSERT_TRUE(until([&] { return d_->find("select3") != nullptr; }));
             EXPECT_EQ(d_->find("game"), nullptr);
             EXPECT_TRUE(logged("canju3")) << logText();
         } else {

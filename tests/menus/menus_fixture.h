@@ -23,7 +23,6 @@ using namespace xq;
 class MenusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UserInfo::clearListeners();
         setLogSink([this](LogLevel, const std::string& line) { logs.push_back(line); });
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
@@ -48,7 +47,6 @@ protected:
     void TearDown() override {
         d.reset();
         setLogSink({});
-        UserInfo::clearListeners();
     }
 
     UserEntity::User& me() { return account->entity.user; }
