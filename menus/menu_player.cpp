@@ -1,15 +1,15 @@
 #include "menus/menu_player.h"
 
+#include <cstdlib>
+
 #include "engine/remote_images.h"
 #include "shell/app_context.h"
 
 namespace xq {
 
-UserInfo& MenuUser(PanelBase& panel) {
-    if (UserInfo* u = panel.context().instance.User()) return *u;
-    if (UserInfo* own = panel.node()->getBehaviour<UserInfo>()) return *own;
-    return *panel.node()->addBehaviour<UserInfo>();
-}
+namespace {
+constexpr int kAvatars = 20;
+}  // namespace
 
 Sprite AvatarSprite(const std::string& headimgurl) {
     Sprite s;
@@ -17,7 +17,9 @@ Sprite AvatarSprite(const std::string& headimgurl) {
         s.name = headimgurl;
         s.fallback = "head1";
     } else {
-        s.name = "head" + (headimgurl.empty() ? std::string("1") : headimgurl);
+        // An avatar number "1" to "20" is a sprite of the book; anything else is the first.
+        int n = std::atoi(headimgurl.c_str());
+        s.name = "head" + std::to_string(n >= 1 && n <= kAvatars ? n : 1);
     }
     return s;
 }

@@ -1,4 +1,4 @@
-// What the menus show of the player: the account's record and the avatar sprite of a picture.
+// The avatar sprite of a player's picture, as the menus show it.
 #pragma once
 
 #include <string>
@@ -8,12 +8,8 @@
 
 namespace xq {
 
-// The player's account: the one on "AppState", else (a screen opened alone, as by --scene) one
-// kept on the panel's node, whose record is empty and whose local values are the store's.
-UserInfo& MenuUser(PanelBase& panel);
-
-// The avatar of a picture: "head" followed by an avatar number, or a picture address drawn
-// with head1 until it arrives (and for good when it cannot be had); head1 for no picture.
+// The avatar of a picture: "head" followed by an avatar number 1 to 20, or a picture address
+// drawn with head1 until it arrives (and for good when it cannot be had); head1 otherwise.
 Sprite AvatarSprite(const std::string& headimgurl);
 void ShowAvatar(Node* icon, const std::string& headimgurl);
 

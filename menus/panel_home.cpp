@@ -5,8 +5,8 @@
 
 #include "account/constant_value.h"
 #include "account/user_info.h"
-#include "engine/remote_images.h"
 #include "host/ad_controller.h"
+#include "menus/menu_player.h"
 #include "shell/app_context.h"
 #include "shell/dialogs.h"
 #include "shell/layout.h"
@@ -20,7 +20,6 @@ namespace {
 const char* const kQuitToast = "再按一次返回退出";
 const char* const kQipuToast = "正在加快制作中";
 constexpr double kQuitSeconds = 1.0;
-constexpr int kAvatars = 20;
 
 // The quick-start label of each match room.
 const std::array<const char*, 4> kRoomLabels = {"(竞技-新手上路）", "(竞技-高手过招）",
@@ -28,14 +27,6 @@ const std::array<const char*, 4> kRoomLabels = {"(竞技-新手上路）", "(竞
 // The label of each endgame page, 25 levels each.
 const std::array<const char*, 4> kMapLabels = {"(残局-经典棋局）", "(残局-怡情雅趣）",
                                                "(残局-攻伐杀着）", "(残局-金戈铁马)"};
-
-// The sprite of a player's picture: an address is fetched (the template's fallback shows
-// meanwhile), an avatar number "1" to "20" is a sprite of the book.
-std::string avatarSprite(const std::string& headimgurl) {
-    if (RemoteImages::isAddress(headimgurl)) return headimgurl;
-    int n = std::atoi(headimgurl.c_str());
-    return "head" + std::to_string(n >= 1 && n <= kAvatars ? n : 1);
-}
 
 }  // namespace
 
@@ -134,7 +125,8 @@ void PanelHome::showRecord() {
     if (!u) return;
     const UserEntity::User& p = u->entity.user;
     setText("top/player/name", p.nickname);
-    setSprite("top/player/icon", avatarSprite(p.headimgurl));
+    // An address is fetched; the template's fallback shows meanwhile.
+    setSprite("top/player/icon", AvatarSprite(p.headimgurl).name);
     setText("top/dou1/num", Exchange::GetDouSimple(p.dou1));
     setText("top/dou2/num", Exchange::GetDouSimple(p.dou2));
     setSprite("top/player/title", Exchange::GetPlayerRank(p.win));

@@ -29,7 +29,7 @@ void PanelInfo::onStart(bool isAnimationDone) {
     node()->setPosition({0, 1, -4});
     Node* c = Content ? Content.get() : node()->find("Content");
     if (!c) return;
-    const UserEntity::User& me = MenuUser(*this).entity.user;
+    const UserEntity::User& me = record().entity.user;
     auto text = [c](const char* path, const std::string& value) {
         if (Node* n = c->find(path)) n->setTextValue(value);
     };

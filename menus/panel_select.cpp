@@ -39,7 +39,7 @@ void PanelSelect::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelSelect::user() {
-    return MenuUser(*this);
+    return record();
 }
 
 const UserEntity::User& PanelSelect::ui() {

@@ -22,7 +22,7 @@ void PanelSelect2::handlers(HandlerTable& t) {
 }
 
 const UserEntity::User& PanelSelect2::ui() {
-    return MenuUser(*this).entity.user;
+    return record().entity.user;
 }
 
 std::string PanelSelect2::ProgressTitle(int canju) {

@@ -24,7 +24,7 @@ void PanelSelect3::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelSelect3::user() {
-    return MenuUser(*this);
+    return record();
 }
 
 const UserEntity::User& PanelSelect3::ui() {

@@ -90,7 +90,7 @@ void PanelToplist::onStart(bool isAnimationDone) {
     Node* head = HeadInstantiate.get();
     Node* list = node()->find("scroll/content");
     if (!head || !list) return;
-    const UserEntity::User& me = MenuUser(*this).entity.user;
+    const UserEntity::User& me = record().entity.user;
     const int place = Place(me.dou1);
     // Step 2. The twenty rows, cloned from the live own row before it shows the player.
     const float y0 = head->position().y;

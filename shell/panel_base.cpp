@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/user_info.h"
 #include "shell/app_context.h"
 
 namespace xq {
@@ -13,6 +14,12 @@ constexpr double kOpenSeconds = 0.2;
 
 AppContext& PanelBase::context() const {
     return AppContext::of(*engine());
+}
+
+UserInfo& PanelBase::record() const {
+    if (UserInfo* u = context().instance.User()) return *u;
+    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
+    return *node()->addBehaviour<UserInfo>();
 }
 
 void PanelBase::configure(const Props& props) {

@@ -24,6 +24,7 @@
 namespace xq {
 
 class AppContext;
+class UserInfo;
 
 enum class PANEL_AGENT : int { DESTROY = 0 };
 
@@ -68,6 +69,8 @@ public:
     void closeWith(const Payload& payload);
     // The services of the app this panel runs in.
     AppContext& context() const;
+    // The player's record: the app's, else one of this panel's own (a panel opened alone).
+    UserInfo& record() const;
     // openPanel in this panel's engine.
     template <class T>
     T* openPanel(const std::string& templateName, Node* parent = nullptr) const;

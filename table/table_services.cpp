@@ -8,9 +8,7 @@ namespace xq {
 UserInfo& TableUser(PanelBase& panel, const TableOptions& options) {
     if (options.user)
         if (UserInfo* u = options.user()) return *u;
-    if (UserInfo* u = panel.context().instance.User()) return *u;
-    if (UserInfo* own = panel.node()->getBehaviour<UserInfo>()) return *own;
-    return *panel.node()->addBehaviour<UserInfo>();
+    return panel.record();
 }
 
 void ShowTableVideo(PanelBase& panel, const TableOptions& options,
