@@ -4,8 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -79,8 +82,27 @@ protected:
         return n;
     }
 
+    // Runs build/xiangqi headless with a script of tests/data/scripts against serverUrl, on the
+    // shared user data folder and a settings folder of its own, stderr folded into out; the
+    // exit code.
+    int runGameBinary(const std::string& serverUrl, const std::string& args,
+                      const std::string& script, std::string& out) {
+        std::string cmd = "cd '" + config_.path() + "' && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+                          config_.path() + "' XIANGQI_DATA_DIR='" + data_.path() +
+                          "' XIANGQI_SERVER_URL='" + serverUrl + "' '" + XQ_BUILD_DIR +
+                          "/xiangqi' --headless " + args + " --script '" + XQ_TEST_DATA_DIR +
+                          "/scripts/" + script + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     TempDir data_;
     TempDir serverDir_;
+    TempDir config_{"xq-config"};
     std::unique_ptr<xq::Driver> d_;
 };
 

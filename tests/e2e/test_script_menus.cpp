@@ -1,10 +1,6 @@
 // The built game binary against the real game server: a new player goes through the rooms, the
 // categories, the level map (scrolled and kept), level 1 after the tools offer, the card and
 // the leaderboard, by tests/data/scripts/menus_select.txt, leaving a screenshot of each.
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/e2e/game_launch.h"
@@ -18,19 +14,8 @@ namespace fs = std::filesystem;
 class ScriptedMenus : public GameLaunch {
 protected:
     int xiangqi(const std::string& script, std::string& out) {
-        std::string cmd = "cd '" + config_.path() + "' && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
-                          config_.path() + "' XIANGQI_DATA_DIR='" + data_.path() +
-                          "' XIANGQI_SERVER_URL='" + url(server_) + "' '" + XQ_BUILD_DIR +
-                          "/xiangqi' --headless --script '" + XQ_TEST_DATA_DIR + "/scripts/" +
-                          script + "' 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        std::array<char, 4096> buf;
-        while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runGameBinary(url(server_), "", script, out);
     }
-    TempDir config_{"xq-config"};
     ServerProcess server_{serverDir_.file("s.sqlite")};
 };
 
