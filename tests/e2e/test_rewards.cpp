@@ -202,7 +202,9 @@ TEST_F(Rewards, SignInPaysTheDayOnceAndFiveTimesThroughAVideo) {
         launch(c.fill);
         registerPlayer();
         ASSERT_NE(open("PanelSign"), nullptr);
-        EXPECT_TRUE(shown("PanelSign/Content/loading"));
+        // The spinner until the calendar arrives (a fast server may answer within the frames
+        // of the opening), never both.
+        EXPECT_NE(shown("PanelSign/Content/loading"), shown("PanelSign/Content/all"));
         ASSERT_TRUE(until([&] { return shown("PanelSign/Content/all"); }));
         EXPECT_FALSE(shown("PanelSign/Content/loading"));
         EXPECT_EQ(text("PanelSign/Content/all/day1/num"), "100");
