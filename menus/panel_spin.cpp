@@ -71,11 +71,11 @@ void PanelSpin::onStart(bool isAnimationDone) {
     // Step 1. The wheel starts at a random whole angle.
     if (Node* p = pan.get())
         p->setRotation(static_cast<float>(std::uniform_int_distribution<int>(0, 359)(rng_)));
-    // Step 2.
+    // Step 2. Placed in front, with its reward pop-up and the spinning loader.
     node()->setPosition({0, 1, -4});
     AttachRewardPop(*this);
     SpinForever(loading.get(), 2);
-    // Step 3.
+    // Step 3. Only the loader shows until the wheel's slots arrive.
     show(all, false);
     show(buttonSpin, false);
     show(buttonSpin_video, false);
@@ -83,7 +83,7 @@ void PanelSpin::onStart(bool isAnimationDone) {
     UserInfo* user = RewardUser(*this);
     if (!user) return;
     NodeRef self = node();
-    // Step 4.
+    // Step 4. Ask the server for the slots; fill the wheel and show its buttons.
     user->GetSpinInfo(
         node(),
         [this, self](bool ok) {
@@ -153,7 +153,7 @@ float PanelSpin::pointerAngle(const std::string& pos) const {
 }
 
 void PanelSpin::onPlaySpin(const std::string& pos) {
-    // Step 1.
+    // Step 1. The won slot and the wheel; without them the spin ends here.
     Node* target = slot(pos);
     Node* wheel = pan.get();
     if (!target || !wheel) {
@@ -166,7 +166,7 @@ void PanelSpin::onPlaySpin(const std::string& pos) {
     const int k = std::uniform_int_distribution<int>(kTurnsMin, kTurnsMax)(rng_);
     const bool right = target->worldPosition().x >= wheel->worldPosition().x;
     const float turn = (right ? a + j : -(a + j)) - 360.0f * k;
-    // Step 5.
+    // Step 5. Turn over a random 6.5 to 8 s, easing out.
     const double seconds = std::uniform_real_distribution<double>(kSpinMin, kSpinMax)(rng_);
     NodeRef self = node(), slotRef = target;
     tween::rotateBy(wheel, turn, seconds).setEase(Ease::OutCubic).onComplete([this, self, slotRef] {
