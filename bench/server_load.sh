@@ -10,7 +10,10 @@
 #  - the same reads and grants through nginx (deploy/run-cluster): one process on SQLite, then
 #    one and four processes on one PostgreSQL (a throw-away cluster, scripts/test-postgres, with
 #    its durable defaults), each followed by the ledger audit.
-# Not part of ctest. Usage: bench/server_load.sh [SECONDS]   (env: XQ_SERVER=path/to/binary)
+# Not part of ctest. Usage: bench/server_load.sh [SECONDS]
+# env: XQ_SERVER=path/to/binary; XQ_LOAD_ONLY=reads for the reads against nginx alone;
+#      XQ_LOAD_ROUNDS=N to run those two N times in turn and print the median ratio;
+#      XQ_SERVER_FLAGS="..." more flags for the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +21,9 @@ DURATION="${1:-10}"
 CONNECTIONS=64
 PLAYERS=200
 SERVER="${XQ_SERVER:-build/xiangqi-server}"
+ONLY="${XQ_LOAD_ONLY:-}"
+ROUNDS="${XQ_LOAD_ROUNDS:-1}"
+EXTRA_FLAGS=(${XQ_SERVER_FLAGS:-})  # e.g. "--io-threads 4", for trials
 
 command -v wrk >/dev/null || { echo "wrk is missing: run scripts/install-deps" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is missing: run scripts/install-deps" >&2; exit 1; }
@@ -43,7 +49,7 @@ trap cleanup EXIT
 
 DB="$WORK/bench.sqlite"
 start_server() {
-  "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 \
+  "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 "${EXTRA_FLAGS[@]}" \
     >"$WORK/stdout" 2>>"$WORK/server.log" &
   SERVER_PID=$!
   for _ in $(seq 100); do grep -q '^listening on' "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
@@ -115,11 +121,7 @@ run() {
   eval "RPS_${4:-x}=$rps"
 }
 
-echo "xiangqi-server on $ADDR, $CONNECTIONS connections, ${DURATION}s each, $PLAYERS players"
-run "reads /chess/userinfo" "$URL" "$WORK/userinfo.lua" reads
-run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
-
-if [ -x "$NGINX" ]; then
+start_nginx() {
   chmod 755 "$WORK"  # nginx's workers run as another user
   mkdir -p "$WORK/nginx/www/chess" "$WORK/nginx/tmp"
   cp "$WORK/record.json" "$WORK/nginx/www/chess/userinfo"
@@ -145,11 +147,34 @@ CONF
   "$NGINX" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" 2>"$WORK/nginx/stderr" &
   NGINX_PID=$!
   for _ in $(seq 50); do curl -fsS -o /dev/null "http://127.0.0.1:$NGINX_PORT/chess/userinfo" 2>/dev/null && break; sleep 0.1; done
-  run "nginx static record" "http://127.0.0.1:$NGINX_PORT" "$WORK/userinfo.lua" nginx
-  awk -v r="$RPS_reads" -v n="$RPS_nginx" 'BEGIN { printf "reads / nginx static: %.2f\n", r / n }'
+}
+
+echo "xiangqi-server on $ADDR, $CONNECTIONS connections, ${DURATION}s each, $PLAYERS players"
+if [ -x "$NGINX" ]; then
+  start_nginx
+  # Reads and nginx in turn, ROUNDS times (the machine is noisy): each round's ratio, then the
+  # median.
+  RATIOS=()
+  for round in $(seq "$ROUNDS"); do
+    [ "$ROUNDS" -gt 1 ] && echo "round $round, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    run "reads /chess/userinfo" "$URL" "$WORK/userinfo.lua" reads
+    run "nginx static record" "http://127.0.0.1:$NGINX_PORT" "$WORK/userinfo.lua" nginx
+    RATIOS+=("$(awk -v r="$RPS_reads" -v n="$RPS_nginx" 'BEGIN { printf "%.2f", r / n }')")
+    echo "reads / nginx static: ${RATIOS[-1]}"
+  done
+  if [ "$ROUNDS" -gt 1 ]; then
+    echo "reads / nginx static, median of $ROUNDS rounds: $(printf '%s\n' "${RATIOS[@]}" | sort -n |
+      awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+  fi
+  kill -TERM "$NGINX_PID" 2>/dev/null || true
+  wait "$NGINX_PID" 2>/dev/null || true
+  NGINX_PID=""
 else
+  run "reads /chess/userinfo" "$URL" "$WORK/userinfo.lua" reads
   echo "nginx is missing: no static comparison (run scripts/install-deps)"
 fi
+[ "$ONLY" = reads ] && exit 0
+run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
 
 # Slow connections and a header flood, then the server's memory.
 python3 - "$ADDR" "$TOKEN1" "$SERVER_PID" <<'PY'

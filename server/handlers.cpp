@@ -71,9 +71,30 @@ Handlers::Answer Handlers::registered(const Player& player, const SignCalendar& 
             recordAnswerText("ok", &player, &cal)};
 }
 
+namespace {
+
+// Forgets uid's kept reads when the write to it is over, committed or not, and before its
+// answer leaves.
+class ForgetAfterWrite {
+public:
+    ForgetAfterWrite(RecordCache* cache, const std::string& uid) : cache_(cache), uid_(uid) {}
+    ~ForgetAfterWrite() {
+        if (cache_) cache_->forget(uid_);
+    }
+    ForgetAfterWrite(const ForgetAfterWrite&) = delete;
+    ForgetAfterWrite& operator=(const ForgetAfterWrite&) = delete;
+
+private:
+    RecordCache* cache_;
+    const std::string& uid_;
+};
+
+}  // namespace
+
 std::string Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
     std::optional<std::string> rid = p.requestId();
     std::string text;
+    ForgetAfterWrite forget(cache_, uid);
     store_.transact(Mode::GRANT, [&](Tx& tx) {
         int64_t now = clock_.now();
         if (rid) {
@@ -173,7 +194,35 @@ std::string Handlers::regedit(const Params& p) {
 }
 
 std::string Handlers::readRecord(const Params& p) {
-    return withPlayer(p, p.uid(), Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
+    std::string uid = p.uid();
+    if (!cache_) {
+        return withPlayer(p, uid, Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
+    }
+    // A kept answer goes only to a token the store has accepted for uid.
+    std::optional<std::string> token = p.bearerToken();
+    std::string tokenHash = token ? hashToken(*token) : std::string();
+    int64_t now = clock_.now();
+    int64_t day = clock_.dayOf(now);
+    if (token) {
+        if (auto kept = cache_->find(uid, tokenHash, day)) return *kept;
+    }
+    uint64_t ticket = cache_->ticket(uid);
+    std::string text;
+    bool keep = false;
+    store_.transact(Mode::READ, [&](Tx& tx) {
+        auto player = tx.findPlayer(uid);
+        if (!player) {
+            countStranger(p);
+            text = recordAnswerText("nouser", nullptr, nullptr);
+            return;
+        }
+        authorize(tx, p, uid);
+        SignCalendar cal = signCalendar(tx.signedDays(player->id), day);
+        text = recordAnswerText("ok", &*player, &cal);
+        keep = true;
+    });
+    if (keep) cache_->put(uid, ticket, tokenHash, day, text);
+    return text;
 }
 
 std::string Handlers::userinfo(const Params& p) {
@@ -337,6 +386,7 @@ std::string Handlers::sessionKey(const Params& p) {
     bool fresh = false;
     std::string token;
     if (who) {
+        ForgetAfterWrite forget(cache_, who->unionid);
         store_.transact(Mode::GRANT, [&](Tx& tx) {
             fresh = tx.consumeLoginCode(who->signature, now);
             // A verified login opens a session for its account, new or not.

@@ -11,6 +11,7 @@
 #include "server/game_rules.h"
 #include "server/identity.h"
 #include "server/params.h"
+#include "server/record_cache.h"
 #include "server/session.h"
 #include "server/store/store.h"
 
@@ -18,9 +19,10 @@ namespace xqs {
 
 class Handlers {
 public:
+    // cache: where reads keep their answers, or null to read every record from the store.
     Handlers(Store& store, const Clock& clock, const IdentityProvider& identity,
-             AddressLimiter& strangers)
-        : store_(store), clock_(clock), identity_(identity), strangers_(strangers) {}
+             AddressLimiter& strangers, RecordCache* cache = nullptr)
+        : store_(store), clock_(clock), identity_(identity), strangers_(strangers), cache_(cache) {}
 
     std::string regedit(const Params& p);
     std::string userinfo(const Params& p);
@@ -58,7 +60,8 @@ private:
     std::string withPlayer(const Params& p, const std::string& uid, Store::Mode mode,
                            const std::string& kind, const PlayerOp& op);
     // One GRANT transaction for uid. A request id seen before for uid answers the answer kept
-    // for it and runs nothing; a new one keeps op's answer with it.
+    // for it and runs nothing; a new one keeps op's answer with it. Reads kept for uid are
+    // forgotten before it returns.
     std::string grant(const Params& p, const std::string& uid, const GrantOp& op);
     std::string readRecord(const Params& p);
 
@@ -78,6 +81,7 @@ private:
     const Clock& clock_;
     const IdentityProvider& identity_;
     AddressLimiter& strangers_;
+    RecordCache* cache_;
 };
 
 }  // namespace xqs

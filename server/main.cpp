@@ -17,6 +17,7 @@
 #include "server/identity.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/record_cache.h"
 #include "server/store/pg_store.h"
 #include "server/store/sqlite_store.h"
 
@@ -86,7 +87,18 @@ int run(const xqs::Options& opt) {
     xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
     xqs::IdentityProvider identity(key);
     xqs::AddressLimiter strangers(opt.registerBurst, opt.registerPerMinute);
-    xqs::Handlers handlers(store, clock, identity, strangers);
+    // Reads keep their answers while this process is the only server of its database: a
+    // SQLite file's servers find each other through a lock file beside it; the processes of a
+    // PostgreSQL database may be anywhere, so there every read goes to the store.
+    std::unique_ptr<xqs::SoleServer> sole;
+    std::unique_ptr<xqs::RecordCache> cache;
+    if (!postgres) {
+        sole = std::make_unique<xqs::SoleServer>(db + "-servers");
+        if (sole->alone()) {
+            cache = std::make_unique<xqs::RecordCache>([s = sole.get()] { return s->alone(); });
+        }
+    }
+    xqs::Handlers handlers(store, clock, identity, strangers, cache.get());
 
     xqs::HttpLimits limits;
     limits.connectionsPerAddress = opt.connectionsPerAddress;
