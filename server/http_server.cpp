@@ -1,10 +1,12 @@
 #include "server/http_server.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -211,22 +213,37 @@ private:
         write(std::move(r), false);
     }
 
+    // The head is written here into a buffer the connection keeps, and goes out with the body
+    // in one send: Beast's serializer costs more than the rest of a read's answer.
     void write(Reply reply, bool keepAlive) {
-        auto res = std::make_shared<http::response<http::string_body>>(
-            static_cast<http::status>(reply.status), 11);
-        res->set(http::field::content_type, reply.contentType);
-        res->keep_alive(keepAlive);
-        res->body() = std::move(reply.body);
-        res->prepare_payload();
         if (server_.accessLog) logAccess(reply.status);
         method_.clear();
+        head_.assign("HTTP/1.1 ");
+        appendNumber(head_, reply.status);
+        head_.push_back(' ');
+        auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
+        head_.append(reason.data(), reason.size());
+        head_.append("\r\nContent-Type: ").append(reply.contentType);
+        if (!keepAlive) head_.append("\r\nConnection: close");
+        head_.append("\r\nContent-Length: ");
+        appendNumber(head_, reply.body.size());
+        head_.append("\r\n\r\n");
+        body_ = std::move(reply.body);
         stream_.expires_after(WRITE_DEADLINE);
-        http::async_write(stream_, *res,
-                          [self = shared_from_this(), res, keepAlive](error_code ec, size_t) {
-                              if (ec) return;
-                              if (keepAlive) return self->waitForRequest();
-                              self->closeAfterDrain();
-                          });
+        std::array<net::const_buffer, 2> answer{net::buffer(head_), net::buffer(body_)};
+        net::async_write(stream_, answer,
+                         [self = shared_from_this(), keepAlive](error_code ec, size_t) {
+                             if (ec) return;
+                             if (keepAlive) return self->waitForRequest();
+                             self->closeAfterDrain();
+                         });
+    }
+
+    template <typename Number>
+    static void appendNumber(std::string& out, Number n) {
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+        out.append(digits, end);
     }
 
     // Half-closes, then reads what the peer still sends for a moment and drops it.
@@ -264,6 +281,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     bool keepAlive_ = false;
     std::string method_, path_;
+    std::string head_, body_;  // the answer being written
     std::chrono::steady_clock::time_point started_;
     size_t drained_ = 0;
 };

@@ -24,7 +24,7 @@ const char* const USAGE =
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
     "  --threads N           handler threads, requests served at once (default 64)\n"
-    "  --io-threads N        threads that carry the connections (default one per core)\n"
+    "  --io-threads N        threads that carry the connections (default half the cores)\n"
     "  --max-connections-per-address N  (default 256)\n"
     "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
     "  --idle-timeout-ms N   a kept-alive connection between requests (default 30000)\n"

@@ -1,6 +1,8 @@
 #include "server/record_cache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,9 +86,11 @@ void RecordCache::forget(const std::string& uid) {
 namespace {
 
 // The count of servers that have started on the database, and the byte each running server
-// holds a shared lock on.
+// holds a shared lock on. The file is one page, mapped: reading the count is a load, not a
+// system call, and sees another process's write at once (the same page).
 constexpr off_t COUNT_AT = 0;
 constexpr off_t PRESENCE_AT = 64;
+constexpr size_t FILE_BYTES = 4096;
 
 bool lockRange(int fd, short type, off_t start, off_t len, bool wait) {
     struct flock l {};
@@ -97,12 +101,6 @@ bool lockRange(int fd, short type, off_t start, off_t len, bool wait) {
     return fcntl(fd, wait ? F_SETLKW : F_SETLK, &l) == 0;
 }
 
-bool readCount(int fd, uint64_t& out) {
-    out = 0;
-    ssize_t n = pread(fd, &out, sizeof out, COUNT_AT);
-    return n == 0 || n == static_cast<ssize_t>(sizeof out);
-}
-
 }  // namespace
 
 SoleServer::SoleServer(const std::string& lockPath) {
@@ -110,15 +108,20 @@ SoleServer::SoleServer(const std::string& lockPath) {
     if (fd_ < 0 || !lockRange(fd_, F_RDLCK, PRESENCE_AT, 1, false)) return;
     // Counted first, then looked for others: of two servers starting together, the one that
     // sees no other has counted itself before the other counts itself, and so sees that count.
-    if (!lockRange(fd_, F_WRLCK, COUNT_AT, sizeof count_, true)) return;
-    uint64_t seen = 0;
-    bool counted = readCount(fd_, seen);
+    if (!lockRange(fd_, F_WRLCK, COUNT_AT, sizeof(uint64_t), true)) return;
+    struct stat st {};
+    bool counted = fstat(fd_, &st) == 0 && (st.st_size >= static_cast<off_t>(FILE_BYTES) ||
+                                            ftruncate(fd_, FILE_BYTES) == 0);
     if (counted) {
-        count_ = seen + 1;
-        counted =
-            pwrite(fd_, &count_, sizeof count_, COUNT_AT) == static_cast<ssize_t>(sizeof count_);
+        void* map = mmap(nullptr, FILE_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        counted = map != MAP_FAILED;
+        if (counted) {
+            count_ = static_cast<uint64_t*>(map);
+            mine_ = std::atomic_ref<uint64_t>(*count_).load() + 1;
+            std::atomic_ref<uint64_t>(*count_).store(mine_);
+        }
     }
-    lockRange(fd_, F_UNLCK, COUNT_AT, sizeof count_, false);
+    lockRange(fd_, F_UNLCK, COUNT_AT, sizeof(uint64_t), false);
     if (!counted) return;
     // A POSIX lock never conflicts with its own process's: what is found is another server's.
     struct flock probe {};
@@ -131,13 +134,12 @@ SoleServer::SoleServer(const std::string& lockPath) {
 }
 
 SoleServer::~SoleServer() {
+    if (count_) munmap(count_, FILE_BYTES);
     if (fd_ >= 0) close(fd_);
 }
 
 bool SoleServer::alone() const {
-    if (!aloneAtStart_) return false;
-    uint64_t now = 0;
-    return readCount(fd_, now) && now == count_;
+    return aloneAtStart_ && std::atomic_ref<uint64_t>(*count_).load() == mine_;
 }
 
 }  // namespace xqs

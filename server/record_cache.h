@@ -77,7 +77,8 @@ public:
 private:
     int fd_ = -1;
     bool aloneAtStart_ = false;
-    uint64_t count_ = 0;
+    uint64_t* count_ = nullptr;  // in the mapped file
+    uint64_t mine_ = 0;          // the count this server left there
 };
 
 }  // namespace xqs

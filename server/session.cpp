@@ -25,9 +25,12 @@ std::string newSessionToken() {
 }
 
 std::string hashToken(const std::string& token) {
+    // Fetched once: EVP_sha256() looks the algorithm up again, under a lock every thread
+    // shares, on each digest.
+    static EVP_MD* const SHA256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_Digest(token.data(), token.size(), digest, &len, EVP_sha256(), nullptr) != 1)
+    if (!SHA256 || EVP_Digest(token.data(), token.size(), digest, &len, SHA256, nullptr) != 1)
         throw std::runtime_error("sha256 failed");
     return toHex(digest, len);
 }
