@@ -26,7 +26,7 @@ namespace xqs {
 
 class RecordCache {
 public:
-    explicit RecordCache(std::function<bool()> stillValid, size_t maxEntries = 50000);
+    explicit RecordCache(std::function<bool()> stillValid, size_t maxEntries = 20000);
 
     // The answer for uid if one is kept for this day and token.
     std::shared_ptr<const std::string> find(const std::string& uid, const std::string& tokenHash,
