@@ -139,7 +139,18 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
         parser_->body_limit(server_.limits.bodyBytes);
+        parser_->eager(true);
         started_ = std::chrono::steady_clock::now();
+        // A request already whole in the buffer (the usual case: it came in one piece) is
+        // parsed here, with no read to wait for and so no deadline to set.
+        error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec || used == 0) break;
+        }
+        if (ec == http::error::need_more) ec = {};
+        if (ec || parser_->is_done()) return onRead(ec);
         stream_.expires_after(server_.limits.requestDeadline);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
