@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "engine/deferred_audio.h"
 #include "engine/driver.h"
 #include "engine/log.h"
 #include "engine/script.h"
@@ -115,7 +116,10 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         r.window = true;
         r.width = 540, r.height = 960;
         engine.setRenderer(std::make_unique<SdlRenderer>(engine, r));
-        engine.setAudio(makeAudio(config.assetsDir / "sounds"));
+        // The device opens beside the first frames, not before them; the window (and the
+        // video subsystem) is up first, so SDL is initialised by one thread at a time.
+        engine.setAudio(std::make_unique<DeferredAudio>(
+            [sounds = config.assetsDir / "sounds"] { return makeAudio(sounds); }));
     }
     RegisterScenes(engine, options);
     startHost(engine, options);
