@@ -400,11 +400,15 @@ struct SdlRenderer::Impl {
             t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
                                std::max(1, static_cast<int>(std::lround(h))));
         } else if (e) {
-            t = sprites.sprite(name);
             // A sliced request on a sprite without insets stretches it whole.
             bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
             w = stretch ? n->size().x : e->w;
             h = stretch ? n->size().y : e->h;
+            // Decoded at the size drawTexture draws it.
+            Affine m = n->worldTransform();
+            float k = static_cast<float>(screen.width) / screen.viewWidth() / kPixelsPerUnit;
+            t = sprites.sprite(name, static_cast<int>(std::lround(w * std::hypot(m.a, m.b) * k)),
+                               static_cast<int>(std::lround(h * std::hypot(m.c, m.d) * k)));
         } else {
             sprites.warnOnce(name, "renderer: sprite \"" + name +
                                        "\" is not in the sprite book (node " + n->path() + ")");
