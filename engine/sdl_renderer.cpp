@@ -758,6 +758,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     if (TTF_Init() != 0) throw RendererError(std::string("SDL_ttf: ") + TTF_GetError());
     m.subsystems.ttf = true;
     IMG_Init(IMG_INIT_PNG);
+    m.sprites.decodeAhead(o.decodeAhead);
     int w = o.width > 0 ? o.width : engine.screen().width;
     int h = o.height > 0 ? o.height : engine.screen().height;
     if (!o.window) {

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,11 +49,10 @@ void spans(int src, int lo, int hi, int dst, int out[4], int in[4]) {
     out[0] = 0, out[1] = dlo, out[2] = dst - dhi, out[3] = dst;
 }
 
-// The PNG in the target's own format, so blits never convert pixels.
-SurfacePtr loadArgb(const std::filesystem::path& file) {
-    SurfacePtr raw(IMG_Load(file.c_str()));
-    if (!raw) return nullptr;
-    return SurfacePtr(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+// A picture in the target's own format, so blits never convert pixels.
+SurfacePtr toArgb(SurfacePtr s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
 }  // namespace
@@ -224,6 +224,15 @@ void SpriteCache::endFrame(ScaledTextures& scaled) {
     const uint64_t now = frame_++;
     for (TexturePtr& t : gone_) scaled.forget(t.get());
     gone_.clear();
+    // What was decoded ahead and not drawn by now goes the way of any picture kept.
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        decoded_[it->first] = {it->second.get(), now};
+        it = ahead_.erase(it);
+    }
     std::erase_if(decoded_, [now](const auto& kv) { return kv.second.frame + kKeepDecoded < now; });
     if (bytes_ <= kBudget) return;
     enum class Kind { WHOLE, SHRUNK, SLICED };
@@ -267,8 +276,27 @@ size_t SpriteCache::unknownCount() const {
     return n;
 }
 
+void SpriteCache::decodeAhead(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const SpriteEntry* e = book_.find(name);
+        if (!e || ahead_.count(name)) continue;
+        ahead_[name] = std::async(std::launch::async,
+                                  [file = e->file] { return SurfacePtr(IMG_Load(file.c_str())); });
+    }
+}
+
 SurfacePtr SpriteCache::decode(const std::string& name, const SpriteEntry& e) {
-    SurfacePtr raw(IMG_Load(e.file.c_str()));
+    if (auto kept = decoded_.find(name); kept != decoded_.end()) {
+        SurfacePtr s = std::move(kept->second.pixels);
+        decoded_.erase(kept);
+        if (s) return s;
+    }
+    SurfacePtr raw;
+    if (auto it = ahead_.find(name); it != ahead_.end()) {
+        raw = it->second.get();
+        ahead_.erase(it);
+    }
+    if (!raw) raw.reset(IMG_Load(e.file.c_str()));
     if (!raw) {
         warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e.file.string() + ": " +
                            IMG_GetError());
@@ -276,13 +304,6 @@ SurfacePtr SpriteCache::decode(const std::string& name, const SpriteEntry& e) {
     }
     return raw;
 }
-
-namespace {
-SurfacePtr toArgb(SurfacePtr s) {
-    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
-    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-}
-}  // namespace
 
 const Texture* SpriteCache::whole(const std::string& name, SurfacePtr pixels) {
     Texture t;
@@ -305,14 +326,7 @@ const Texture* SpriteCache::sprite(const std::string& name) {
         sprites_[name] = Texture{};
         return nullptr;
     }
-    SurfacePtr pixels;
-    if (auto kept = decoded_.find(name); kept != decoded_.end()) {
-        pixels = std::move(kept->second.pixels);
-        decoded_.erase(kept);
-    } else {
-        pixels = decode(name, *e);
-    }
-    return whole(name, std::move(pixels));
+    return whole(name, decode(name, *e));
 }
 
 const Texture* SpriteCache::sprite(const std::string& name, int w, int h) {
@@ -374,7 +388,7 @@ const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e
     }
     SurfacePtr& src = sources_[name];
     if (!src) {
-        src = loadArgb(e.file);
+        src = toArgb(decode(name, e));
         if (!src) return nullptr;
         SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
     }

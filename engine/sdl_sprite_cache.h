@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -63,6 +64,7 @@ public:
     explicit SpriteCache(SpriteBook book) : book_(std::move(book)) {}
     // Drops every texture; later ones are made for ren.
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
+    // Pictures being decoded ahead stay: they are pixels, not textures of the old renderer.
     void clear() {
         sprites_.clear(), shrunk_.clear(), decoded_.clear(), sliced_.clear(), bytes_ = 0;
     }
@@ -75,6 +77,9 @@ public:
     // keeps a quarter of the pixels; drawn larger, or at a size that changes (a tween), it is
     // the whole picture, which the renderer resamples per size.
     const Texture* sprite(const std::string& name, int w, int h);
+    // Starts decoding the pictures of these sprites, each on a thread of its own; the texture
+    // of one is made from that decoding. Needs IMG_Init done.
+    void decodeAhead(const std::vector<std::string>& names);
     // The texture of an image from an address, null until it has arrived.
     const Texture* remote(const std::string& url, RemoteImages& images);
     // The sliced sprite stretched to w x h pixels, built once per size.
@@ -108,7 +113,8 @@ private:
         uint64_t frame = 0;
     };
     std::map<std::string, Decoded> decoded_;
-    static constexpr uint64_t kKeepDecoded = 2;  // frames
+    std::map<std::string, std::future<SurfacePtr>> ahead_;  // being decoded
+    static constexpr uint64_t kKeepDecoded = 2;             // frames
     std::vector<TexturePtr> gone_;  // dropped this frame; their resampled copies go at its end
     std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced_;

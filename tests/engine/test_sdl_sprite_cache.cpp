@@ -1,6 +1,6 @@
-// Pictures decoded at the size they are drawn: the area filter that shrinks them, and the cache
-// that keeps one shrunk copy per sprite, or the whole picture when it is drawn larger or at a
-// size that changes.
+// Pictures decoded at the size they are drawn: the area filter that shrinks them, the cache
+// that keeps one shrunk copy per sprite (or the whole picture when it is drawn larger or at a
+// size that changes), and pictures decoded ahead on threads.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -121,6 +121,41 @@ TEST_F(SpriteCacheTest, ASecondSizeTurnsToTheWholePictureForGood) {
     cache.endFrame(scaled);
     EXPECT_EQ(cache.bytes(), 96u * 96 * 4);
     EXPECT_EQ(cache.sprite("chess_shi_red", 48, 48)->w, 96);
+}
+
+// Pictures decoded ahead on threads give the textures of pictures decoded when drawn.
+TEST_F(SpriteCacheTest, DecodedAheadTheyDrawAsDecodedWhenDrawn) {
+    SpriteCache fresh{SpriteBook::load(std::filesystem::path(XQ_ASSETS_DIR) / "sprites")};
+    fresh.reset(ren.get());
+    cache.decodeAhead({"chess_shi_red", "chess_bg_red", "bar_bg", "no_such_sprite"});
+    auto pixels = [&](const Texture* t) {
+        std::vector<uint32_t> px(static_cast<size_t>(t->w) * t->h);
+        SDL_Texture* before = SDL_GetRenderTarget(ren.get());
+        TexturePtr copy(SDL_CreateTexture(ren.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, t->w, t->h));
+        SDL_SetRenderTarget(ren.get(), copy.get());
+        SDL_RenderCopy(ren.get(), t->tex.get(), nullptr, nullptr);
+        SDL_RenderReadPixels(ren.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), t->w * 4);
+        SDL_SetRenderTarget(ren.get(), before);
+        return px;
+    };
+    const Texture* a = cache.sprite("chess_shi_red", 48, 48);
+    const Texture* b = fresh.sprite("chess_shi_red", 48, 48);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pixels(a), pixels(b));
+    a = cache.sprite("chess_bg_red");
+    b = fresh.sprite("chess_bg_red");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pixels(a), pixels(b));
+    const SpriteEntry* bar = cache.book().find("bar_bg");
+    ASSERT_TRUE(bar && bar->slice);
+    a = cache.sliced("bar_bg", *bar, 300, 30);
+    b = fresh.sliced("bar_bg", *bar, 300, 30);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(pixels(a), pixels(b));
+    ScaledTextures scaled;
+    scaled.reset(ren.get());
+    cache.endFrame(scaled);  // nothing left waiting on a thread
 }
 
 TEST_F(SpriteCacheTest, UnknownOrUnreadableSpritesAreNull) {
