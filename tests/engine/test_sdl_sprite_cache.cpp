@@ -1,6 +1,7 @@
 // Pictures decoded at the size they are drawn: the area filter that shrinks them, the cache
 // that keeps one shrunk copy per sprite (or the whole picture when it is drawn larger or at a
 // size that changes), and pictures decoded ahead on threads.
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -88,7 +89,10 @@ protected:
     SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
     RendererPtr ren{SDL_CreateSoftwareRenderer(target.get())};
     SpriteCache cache{SpriteBook::load(std::filesystem::path(XQ_ASSETS_DIR) / "sprites")};
-    void SetUp() override { cache.reset(ren.get()); }
+    void SetUp() override {
+        IMG_Init(IMG_INIT_PNG);  // before any decoding on threads, as the renderer does
+        cache.reset(ren.get());
+    }
 };
 
 // "chess_shi_red" is a 96 x 96 picture.
