@@ -285,6 +285,21 @@ void SpriteCache::decodeAhead(const std::vector<std::string>& names) {
     }
 }
 
+const Texture* SpriteCache::keptShrunk(const std::string& key, int w, int h) {
+    auto it = shrunk_.find(key);
+    if (it == shrunk_.end()) return nullptr;
+    if (it->second.w == w && it->second.h == h) {
+        it->second.used = frame_;
+        return &it->second;
+    }
+    // A second size: from now on the whole picture, resampled per size by the renderer.
+    resized_.insert(key);
+    bytes_ -= std::min(bytes_, static_cast<size_t>(it->second.w) * it->second.h * 4);
+    gone_.push_back(std::move(it->second.tex));
+    shrunk_.erase(it);
+    return nullptr;
+}
+
 SurfacePtr SpriteCache::decode(const std::string& name, const SpriteEntry& e) {
     if (auto kept = decoded_.find(name); kept != decoded_.end()) {
         SurfacePtr s = std::move(kept->second.pixels);
@@ -335,18 +350,8 @@ const Texture* SpriteCache::sprite(const std::string& name, int w, int h) {
     if (!e || w <= 0 || h <= 0 || w >= e->w || h >= e->h || sprites_.count(name) ||
         resized_.count(name))
         return sprite(name);
-    if (auto it = shrunk_.find(name); it != shrunk_.end()) {
-        if (it->second.w == w && it->second.h == h) {
-            it->second.used = frame_;
-            return &it->second;
-        }
-        // A second size: from now on the whole picture, resampled per size by the renderer.
-        resized_.insert(name);
-        bytes_ -= std::min(bytes_, static_cast<size_t>(it->second.w) * it->second.h * 4);
-        gone_.push_back(std::move(it->second.tex));
-        shrunk_.erase(it);
-        return sprite(name);
-    }
+    if (const Texture* t = keptShrunk(name, w, h)) return t;
+    if (resized_.count(name)) return sprite(name);
     SurfacePtr pixels = decode(name, *e);
     if (!pixels || pixels->w != e->w || pixels->h != e->h) return whole(name, std::move(pixels));
     const uint32_t format = pixels->format->format;
@@ -362,17 +367,27 @@ const Texture* SpriteCache::sprite(const std::string& name, int w, int h) {
     return &(shrunk_[name] = std::move(t));
 }
 
-const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images) {
+const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images, int w, int h) {
     if (auto it = sprites_.find(url); it != sprites_.end()) {
         it->second.used = frame_;
         return &it->second;
     }
+    const bool small = w > 0 && h > 0 && !resized_.count(url);
+    if (const Texture* t = small ? keptShrunk(url, w, h) : nullptr) return t;
     const RemoteImages::Image* img = images.find(url);
     if (!img) return nullptr;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->argb.data()), img->w,
                                                     img->h, 32, img->w * 4,
                                                     SDL_PIXELFORMAT_ARGB8888));
     if (!s) return nullptr;
+    // Drawn smaller, shrunk as a sprite of the book is; the pixels stay with RemoteImages.
+    if (small && !resized_.count(url) && w < img->w && h < img->h)
+        if (SurfacePtr less = shrink(s.get(), w, h))
+            if (Texture t = makeTexture(ren_, less.get(), true); t.tex) {
+                t.used = frame_;
+                bytes_ += static_cast<size_t>(w) * h * 4;
+                return &(shrunk_[url] = std::move(t));
+            }
     Texture t = makeTexture(ren_, s.get(), true);
     if (!t.tex) return nullptr;
     t.used = frame_;

@@ -66,7 +66,8 @@ public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
     // Pictures being decoded ahead stay: they are pixels, not textures of the old renderer.
     void clear() {
-        sprites_.clear(), shrunk_.clear(), decoded_.clear(), sliced_.clear(), bytes_ = 0;
+        sprites_.clear(), shrunk_.clear(), gone_.clear(), decoded_.clear(), sliced_.clear();
+        bytes_ = 0;
     }
 
     const SpriteBook& book() const { return book_; }
@@ -80,8 +81,9 @@ public:
     // Starts decoding the pictures of these sprites, each on a thread of its own; the texture
     // of one is made from that decoding. Needs IMG_Init done.
     void decodeAhead(const std::vector<std::string>& names);
-    // The texture of an image from an address, null until it has arrived.
-    const Texture* remote(const std::string& url, RemoteImages& images);
+    // The texture of an image from an address, null until it has arrived; shrunk to w x h
+    // when drawn smaller, as sprite(name, w, h) does (0: the whole image).
+    const Texture* remote(const std::string& url, RemoteImages& images, int w = 0, int h = 0);
     // The sliced sprite stretched to w x h pixels, built once per size.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 
@@ -100,11 +102,14 @@ private:
     // The sprite's picture as decoded, null (logged once) when it cannot be read.
     SurfacePtr decode(const std::string& name, const SpriteEntry& e);
     const Texture* whole(const std::string& name, SurfacePtr pixels);
+    // The shrunk copy of key at w x h; null when there is none, or (a second size) when there
+    // was one, which goes: key is drawn whole from now on.
+    const Texture* keptShrunk(const std::string& key, int w, int h);
 
     SDL_Renderer* ren_ = nullptr;
     SpriteBook book_;
     std::map<std::string, Texture> sprites_;  // by sprite name; tex null: unusable
-    std::map<std::string, Texture> shrunk_;   // by sprite name: the one size it is drawn at
+    std::map<std::string, Texture> shrunk_;   // by sprite name or address: its one drawn size
     std::set<std::string> resized_;           // drawn at more than one size: whole only
     // The whole picture of a sprite just shrunk, kept a few frames: a second size (a tween's
     // next frame) takes it instead of decoding the file again.
