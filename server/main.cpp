@@ -93,11 +93,12 @@ int run(const xqs::Options& opt) {
     limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
     limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
     limits.trustedProxy = opt.trustedProxy;
-    // Reads are answered on the I/O threads, so they are as many as the cores.
+    // Every request is answered on the I/O threads (grants once the store calls back), so they
+    // are as many as the cores.
     int ioThreads = opt.ioThreads > 0
                         ? opt.ioThreads
                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    xqs::HttpServer server(handlers, limits, ioThreads, opt.threads, opt.accessLog);
+    xqs::HttpServer server(handlers, limits, ioThreads, opt.accessLog);
 
     int port = server.listen(opt.bind, opt.port);
     if (port < 0) {
