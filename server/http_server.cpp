@@ -196,9 +196,12 @@ private:
         // from the store's thread, and is written here; the connection holds no thread meanwhile.
         stream_.expires_never();
         server_.unanswered.fetch_add(1, std::memory_order_relaxed);
-        serve(server_.handlers, std::move(req), [self = shared_from_this()](Reply reply) {
+        serve(server_.handlers, std::move(req), [self = shared_from_this()](Reply reply) mutable {
             auto& server = self->server_;
-            net::dispatch(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+            auto executor = self->stream_.get_executor();
+            // The connection goes along with its reply: this callback may end on the store's
+            // thread, which must never be the one to close the connection.
+            net::dispatch(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
                 self->write(std::move(reply), self->keepAlive_);
             });
             if (server.unanswered.fetch_sub(1, std::memory_order_acq_rel) == 1)
