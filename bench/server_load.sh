@@ -6,7 +6,7 @@
 #    requests as the reads, so that wrk's own cost per request is the same on both sides);
 #  - 500 slow connections (one header line every 2 s) while normal requests are timed;
 #  - a 100 MB header flood on one connection, and the server's memory after it;
-#  - kill -9 under grant load, restart, and the ledger audit;
+#  - kill -9 under grant load, restart: every acknowledged grant in the ledger, and the audit;
 #  - the same reads and grants through nginx (deploy/run-cluster): one process on SQLite, then
 #    one and four processes on one PostgreSQL (a throw-away cluster, scripts/test-postgres, with
 #    its durable defaults), each followed by the ledger audit.
@@ -241,8 +241,39 @@ status = answer.split(b"\r\n", 1)[0].decode() or "(connection closed)"
 print(f"header flood: refused with {status} after {sent / 1e6:.1f} MB sent; server memory {before:.1f} MB before, {rss_mb():.1f} MB after")
 PY
 
-# kill -9 under grant load, restart, audit.
-wrk -t 4 -c "$CONNECTIONS" -d 20s -s "$WORK/useraction.lua" "$URL" >/dev/null 2>&1 &
+# kill -9 under grant load, restart, audit. Grants that move beans (a lost match, then its
+# stake back after a video), one connection per wrk thread and one player per connection, so
+# that each answer belongs to the thread's last request: every acknowledged request id is
+# written down, and after the crash each must be in the ledger.
+cat >"$WORK/killload.lua" <<LUA
+dofile("$WORK/tokens.lua")
+local threads = 0
+setup = function(thread)
+  threads = threads + 1
+  thread:set("player", threads)
+end
+local counter, lastId, acked = 0, nil, nil
+init = function() acked = assert(io.open("$WORK/acked-" .. player, "w")) end
+request = function()
+  counter = counter + 1
+  local room = math.floor((counter - 1) / 2) % 4 + 1
+  local kind = counter % 2 == 1 and "match_lose" or "video_lose"
+  lastId = "kill-" .. player .. "-" .. counter
+  return wrk.format("POST", "/chess/useraction",
+                    { ["Content-Type"] = "application/x-www-form-urlencoded",
+                      ["Authorization"] = "Bearer " .. tokens[player],
+                      ["X-Request-Id"] = lastId },
+                    "uid=bench-" .. player .. "&from=bench&version=1&type=" .. kind ..
+                    "&video=0&level=" .. room .. "&json=")
+end
+response = function(status, headers, body)
+  if status == 200 and body:find('"result":"ok"', 1, true) then
+    acked:write("bench-" .. player .. " " .. lastId .. "\n")
+    acked:flush()
+  end
+end
+LUA
+wrk -t "$CONNECTIONS" -c "$CONNECTIONS" -d 20s -s "$WORK/killload.lua" "$URL" >/dev/null 2>&1 &
 WRK_PID=$!
 sleep 3
 kill -9 "$SERVER_PID"
@@ -250,7 +281,16 @@ wait "$SERVER_PID" 2>/dev/null || true
 SERVER_PID=""
 kill "$WRK_PID" 2>/dev/null || true
 wait "$WRK_PID" 2>/dev/null || true
-echo "kill -9 under $CONNECTIONS connections of grants; the audit of the database after it:"
+echo "kill -9 under $CONNECTIONS connections of grants; the database after it:"
+python3 - "$DB" "$WORK" <<'PY'
+import glob, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+acked = [line.split() for f in glob.glob(sys.argv[2] + "/acked-*") for line in open(f)]
+stored = {rid for (rid,) in db.execute("SELECT request_id FROM ledger WHERE request_id LIKE 'kill-%'")}
+missing = [rid for uid, rid in acked if rid not in stored]
+print(f"acknowledged grants that moved beans: {len(acked)}, in the ledger: {len(acked) - len(missing)}"
+      + (f", MISSING {len(missing)}: {' '.join(missing[:5])}" if missing else " (none lost)"))
+PY
 "$SERVER" --audit --db "$DB" || echo "AUDIT FAILED"
 start_server
 echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"

@@ -71,61 +71,49 @@ Handlers::Answer Handlers::registered(const Player& player, const SignCalendar& 
             recordAnswerText("ok", &player, &cal)};
 }
 
-namespace {
+void Handlers::settle(Pending pending, Settled settled) {
+    // The text is made in the writer and read by the callback, which runs after it.
+    auto text = std::make_shared<std::string>();
+    store_.grant([job = std::move(pending.job), text](Tx& tx) { *text = job(tx); },
+                 [this, uid = std::move(pending.uid), settled = std::move(settled),
+                  text](std::exception_ptr error) {
+                     // Committed or not, the player's kept reads go before the answer leaves.
+                     if (cache_ && !uid.empty()) cache_->forget(uid);
+                     settled(error ? std::string() : std::move(*text), error);
+                 });
+}
 
-// Forgets uid's kept reads when the write to it is over, committed or not, and before its
-// answer leaves.
-class ForgetAfterWrite {
-public:
-    ForgetAfterWrite(RecordCache* cache, const std::string& uid) : cache_(cache), uid_(uid) {}
-    ~ForgetAfterWrite() {
-        if (cache_) cache_->forget(uid_);
-    }
-    ForgetAfterWrite(const ForgetAfterWrite&) = delete;
-    ForgetAfterWrite& operator=(const ForgetAfterWrite&) = delete;
-
-private:
-    RecordCache* cache_;
-    const std::string& uid_;
-};
-
-}  // namespace
-
-std::string Handlers::grant(const Params& p, const std::string& uid, const GrantOp& op) {
+Pending Handlers::grant(const Params& p, std::string uid, GrantOp op) {
     std::optional<std::string> rid = p.requestId();
-    std::string text;
-    ForgetAfterWrite forget(cache_, uid);
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
-        int64_t now = clock_.now();
-        if (rid) {
-            if (auto kept = tx.findAnswer(uid, *rid)) {
-                if (kept->issuedToken) {
-                    // Only the sender of the registration knows its id: the lost token is
-                    // replaced by a new one.
-                    json answer = json::parse(kept->body);
-                    std::string token = newSessionToken();
-                    tx.addSession(uid, hashToken(token), now);
-                    answer["token"] = token;
-                    text = answerText(answer);
-                } else {
-                    authorize(tx, p, uid);
-                    text = std::move(kept->body);
+    return {.job = [this, p, uid, rid = std::move(rid), op = std::move(op)](Tx& tx) -> std::string {
+                int64_t now = clock_.now();
+                if (rid) {
+                    if (auto kept = tx.findAnswer(uid, *rid)) {
+                        if (kept->issuedToken) {
+                            // Only the sender of the registration knows its id: the lost token is
+                            // replaced by a new one.
+                            json answer = json::parse(kept->body);
+                            std::string token = newSessionToken();
+                            tx.addSession(uid, hashToken(token), now);
+                            answer["token"] = token;
+                            return answerText(answer);
+                        }
+                        authorize(tx, p, uid);
+                        return std::move(kept->body);
+                    }
                 }
-                return;
-            }
-        }
-        currentRequestId = rid.value_or("");
-        currentIssuesToken = false;
-        Answer answer = op(tx, now);
-        currentRequestId.clear();
-        if (rid && answer.keep) {
-            tx.saveAnswer(uid, *rid,
-                          {answer.kept.empty() ? answer.text : answer.kept, currentIssuesToken},
-                          now);
-        }
-        text = std::move(answer.text);
-    });
-    return text;
+                currentRequestId = rid.value_or("");
+                currentIssuesToken = false;
+                Answer answer = op(tx, now);
+                currentRequestId.clear();
+                if (rid && answer.keep) {
+                    tx.saveAnswer(
+                        uid, *rid,
+                        {answer.kept.empty() ? answer.text : answer.kept, currentIssuesToken}, now);
+                }
+                return std::move(answer.text);
+            },
+            .uid = std::move(uid)};
 }
 
 namespace {
@@ -136,31 +124,32 @@ void recordChange(Tx& tx, const Player& p, int64_t before, const std::string& ki
 
 }  // namespace
 
-std::string Handlers::withPlayer(const Params& p, const std::string& uid, Mode mode,
-                                 const std::string& kind, const PlayerOp& op) {
-    auto run = [&](Tx& tx, int64_t now) -> Answer {
-        auto player = tx.findPlayer(uid);
-        if (!player) {
-            countStranger(p);
-            return {recordAnswerText("nouser", nullptr, nullptr), "", false};
-        }
-        authorize(tx, p, uid);
-        int64_t before = player->dou1;
-        Outcome out = op(tx, *player, now);
-        if (mode == Mode::GRANT && out.result == "ok") {
-            tx.savePlayer(*player);
-            recordChange(tx, *player, before, kind, now);
-        }
-        SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-        return {recordAnswerText(out.result, &*player, &cal, out.prizeSlot)};
-    };
-    if (mode == Mode::GRANT) return grant(p, uid, run);
-    std::string text;
-    store_.transact(Mode::READ, [&](Tx& tx) { text = run(tx, clock_.now()).text; });
-    return text;
+Handlers::Answer Handlers::onPlayer(Tx& tx, const Params& p, const std::string& uid, Mode mode,
+                                    const std::string& kind, const PlayerOp& op, int64_t now) {
+    auto player = tx.findPlayer(uid);
+    if (!player) {
+        countStranger(p);
+        return {recordAnswerText("nouser", nullptr, nullptr), "", false};
+    }
+    authorize(tx, p, uid);
+    int64_t before = player->dou1;
+    Outcome out = op(tx, *player, now);
+    if (mode == Mode::GRANT && out.result == "ok") {
+        tx.savePlayer(*player);
+        recordChange(tx, *player, before, kind, now);
+    }
+    SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
+    return {recordAnswerText(out.result, &*player, &cal, out.prizeSlot)};
 }
 
-std::string Handlers::regedit(const Params& p) {
+Pending Handlers::withPlayer(const Params& p, std::string uid, std::string kind, PlayerOp op) {
+    auto run = [this, p, uid, kind = std::move(kind), op = std::move(op)](Tx& tx, int64_t now) {
+        return onPlayer(tx, p, uid, Mode::GRANT, kind, op, now);
+    };
+    return grant(p, std::move(uid), std::move(run));
+}
+
+Pending Handlers::regedit(const Params& p) {
     std::string uid = p.uid();
     // A stake the client still owes from an abandoned match; anything else is not the
     // client's to decide.
@@ -175,7 +164,7 @@ std::string Handlers::regedit(const Params& p) {
                     logSafe(type.value_or(""), 16) + "\"");
         }
     }
-    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
+    return grant(p, uid, [this, p, uid, owed](Tx& tx, int64_t now) -> Answer {
         auto found = tx.findPlayer(uid);
         if (!found) countStranger(p);
         std::optional<std::string> token;
@@ -196,7 +185,14 @@ std::string Handlers::regedit(const Params& p) {
 std::string Handlers::readRecord(const Params& p) {
     std::string uid = p.uid();
     if (!cache_) {
-        return withPlayer(p, uid, Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; });
+        std::string text;
+        store_.transact(Mode::READ, [&](Tx& tx) {
+            text = onPlayer(
+                       tx, p, uid, Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; },
+                       clock_.now())
+                       .text;
+        });
+        return text;
     }
     // A kept answer goes only to a token the store has accepted for uid.
     std::optional<std::string> token = p.bearerToken();
@@ -235,10 +231,10 @@ std::string Handlers::signinfo(const Params& p) {
     return readRecord(p);
 }
 
-std::string Handlers::signday(const Params& p) {
+Pending Handlers::signday(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
-    return withPlayer(p, uid, Mode::GRANT, "signday", [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, "signday", [this, video](Tx& tx, Player& player, int64_t now) {
         int64_t today = clock_.dayOf(now);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), today);
         if (cal.signedToday) return Outcome{"signed"};
@@ -250,10 +246,10 @@ std::string Handlers::signday(const Params& p) {
     });
 }
 
-std::string Handlers::signadd(const Params& p) {
+Pending Handlers::signadd(const Params& p) {
     std::string uid = p.uid();
     int day = static_cast<int>(p.integer("add", 1, SIGN_DAYS));
-    return withPlayer(p, uid, Mode::GRANT, "signadd", [&](Tx& tx, Player& player, int64_t now) {
+    return withPlayer(p, uid, "signadd", [this, day](Tx& tx, Player& player, int64_t now) {
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
         const SignedDay* d = cal.find(day);
         if (!hasSignBox(day) || !d) return Outcome{"locked"};
@@ -266,12 +262,12 @@ std::string Handlers::signadd(const Params& p) {
     });
 }
 
-std::string Handlers::spininfo(const Params& p) {
+Pending Handlers::spininfo(const Params& p) {
     std::string uid = p.uid();
     bool video = p.flag("video");
     bool spin = p.flag("prize");
-    if (!spin) return readRecord(p);
-    return withPlayer(p, uid, Mode::GRANT, "spin", [&](Tx& tx, Player& player, int64_t now) {
+    if (!spin) return {.answer = readRecord(p)};
+    return withPlayer(p, uid, "spin", [this, video](Tx& tx, Player& player, int64_t now) {
         if (video) {
             int64_t today = clock_.dayOf(now);
             if (tx.dailyCount(player.id, today, "spin") >= FREE_SPINS_PER_DAY)
@@ -287,11 +283,11 @@ std::string Handlers::spininfo(const Params& p) {
     });
 }
 
-std::string Handlers::offlineinfo(const Params& p) {
+Pending Handlers::offlineinfo(const Params& p) {
     std::string uid = p.uid();
     int64_t num = p.integer("num", 0, MAX_CLAIM);
     bool video = p.flag("video");
-    return withPlayer(p, uid, Mode::GRANT, "offline", [&](Tx&, Player& player, int64_t now) {
+    return withPlayer(p, uid, "offline", [num, video](Tx&, Player& player, int64_t now) {
         int64_t earned = std::max<int64_t>(0, now - player.offlineAt) / OFFLINE_SECONDS_PER_BEAN;
         int64_t grant = std::min({num, OFFLINE_MAX, earned});
         credit(player, grant * (video ? OFFLINE_VIDEO_FACTOR : 1));
@@ -300,7 +296,7 @@ std::string Handlers::offlineinfo(const Params& p) {
     });
 }
 
-std::string Handlers::useraction(const Params& p) {
+Pending Handlers::useraction(const Params& p) {
     std::string uid = p.uid();
     std::string type = p.text("type", 16);
     bool video = p.flag("video");
@@ -313,7 +309,7 @@ std::string Handlers::useraction(const Params& p) {
     if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
     int room = static_cast<int>(level);
 
-    return withPlayer(p, uid, Mode::GRANT, type, [&](Tx& tx, Player& player, int64_t now) {
+    auto op = [this, type, video, level, room](Tx& tx, Player& player, int64_t now) {
         if (type == "canju_win") {
             if (level < 1 || level > player.canju) return Outcome{"locked"};
             player.canju = std::max<int64_t>(player.canju, std::min<int64_t>(level + 1, MAX_CANJU));
@@ -341,12 +337,13 @@ std::string Handlers::useraction(const Params& p) {
             credit(player, FREE_BEANS);
         }
         return Outcome{};
-    });
+    };
+    return withPlayer(p, uid, type, op);
 }
 
-std::string Handlers::userout(const Params& p) {
+Pending Handlers::userout(const Params& p) {
     std::string uid = p.uid();
-    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
+    return grant(p, uid, [this, p, uid](Tx& tx, int64_t now) -> Answer {
         auto player = tx.findPlayer(uid);
         if (!player) {
             countStranger(p);
@@ -363,7 +360,7 @@ std::string Handlers::userout(const Params& p) {
     });
 }
 
-std::string Handlers::userreport(const Params& p) {
+Pending Handlers::userreport(const Params& p) {
     Event e;
     e.tempid = p.text("tempid", MAX_TAG);
     e.name = p.text("event_name", 64);
@@ -372,47 +369,43 @@ std::string Handlers::userreport(const Params& p) {
     e.from = p.optionalText("from", MAX_TAG).value_or("");
     e.version = p.optionalText("version", MAX_TAG).value_or("");
     if (e.tempid.empty() || e.name.empty()) throw BadRequest("tempid and event_name must be set");
-    store_.transact(Mode::GRANT, [&](Tx& tx) {
+    return {.job = [this, e](Tx& tx) mutable {
         e.at = clock_.now();
         tx.addEvent(e);
-    });
-    return answerText({{"result", "ok"}});
+        return answerText({{"result", "ok"}});
+    }};
 }
 
-std::string Handlers::sessionKey(const Params& p) {
+Pending Handlers::sessionKey(const Params& p) {
     std::string code = p.text("code", 4096);
     int64_t now = clock_.now();
     auto who = identity_.verify(code, now);
-    bool fresh = false;
-    std::string token;
-    if (who) {
-        ForgetAfterWrite forget(cache_, who->unionid);
-        store_.transact(Mode::GRANT, [&](Tx& tx) {
-            fresh = tx.consumeLoginCode(who->signature, now);
-            // A verified login opens a session for its account, new or not.
-            if (fresh) {
-                token = newSessionToken();
-                tx.addSession(who->unionid, hashToken(token), now);
-            }
-        });
-    }
-    if (!who || !fresh) return answerText({{"result", "fail"}});
-    return answerText({{"result", "ok"},
-                       {"token", token},
-                       {"content",
-                        {{"unionid", who->unionid},
-                         {"nickname", who->nickname},
-                         {"headimgurl", who->headimgurl}}}});
+    std::string fail = answerText({{"result", "fail"}});
+    if (!who) return {.answer = fail};
+    return {.job =
+                [who = *who, now, fail](Tx& tx) {
+                    if (!tx.consumeLoginCode(who.signature, now)) return fail;
+                    // A verified login opens a session for its account, new or not.
+                    std::string token = newSessionToken();
+                    tx.addSession(who.unionid, hashToken(token), now);
+                    return answerText({{"result", "ok"},
+                                       {"token", token},
+                                       {"content",
+                                        {{"unionid", who.unionid},
+                                         {"nickname", who.nickname},
+                                         {"headimgurl", who.headimgurl}}}});
+                },
+            .uid = who->unionid};
 }
 
-std::string Handlers::oauthReg(const Params& p) {
+Pending Handlers::oauthReg(const Params& p) {
     std::string uid = p.uid("unionid");
     std::string nickname = p.text("nickname", MAX_NICKNAME);
     std::string headimgurl = p.text("headimgurl", MAX_URL);
     for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
         p.optionalText(tag, MAX_TAG);
     }
-    return grant(p, uid, [&](Tx& tx, int64_t now) -> Answer {
+    auto op = [this, p, uid, nickname, headimgurl](Tx& tx, int64_t now) -> Answer {
         auto found = tx.findPlayer(uid);
         if (!found) countStranger(p);
         std::optional<std::string> token;
@@ -424,7 +417,8 @@ std::string Handlers::oauthReg(const Params& p) {
         tx.savePlayer(player);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
         return registered(player, cal, token);
-    });
+    };
+    return grant(p, uid, op);
 }
 
 }  // namespace xqs

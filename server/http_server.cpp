@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -70,14 +71,13 @@ private:
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(Handlers& h, HttpLimits l, int ioThreads, int workerCount, bool log)
+    Impl(Handlers& h, HttpLimits l, int ioThreads, bool log)
         : handlers(h),
           limits(l),
           accessLog(log),
           ioThreadCount(std::max(1, ioThreads)),
           count(l.connections, l.connectionsPerAddress),
           iocs(makeContexts(ioThreadCount)),
-          workers(static_cast<size_t>(workerCount)),
           acceptor(*iocs.front()) {
         for (auto& ioc : iocs) keepRunning.push_back(net::make_work_guard(*ioc));
     }
@@ -102,8 +102,10 @@ struct HttpServer::Impl {
     // Keeps each context running while it has no connection yet.
     std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
     size_t nextContext = 0;  // connections are dealt to the contexts in turn
-    net::thread_pool workers;
     tcp::acceptor acceptor;
+    // Requests whose reply has not been handed to their connection's context yet: a grant's
+    // comes from a thread of the store's, which must not reach a context that is gone.
+    std::atomic<int> unanswered{0};
 };
 
 namespace {
@@ -203,15 +205,20 @@ private:
         parser_.reset();
         if (!formOk) return refuse(400, "malformed percent escape");
 
-        // Reads are answered here; a grant waits for its commit on a worker, and its answer is
-        // written here.
-        if (isReadOnly(req.path)) return write(serve(server_.handlers, req), keepAlive_);
+        // Reads are answered here and now. A grant's reply comes once its batch is durable,
+        // from the store's thread, and is written here; the connection holds no thread meanwhile.
         stream_.expires_never();
-        net::post(server_.workers, [self = shared_from_this(), req = std::move(req)] {
-            Reply reply = serve(self->server_.handlers, req);
-            net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+        server_.unanswered.fetch_add(1, std::memory_order_relaxed);
+        serve(server_.handlers, std::move(req), [self = shared_from_this()](Reply reply) mutable {
+            auto& server = self->server_;
+            auto executor = self->stream_.get_executor();
+            // The connection goes along with its reply: this callback may end on the store's
+            // thread, which must never be the one to close the connection.
+            net::dispatch(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
                 self->write(std::move(reply), self->keepAlive_);
             });
+            if (server.unanswered.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                server.unanswered.notify_all();
         });
     }
 
@@ -331,13 +338,14 @@ void HttpServer::Impl::accept() {
     });
 }
 
-HttpServer::HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, int workers,
-                       bool accessLog)
-    : impl_(std::make_unique<Impl>(handlers, limits, ioThreads, workers, accessLog)) {}
+HttpServer::HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, bool accessLog)
+    : impl_(std::make_unique<Impl>(handlers, limits, ioThreads, accessLog)) {}
 
 HttpServer::~HttpServer() {
     stop();
-    impl_->workers.join();
+    // Grants still settling hand their replies to the (stopped) contexts, which then drop them.
+    for (int n = impl_->unanswered.load(); n != 0; n = impl_->unanswered.load())
+        impl_->unanswered.wait(n);
 }
 
 int HttpServer::listen(const std::string& address, int port) {

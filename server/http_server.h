@@ -1,9 +1,9 @@
 #pragma once
-// The HTTP/1.1 front of the server on Boost.Beast: a few I/O threads carry every connection;
-// the handlers run on a pool of workers, so that a grant waiting for its commit holds a worker,
-// never a connection's reader. Each request has one deadline for its head and body, the head
-// and the body have size limits, an address may hold only so many connections, and an idle
-// keep-alive connection is closed after a while. Refusals are JSON error answers.
+// The HTTP/1.1 front of the server on Boost.Beast: a few I/O threads carry every connection and
+// run the handlers; a grant's reply is written when the store calls back, so no thread waits
+// for a commit. Each request has one deadline for its head and body, the head and the body have
+// size limits, an address may hold only so many connections, and an idle keep-alive connection
+// is closed after a while. Refusals are JSON error answers.
 
 #include <chrono>
 #include <cstddef>
@@ -29,7 +29,7 @@ struct HttpLimits {
 
 class HttpServer {
 public:
-    HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, int workers, bool accessLog);
+    HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, bool accessLog);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

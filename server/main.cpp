@@ -105,13 +105,13 @@ int run(const xqs::Options& opt) {
     limits.requestDeadline = std::chrono::milliseconds(opt.requestDeadlineMs);
     limits.idleTimeout = std::chrono::milliseconds(opt.idleTimeoutMs);
     limits.trustedProxy = opt.trustedProxy;
-    // Reads are answered on the I/O threads. Half the cores: the front, the database and the
-    // grants' workers need the others, and threads beyond the work only wait in epoll (one per
-    // core gave fewer reads a second on loopback than half as many).
+    // Every request is answered on the I/O threads (grants once the store calls back). Half the
+    // cores: the front, the database and the store's writer need the others, and threads
+    // beyond the work only wait in epoll (one per core gave fewer reads a second on loopback).
     int ioThreads = opt.ioThreads > 0
                         ? opt.ioThreads
                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
-    xqs::HttpServer server(handlers, limits, ioThreads, opt.threads, opt.accessLog);
+    xqs::HttpServer server(handlers, limits, ioThreads, opt.accessLog);
 
     int port = server.listen(opt.bind, opt.port);
     if (port < 0) {

@@ -9,7 +9,7 @@ namespace xqs {
 
 const char* const USAGE =
     "usage: xiangqi-server [--port N] [--bind ADDR] [--db PATH] [--day-offset-hours H]\n"
-    "                      [--login-key-file PATH] [--threads N] [--io-threads N]\n"
+    "                      [--login-key-file PATH] [--io-threads N]\n"
     "                      [--max-connections-per-address N] [--request-deadline-ms N]\n"
     "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
@@ -23,7 +23,6 @@ const char* const USAGE =
     "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
-    "  --threads N           handler threads, requests served at once (default 64)\n"
     "  --io-threads N        threads that carry the connections (default half the cores)\n"
     "  --max-connections-per-address N  (default 256)\n"
     "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
@@ -117,10 +116,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(1, 3'600'000);
             if (!n) return std::nullopt;
             o.idleTimeoutMs = static_cast<int>(*n);
-        } else if (a == "--threads") {
-            auto n = number(1, 1024);
-            if (!n) return std::nullopt;
-            o.threads = static_cast<int>(*n);
         } else {
             error = std::string(a) + ": unknown flag";
             return std::nullopt;

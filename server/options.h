@@ -15,7 +15,6 @@ struct Options {
     std::optional<int> dayOffsetHours;  // unset: local time
     int64_t clockOffsetSeconds = 0;     // testing only: shifts the server's clock
     std::string loginKeyFile;           // the key shared with the desktop host's login
-    int threads = 64;                   // handler threads (requests served at once)
     int ioThreads = 0;                  // threads that carry the connections; 0: half the cores
     int connectionsPerAddress = 256;
     int requestDeadlineMs = 10000;  // a request's head and body, from its first byte

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 
 #include "server/handlers.h"
 #include "server/log.h"
@@ -13,20 +15,25 @@ namespace xqs {
 
 namespace {
 
-using Endpoint = std::string (Handlers::*)(const Params&);
+using Read = std::string (Handlers::*)(const Params&);
+using Grant = Pending (Handlers::*)(const Params&);
 
 struct Route {
+    constexpr Route(const char* p, Read r) : path(p), read(r) {}
+    constexpr Route(const char* p, Grant g) : path(p), grant(g) {}
     const char* path;
-    Endpoint handler;
-    bool readOnly = false;  // never waits for the writer
+    Read read = nullptr;    // answered at once, never waits for the writer
+    Grant grant = nullptr;  // answered once its job is durable
 };
 
 // Every endpoint answers GET (query) and POST (form) alike.
 constexpr Route ROUTES[] = {
+    // Reads.
+    {"/chess/userinfo", &Handlers::userinfo},
+    {"/app/userinfo", &Handlers::appUserinfo},
+    {"/chess/signinfo", &Handlers::signinfo},
+    // Grants.
     {"/chess/regedit", &Handlers::regedit},
-    {"/chess/userinfo", &Handlers::userinfo, true},
-    {"/app/userinfo", &Handlers::appUserinfo, true},
-    {"/chess/signinfo", &Handlers::signinfo, true},
     {"/chess/signday", &Handlers::signday},
     {"/chess/signadd", &Handlers::signadd},
     {"/chess/spininfo", &Handlers::spininfo},
@@ -57,57 +64,82 @@ const char* statusMessage(int status) {
     }
 }
 
-}  // namespace
-
-bool isReadOnly(const std::string& path) {
-    if (path == "/healthz") return true;
-    for (const Route& r : ROUTES) {
-        if (path == r.path) return r.readOnly;
-    }
-    return true;  // answered 404 at once
+Reply refusal(int status, const std::string& why) {
+    Reply reply;
+    reply.status = status;
+    reply.body = answerText(errorAnswer(why));
+    return reply;
 }
 
-Reply serve(Handlers& handlers, const Request& req) {
+// The reply for a handler's exception: a refusal it names, or a fault of the store or our own.
+Reply failure(const std::string& path, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& e) {
+        return refusal(e.status, e.what());
+    } catch (const StoreError& e) {
+        logLine("error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
+        return refusal(503, "the store cannot serve this now");
+    } catch (const std::exception& e) {
+        logLine("error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
+        return refusal(500, statusMessage(500));
+    }
+}
+
+Reply answered(std::string body) {
     Reply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+}  // namespace
+
+void serve(Handlers& handlers, Request req, std::function<void(Reply)> done) {
     if (req.path == "/healthz") {
+        Reply reply;
         reply.body = "ok";
         reply.contentType = "text/plain";
-        return reply;
+        return done(std::move(reply));
     }
-    auto refuse = [&](int status, const std::string& why) {
-        reply.status = status;
-        reply.body = answerText(errorAnswer(why));
-    };
     if (auto page = servePage(req)) {
-        if (page->status != 405) return *page;
-        refuse(405, statusMessage(405));  // a refusal is JSON, as everywhere else
-        return reply;
+        if (page->status != 405) return done(std::move(*page));
+        return done(refusal(405, statusMessage(405)));  // a refusal is JSON, as everywhere else
     }
     const Route* route = nullptr;
     for (const Route& r : ROUTES) {
         if (req.path == r.path) route = &r;
     }
-    if (!route) {
-        refuse(404, statusMessage(404));
-        return reply;
+    if (!route) return done(refusal(404, statusMessage(404)));
+    if (req.method != "GET" && req.method != "POST") return done(refusal(405, statusMessage(405)));
+    if (route->read) {
+        Reply reply;
+        try {
+            reply = answered((handlers.*(route->read))(Params(req)));
+        } catch (...) {
+            reply = failure(req.path, std::current_exception());
+        }
+        return done(std::move(reply));
     }
-    if (req.method != "GET" && req.method != "POST") {
-        refuse(405, statusMessage(405));
-        return reply;
-    }
+    // The request outlives the grant's job, which may read its parameters.
+    auto held = std::make_shared<const Request>(std::move(req));
+    Pending pending;
     try {
-        Params params(req);
-        reply.body = (handlers.*(route->handler))(params);
-    } catch (const HttpError& e) {
-        refuse(e.status, e.what());
-    } catch (const StoreError& e) {
-        logLine("error: " + logSafe(req.path) + ": " + logSafe(e.what(), 200));
-        refuse(503, "the store cannot serve this now");
-    } catch (const std::exception& e) {
-        logLine("error: " + logSafe(req.path) + ": " + logSafe(e.what(), 200));
-        refuse(500, statusMessage(500));
+        pending = (handlers.*(route->grant))(Params(*held));
+    } catch (...) {
+        return done(failure(held->path, std::current_exception()));
     }
-    return reply;
+    if (!pending.job) return done(answered(std::move(pending.answer)));
+    handlers.settle(std::move(pending),
+                    [held, done = std::move(done)](std::string text, std::exception_ptr error) {
+                        done(error ? failure(held->path, error) : answered(std::move(text)));
+                    });
+}
+
+Reply serve(Handlers& handlers, const Request& req) {
+    std::promise<Reply> reply;
+    std::future<Reply> settled = reply.get_future();
+    serve(handlers, req, [&reply](Reply r) { reply.set_value(std::move(r)); });
+    return settled.get();
 }
 
 }  // namespace xqs

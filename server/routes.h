@@ -2,6 +2,7 @@
 // The route table: every path the server answers, bound to its handler, plus the answers for
 // everything else (404, 405, 4xx refusals and 503/500 as JSON errors).
 
+#include <functional>
 #include <string>
 
 #include "server/request.h"
@@ -10,9 +11,10 @@ namespace xqs {
 
 class Handlers;
 
-// Answers one request through the route table.
+// Answers one request through the route table: done is called once with the reply, at once for
+// a read or a refusal, later (on a thread of the store's) for a grant, once it is durable.
+void serve(Handlers& handlers, Request req, std::function<void(Reply)> done);
+// The same, waiting for the reply.
 Reply serve(Handlers& handlers, const Request& req);
-// True for the paths whose answer never waits for a commit (reads, unknown paths).
-bool isReadOnly(const std::string& path);
 
 }  // namespace xqs

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <unordered_map>
@@ -446,9 +447,47 @@ PgStore::PgStore(std::string url, int poolSize) : url_(std::move(url)), poolSize
     }
     idle_.push_back(std::move(c));
     open_ = 1;
+    // As many grants at once as there are connections for them.
+    for (int i = 0; i < std::max(1, poolSize_); ++i)
+        granters_.emplace_back([this] { runGrants(); });
 }
 
-PgStore::~PgStore() = default;
+PgStore::~PgStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (auto& t : granters_) t.join();  // after every queued grant is settled
+}
+
+void PgStore::grant(std::function<void(Tx&)> fn, GrantDone done) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({std::move(fn), std::move(done)});
+    }
+    queued_.notify_one();
+}
+
+void PgStore::runGrants() {
+    for (;;) {
+        Grant g;
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left
+            g = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            transact(Mode::GRANT, g.fn);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        g.done(error);
+    }
+}
 
 std::unique_ptr<PgConnection> PgStore::acquire() {
     {

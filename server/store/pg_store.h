@@ -4,12 +4,15 @@
 // ... FOR UPDATE) before it reads the balance, so grants of two processes on one player run one
 // after the other; a grant that loses a race on a unique key (a request id answered meanwhile
 // by another process, a uid registered twice) or a deadlock is run again from the start, and then
-// sees what the other one committed.
+// sees what the other one committed. Grants run on threads of the store's, one per connection,
+// and call back when they are committed.
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/store/store.h"
@@ -26,12 +29,19 @@ public:
     ~PgStore() override;
 
     void transact(Mode mode, const std::function<void(Tx&)>& fn) override;
+    void grant(std::function<void(Tx&)> fn, GrantDone done) override;
     AuditReport audit() override;
 
 private:
+    struct Grant {
+        std::function<void(Tx&)> fn;
+        GrantDone done;
+    };
+
     std::unique_ptr<PgConnection> acquire();
     void release(std::unique_ptr<PgConnection> c);
     void discard();
+    void runGrants();
 
     std::string url_;
     int poolSize_;
@@ -39,6 +49,12 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<PgConnection>> idle_;
     int open_ = 0;
+
+    std::mutex queueMutex_;  // guards queue_ and stopping_
+    std::condition_variable queued_;
+    std::deque<Grant> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> granters_;
 };
 
 // True when db names a PostgreSQL database rather than a SQLite file.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -461,7 +462,7 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     }
     writerConnection_ = std::move(c);
     writer_ = std::thread([this] { write(); });
-    waker_ = std::thread([this] { wakeCommitted(); });
+    caller_ = std::thread([this] { callBack(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -470,13 +471,13 @@ SqliteStore::~SqliteStore() {
         stopping_ = true;
     }
     queued_.notify_all();
-    writer_.join();
+    writer_.join();  // after every queued grant is settled
     {
         std::lock_guard lock(doneMutex_);
         writerDone_ = true;
     }
     batchDone_.notify_one();
-    waker_.join();
+    caller_.join();
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
@@ -502,21 +503,31 @@ AuditReport SqliteStore::audit() {
     return r;
 }
 
+void SqliteStore::grant(std::function<void(Tx&)> fn, GrantDone done) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({std::move(fn), std::move(done), nullptr});
+    }
+    queued_.notify_one();
+}
+
 void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
     if (mode == Mode::GRANT) {
-        Grant g;
-        g.fn = &fn;
-        {
-            std::lock_guard lock(queueMutex_);
-            queue_.push_back(&g);
-        }
-        queued_.notify_one();
-        {
-            // done is set, and the caller woken, under this lock: g outlives the wake.
-            std::unique_lock lock(doneMutex_);
-            g.committed.wait(lock, [&] { return g.done; });
-        }
-        if (g.error) std::rethrow_exception(g.error);
+        // The caller waits here; fn outlives the wait.
+        std::mutex m;
+        std::condition_variable settled;
+        bool done = false;
+        std::exception_ptr error;
+        grant([&fn](Tx& tx) { fn(tx); },
+              [&](std::exception_ptr e) {
+                  std::lock_guard lock(m);
+                  error = e;
+                  done = true;
+                  settled.notify_one();
+              });
+        std::unique_lock lock(m);
+        settled.wait(lock, [&] { return done; });
+        if (error) std::rethrow_exception(error);
         return;
     }
     // Reads see the last commit and never wait for the writer (WAL).
@@ -539,62 +550,72 @@ void SqliteStore::transact(Mode mode, const std::function<void(Tx&)>& fn) {
 }
 
 void SqliteStore::write() {
-    std::vector<Grant*> batch;
+    std::vector<Grant> batch;
     for (;;) {
         {
             std::unique_lock lock(queueMutex_);
             queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return;  // stopping, nothing left
-            while (!queue_.empty() && batch.size() < MAX_BATCH) {
-                batch.push_back(queue_.front());
-                queue_.pop_front();
+            if (queue_.size() <= MAX_BATCH) {
+                batch.swap(queue_);
+            } else {
+                auto end = queue_.begin() + MAX_BATCH;
+                batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
+                queue_.erase(queue_.begin(), end);
             }
         }
         commitBatch(batch);
         {
             std::lock_guard lock(doneMutex_);
-            committed_.insert(committed_.end(), batch.begin(), batch.end());
+            if (settled_.empty()) {
+                settled_.swap(batch);
+            } else {
+                settled_.insert(settled_.end(), std::make_move_iterator(batch.begin()),
+                                std::make_move_iterator(batch.end()));
+            }
         }
         batchDone_.notify_one();
         batch.clear();
     }
 }
 
-void SqliteStore::wakeCommitted() {
+void SqliteStore::callBack() {
+    std::vector<Grant> told;
     std::unique_lock lock(doneMutex_);
     for (;;) {
-        batchDone_.wait(lock, [&] { return writerDone_ || !committed_.empty(); });
-        if (committed_.empty()) return;  // the writer has stopped, nobody is left waiting
-        for (Grant* g : committed_) {
-            g->done = true;
-            g->committed.notify_one();
-        }
-        committed_.clear();
+        batchDone_.wait(lock, [&] { return writerDone_ || !settled_.empty(); });
+        if (settled_.empty()) return;  // the writer has stopped and everyone has been told
+        told.swap(settled_);
+        // Outside the lock: a caller's callback may take its time, and the writer goes on.
+        lock.unlock();
+        for (Grant& g : told) g.done(g.error);
+        told.clear();
+        lock.lock();
     }
 }
 
-void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
+void SqliteStore::commitBatch(std::vector<Grant>& batch) {
     SqliteConnection& c = *writerConnection_;
     try {
         c.run("BEGIN IMMEDIATE");
     } catch (...) {
-        for (Grant* g : batch) g->error = std::current_exception();
+        for (Grant& g : batch) g.error = std::current_exception();
         return;
     }
     // Each grant in its savepoint: one that fails (a refusal, a bad row) leaves the others.
-    for (Grant* g : batch) {
+    for (Grant& g : batch) {
         try {
             c.run("SAVEPOINT grant");
             try {
-                (*g->fn)(c);
+                g.fn(c);
                 c.run("RELEASE grant");
             } catch (...) {
-                g->error = std::current_exception();
+                g.error = std::current_exception();
                 c.run("ROLLBACK TO grant");
                 c.run("RELEASE grant");
             }
         } catch (...) {
-            if (!g->error) g->error = std::current_exception();
+            if (!g.error) g.error = std::current_exception();
         }
     }
     try {
@@ -606,7 +627,7 @@ void SqliteStore::commitBatch(std::vector<Grant*>& batch) {
         } catch (const StoreError&) {
         }
         // Nothing of the batch is stored: every caller hears so.
-        for (Grant* g : batch) g->error = error;
+        for (Grant& g : batch) g.error = error;
     }
 }
 

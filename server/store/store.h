@@ -3,6 +3,7 @@
 // to these interfaces, so a second backend (PostgreSQL) can stand beside the SQLite one.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -98,6 +99,10 @@ public:
     virtual bool consumeLoginCode(const std::string& signature, int64_t now) = 0;
 };
 
+// What the caller of a grant hears once it is settled: nullptr when its changes are durable,
+// else why nothing of it was stored.
+using GrantDone = std::function<void(std::exception_ptr error)>;
+
 class Store {
 public:
     enum class Mode { READ, GRANT };
@@ -105,6 +110,11 @@ public:
     // Runs fn in one transaction: READ for a plain read, GRANT (an immediate write lock) for
     // anything that changes a record. Commits when fn returns, rolls back when it throws.
     virtual void transact(Mode mode, const std::function<void(Tx&)>& fn) = 0;
+    // Runs fn as a GRANT transaction without waiting for it: returns at once, and done is called
+    // on a thread of the store's once fn's changes are durable (or were rolled back). fn may be
+    // run again from the start (a lost race); done is called once, after fn's last run. The
+    // store keeps both until then.
+    virtual void grant(std::function<void(Tx&)> fn, GrantDone done) = 0;
     virtual AuditReport audit() = 0;
 };
 

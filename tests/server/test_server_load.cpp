@@ -1,5 +1,5 @@
-// The server under load: many clients granting at once lose and mint nothing, and a crash
-// loses no grant the server acknowledged.
+// The server under load: many clients granting at once lose and mint nothing, and a crash or a
+// stop loses no grant the server acknowledged.
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,12 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     EXPECT_EQ(server.stop(), 0);
 }
 
-TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
+// How the server ends under grant load.
+enum class Ending { KILLED, STOPPED };
+
+// Grants on many connections until the server ends; then every acknowledged grant is stored,
+// and the balances add up.
+void endUnderLoad(Ending ending) {
     TempDir dir;
     TestDatabase db(dir);
     constexpr int WORKERS = 32;
@@ -176,7 +181,13 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
             });
         }
         while (acknowledged < 1500) std::this_thread::yield();
-        server.crash();
+        if (ending == Ending::KILLED) {
+            server.crash();
+        } else {
+            // Grants still in the writer's hands when the server stops are answered or
+            // dropped, and it ends cleanly.
+            EXPECT_EQ(server.stop(), 0);
+        }
         serverDown = true;
         for (auto& th : threads) th.join();
     }
@@ -208,6 +219,14 @@ TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
     EXPECT_EQ(audit.status, 0) << audit.report;
 }
 
+TEST(ServerLoad, AKilledServerKeepsEveryAcknowledgedGrant) {
+    endUnderLoad(Ending::KILLED);
+}
+
+TEST(ServerLoad, AServerStoppedUnderLoadEndsCleanlyAndKeepsEveryAcknowledgedGrant) {
+    endUnderLoad(Ending::STOPPED);
+}
+
 // Several processes on one database, as behind a load balancer: every client's requests are
 // spread over all of them, on players they share and on players of their own, and one request
 // id is paid once whichever process hears it, however often.
@@ -221,7 +240,7 @@ TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
     std::vector<std::unique_ptr<ServerProcess>> servers;
     for (int i = 0; i < PROCESSES; ++i) {
         servers.push_back(std::make_unique<ServerProcess>(
-            db.url(), std::vector<std::string>{"--threads", "32", "--db-connections", "8"},
+            db.url(), std::vector<std::string>{"--db-connections", "8"},
             dir.file("server-" + std::to_string(i) + ".log")));
     }
     auto own = [](int c) { return "own-player-" + std::to_string(c); };
