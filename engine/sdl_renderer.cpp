@@ -277,9 +277,10 @@ struct SdlRenderer::Impl {
             SDL_RenderCopyF(ren.get(), tex, src, &dst);
             return;
         }
-        // The software renderer would resample the sprite before turning it, every frame.
+        // The software renderer would resample the sprite before turning it, every frame, to its
+        // destination size cut to whole pixels: resampled once to that size, it turns as it is.
         if (soft && fill >= 1) {
-            int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+            int w = static_cast<int>(dw), h = static_cast<int>(dh);
             if (w > 0 && h > 0 && (w != t.w || h != t.h))
                 if (SDL_Texture* s = scaled.get(t, w, h)) {
                     SDL_SetTextureColorMod(s, byte(tint.r), byte(tint.g), byte(tint.b));
