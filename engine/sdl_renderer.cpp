@@ -456,10 +456,10 @@ struct SdlRenderer::Impl {
     }
 
     // Draws order[from, to) with the clip rectangles of their ancestors; with an area, only the
-    // nodes whose box meets it, clipped to it.
+    // nodes whose box meets it, clipped to it. onBlack: the area was cleared to black.
     void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen,
-                   const SDL_Rect* area = nullptr) {
-        bool clipped = false, first = from == 0 || area;
+                   const SDL_Rect* area = nullptr, bool onBlack = true) {
+        bool clipped = false, first = onBlack && (from == 0 || area);
         for (size_t i = from; i < to; ++i) {
             Node* n = order[i];
             SDL_Rect clip;
@@ -500,14 +500,34 @@ struct SdlRenderer::Impl {
     Layer layer;
     uint64_t lastDrawn = 0;  // change number of the last frame drawn
 
-    static void copyPixels(SDL_Surface* from, SDL_Surface* to) {
-        const size_t row = static_cast<size_t>(from->w) * 4;
-        for (int y = 0; y < from->h; ++y)
-            std::memcpy(
-                static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
-                static_cast<const uint8_t*>(from->pixels) + static_cast<size_t>(y) * from->pitch,
-                row);
+    // Copies r (the whole surface by default) between surfaces of the same size and format.
+    static void copyPixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect* r = nullptr) {
+        SDL_Rect all{0, 0, from->w, from->h}, part;
+        if (!SDL_IntersectRect(r ? r : &all, &all, &part)) return;
+        const size_t row = static_cast<size_t>(part.w) * 4, x = static_cast<size_t>(part.x) * 4;
+        for (int y = part.y; y < part.y + part.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch + x,
+                        static_cast<const uint8_t*>(from->pixels) +
+                            static_cast<size_t>(y) * from->pitch + x,
+                        row);
     }
+
+    // How many bottom nodes of order the cached layer holds as they are now (0: none).
+    size_t layerHolds(const std::vector<Node*>& order, SDL_Surface* target, uint64_t full) {
+        if (!layer.pixels || layer.pixels->w != target->w || layer.pixels->h != target->h ||
+            layer.pixels->format->format != target->format->format || layer.fullRedraws != full ||
+            layer.nodes.size() > order.size() ||
+            !std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin()))
+            return 0;
+        for (size_t i = 0; i < layer.nodes.size(); ++i)
+            if (changedSince(order[i], layer.stamp)) return 0;
+        return layer.nodes.size();
+    }
+    // Frames of changed boxes drawn in a row without a cached layer under them.
+    int unlayered = 0;
+    // After this many, a frame is drawn whole to cache the layer under what keeps changing (a
+    // spinner): the frames after it copy their boxes from it instead of drawing the table again.
+    static constexpr int kLayerAfter = 30;
 
     // Dirty rectangles: the box each node covered when last drawn, and the order it was drawn
     // in. A frame where only some nodes changed redraws the boxes they left and entered, and
@@ -516,7 +536,7 @@ struct SdlRenderer::Impl {
     std::vector<Node*> lastOrder;
     SDL_Surface* lastTarget = nullptr;
     int lastW = 0, lastH = 0;
-    uint64_t lastFull = ~uint64_t{0};
+    uint64_t lastFull = ~uint64_t{0}, lastWhole = ~uint64_t{0};
     std::vector<SDL_Rect> shown;  // what the last frame changed on the target
     bool shownAll = true;
     double drawnShare = 1;
@@ -610,7 +630,8 @@ struct SdlRenderer::Impl {
         std::vector<Node*> order;
         for (Node* n : drawOrder(engine.root(), engine.layers()))
             if (n->sprite() || n->text()) order.push_back(n);
-        const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount();
+        const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
+                       whole = engine.wholeFrameCount();
         const uint64_t since = std::exchange(lastDrawn, now);
         SDL_Surface* target = softTarget();
         shownAll = true, shown.clear(), drawnShare = 1;
@@ -626,10 +647,15 @@ struct SdlRenderer::Impl {
         nowBoxes.reserve(order.size());
         std::vector<SDL_Rect> dirty;
         const bool sameTarget = target == lastTarget && target->w == lastW && target->h == lastH &&
-                                full == lastFull && !lastOrder.empty();
+                                full == lastFull && whole == lastWhole && !lastOrder.empty();
         bool partial = sameTarget && dirtyRects(order, screen, since, nowBoxes, dirty);
         lastTarget = target, lastW = target->w, lastH = target->h, lastFull = full;
+        lastWhole = whole;
         lastOrder = order;
+        const size_t under = partial ? layerHolds(order, target, full) : 0;
+        if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
+            !changedSince(order[0], since))
+            partial = false;
         if (partial) {
             boxes = std::move(nowBoxes);
             shownAll = false, shown = dirty;
@@ -637,11 +663,17 @@ struct SdlRenderer::Impl {
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
             for (const SDL_Rect& r : dirty) {
                 SDL_RenderSetClipRect(ren.get(), nullptr);
-                SDL_RenderFillRect(ren.get(), &r);
-                drawRange(order, 0, order.size(), screen, &r);
+                if (under > 0) {
+                    SDL_RenderFlush(ren.get());
+                    copyPixels(layer.pixels.get(), target, &r);
+                } else {
+                    SDL_RenderFillRect(ren.get(), &r);
+                }
+                drawRange(order, under, order.size(), screen, &r, under == 0);
             }
             return;
         }
+        unlayered = 0;
         drawnShare = 1;
         boxes.clear();
         for (Node* n : order) boxes[n] = boxOf(n, screen);
@@ -655,13 +687,8 @@ struct SdlRenderer::Impl {
                    uint64_t since, uint64_t now, uint64_t full) {
         size_t still = 0;  // the bottom nodes unchanged since the last frame
         while (still < order.size() && !changedSince(order[still], since)) ++still;
-        bool reusable = layer.pixels && layer.pixels->w == target->w &&
-                        layer.pixels->h == target->h && layer.fullRedraws == full &&
-                        layer.nodes.size() <= order.size() && layer.nodes.size() >= still &&
-                        std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin());
-        for (size_t i = 0; reusable && i < layer.nodes.size(); ++i)
-            reusable = !changedSince(order[i], layer.stamp);
-        if (reusable) {
+        const size_t held = layerHolds(order, target, full);
+        if (held > 0 && held >= still) {
             SDL_RenderFlush(ren.get());
             copyPixels(layer.pixels.get(), target);
             drawRange(order, layer.nodes.size(), order.size(), screen);
@@ -669,6 +696,9 @@ struct SdlRenderer::Impl {
         }
         SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
         SDL_RenderClear(ren.get());
+        // The copy's pixels are kept for the next one of the same size and format: a new
+        // surface of a whole screen is cleared by the system page by page.
+        SurfacePtr pixels = std::move(layer.pixels);
         layer = {};
         if (still == 0) {
             drawRange(order, 0, order.size(), screen);
@@ -676,8 +706,11 @@ struct SdlRenderer::Impl {
         }
         drawRange(order, 0, still, screen);
         SDL_RenderFlush(ren.get());
-        layer.pixels.reset(
-            SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format));
+        if (!pixels || pixels->w != target->w || pixels->h != target->h ||
+            pixels->format->format != target->format->format)
+            pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32,
+                                                        target->format->format));
+        layer.pixels = std::move(pixels);
         if (layer.pixels) {
             copyPixels(target, layer.pixels.get());
             layer.nodes.assign(order.begin(), order.begin() + static_cast<ptrdiff_t>(still));
@@ -862,19 +895,19 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         m.appEvent(engine, AppEvent::Foreground);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int ow = 0, oh = 0;
                         m.outputSize(ow, oh);
                         m.setScreenSize(engine, ow, oh);
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         break;
                     }
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         engine.input().appEvent(AppEvent::Quit);

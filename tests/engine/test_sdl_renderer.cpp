@@ -77,7 +77,9 @@ TEST_P(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
 }
 
 // Frames that start from the cached bottom of the tree match frames drawn from scratch,
-// whatever changed in between.
+// whatever changed in between: frames of the changed boxes only, frames drawn whole (a window
+// exposed) from the cached layer, and frames of the changed boxes copied from the layer cached
+// under a spinner that has turned for a while.
 TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
     Node* table = square(engine->root(), 0, 0, 400, {0.2f, 0.4f, 0.2f, 1});
     Node* group = engine->root()->addChild("group");
@@ -121,17 +123,29 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
     };
     int w = 0, h = 0;
     renderer->capture(*engine, &w, &h);
-    for (auto& c : cases) {
-        // A frame where only the spinner turned leaves the rest cached.
-        spinner->setRotation(turn += 15);
-        renderer->capture(*engine, &w, &h);
-        c.change();
-        spinner->setRotation(turn += 15);
-        auto reused = renderer->capture(*engine, &w, &h);
-        engine->requestRedraw();
-        auto fresh = renderer->capture(*engine, &w, &h);
-        ASSERT_EQ(reused.size(), fresh.size()) << c.what;
-        EXPECT_TRUE(reused == fresh) << c.what;
+    enum Mode { Boxes, Exposed, Layered };
+    for (Mode mode : {Boxes, Exposed, Layered}) {
+        const bool exposed = mode == Exposed;
+        auto frame = [&] {
+            if (exposed) engine->requestWholeFrame();
+            return renderer->capture(*engine, &w, &h);
+        };
+        for (auto& c : cases) {
+            // A frame where only the spinner turned leaves the rest cached; past 30 of them the
+            // layer under the spinner is cached too.
+            for (int i = 0; i < (mode == Layered ? 40 : 1); ++i) {
+                spinner->setRotation(turn += 15);
+                frame();
+            }
+            c.change();
+            spinner->setRotation(turn += 15);
+            auto reused = frame();
+            if (exposed) EXPECT_EQ(renderer->lastDrawnShare(), 1) << c.what;
+            engine->requestRedraw();
+            auto fresh = renderer->capture(*engine, &w, &h);
+            ASSERT_EQ(reused.size(), fresh.size()) << c.what;
+            EXPECT_TRUE(reused == fresh) << c.what << (exposed ? " (drawn whole)" : "");
+        }
     }
 }
 
