@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "table/board_geometry.h"
+
 namespace xq {
 
 namespace {
@@ -83,8 +85,7 @@ void Chess::Travel(Vec3 target, bool isAnim, bool isRollBack, std::function<void
 void Chess::Shake(float board_x, float board_y, float board_space) {
     Node* n = node();
     engine()->tweens().kill(n);
-    n->setPosition(
-        {board_x + board_space * info.coordinate.x, board_y + board_space * info.coordinate.y, 0});
+    n->setPosition(BoardGeometry{board_space, board_x, board_y}.squarePosition(info.coordinate));
     // Elasticity 1: the punch swings fully through its rest position each vibration.
     tween::punchPosition(n, {0, 0.1f, 0}, 0.3, 10);
 }

@@ -15,7 +15,6 @@ using XQ::Player;
 
 namespace {
 
-constexpr float kBoardScale = 1.45f;
 constexpr float kTrayScale = 1.1f;
 // Blanks lie behind the pieces (further away draws first).
 constexpr float kBlankDepth = 5.0f;
@@ -25,9 +24,7 @@ constexpr int kBoardType = 2;
 
 void PanelEditor::configure(const Props& props) {
     PanelBase::configure(props);
-    board_space = props.getFloat("board_space", board_space);
-    board_x = props.getFloat("board_x", board_x);
-    board_y = props.getFloat("board_y", board_y);
+    configureBoard(props);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
     if (Node* r = props.getNode("red")) red = r;
     if (Node* b = props.getNode("black")) black = b;
@@ -144,9 +141,8 @@ void PanelEditor::setPos(Chess* chess) {
     Node* n = chess->node();
     const XQ::BoardCoord at = chess->info.coordinate;
     n->setParent(BoardObject.get());
-    n->setScale({kBoardScale, kBoardScale, 1});
-    n->setPosition({board_x + board_space * at.x, board_y + board_space * at.y,
-                    chess->isBlank() ? kBlankDepth : 0.0f});
+    n->setScale({kPieceScale, kPieceScale, 1});
+    n->setPosition(squarePosition(at, chess->isBlank() ? kBlankDepth : 0.0f));
 }
 
 void PanelEditor::onDown(Node* item) {

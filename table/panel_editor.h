@@ -12,20 +12,18 @@
 #include <vector>
 
 #include "shell/panel_base.h"
+#include "table/board_geometry.h"
 #include "table/chess.h"
 #include "table/table_options.h"
 
 namespace xq {
 
-class PanelEditor : public PanelBase {
+class PanelEditor : public PanelBase, public BoardGeometry {
 public:
     std::shared_ptr<TableOptions> options = std::make_shared<TableOptions>();
 
     // --- set by the scene template
     NodeRef BoardObject;
-    float board_space = -1.12f;
-    float board_x = 4.48f;
-    float board_y = 5.04f;
     std::string ChessInstantiate = "chess", BlankInstantiate = "blank";
     NodeRef red, black;
     // The piece picked up and not yet put down.

@@ -10,8 +10,6 @@ using XQ::Player;
 
 namespace {
 
-constexpr float kPieceScale = 1.45f;
-
 void destroyChildren(Node* n) {
     if (!n) return;
     for (size_t i = n->childCount(); i-- > 0;) n->child(i)->destroy();
@@ -21,9 +19,7 @@ void destroyChildren(Node* n) {
 
 void PanelEditor_steps::configure(const Props& props) {
     PanelBase::configure(props);
-    board_space = props.getFloat("board_space", board_space);
-    board_x = props.getFloat("board_x", board_x);
-    board_y = props.getFloat("board_y", board_y);
+    configureBoard(props);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
     ChessInstantiate = props.getString("ChessInstantiate", ChessInstantiate);
     BlankInstantiate = props.getString("BlankInstantiate", BlankInstantiate);
@@ -153,7 +149,7 @@ void PanelEditor_steps::markStep(const XQ::BoardCoordMove& m, Player colour) {
     if (!markers) return;
     for (XQ::BoardCoord at : {m.state_old, m.state_new}) {
         Node* marker = engine()->templates().instantiate(StepInstantiate, markers);
-        marker->setPosition({board_x + board_space * at.x, board_y + board_space * at.y, 0});
+        marker->setPosition(squarePosition(at));
         marker->setScale({1, 1, 1});
     }
 }
@@ -171,8 +167,7 @@ void PanelEditor_steps::setPos(Chess* chess, std::function<void(Chess*)> action,
     }
     n->setParent(BoardObject.get());
     n->setScale({kPieceScale, kPieceScale, 1});
-    chess->Travel({board_x + board_space * x, board_y + board_space * y, 0}, isAnim, isRollBack,
-                  std::move(action));
+    chess->Travel(squarePosition(info.coordinate), isAnim, isRollBack, std::move(action));
 }
 
 void PanelEditor_steps::showInfo() {

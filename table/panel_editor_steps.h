@@ -11,19 +11,17 @@
 #include <vector>
 
 #include "shell/panel_base.h"
+#include "table/board_geometry.h"
 #include "table/chess.h"
 #include "table/game_model.h"
 
 namespace xq {
 
-class PanelEditor_steps : public PanelBase {
+class PanelEditor_steps : public PanelBase, public BoardGeometry {
 public:
     // --- set by the scene template
     NodeRef BoardObject;
     std::string ChessInstantiate = "chess", BlankInstantiate = "blank", StepInstantiate = "step";
-    float board_space = -1.12f;
-    float board_x = 4.48f;
-    float board_y = 5.04f;
 
     std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
     XQ::BoardMap BoardArray{};

@@ -18,7 +18,6 @@ using XQ::Player;
 
 namespace {
 
-constexpr float kPieceScale = 1.45f;
 constexpr double kReplyPause = 0.2;    // after the search, before the reply is played
 constexpr double kGeneralPause = 0.5;  // before black takes red's general
 
@@ -26,9 +25,7 @@ constexpr double kGeneralPause = 0.5;  // before black takes red's general
 
 void PanelGame::configure(const Props& props) {
     PanelBase::configure(props);
-    board_space = props.getFloat("board_space", board_space);
-    board_x = props.getFloat("board_x", board_x);
-    board_y = props.getFloat("board_y", board_y);
+    configureBoard(props);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
     for (auto [key, field] : {std::pair{"ChessInstantiate", &ChessInstantiate},
                               {"BlankInstantiate", &BlankInstantiate},
@@ -88,10 +85,6 @@ void PanelGame::place(const std::string& templateName, const XQ::ChessInfo& info
     c->Init(info);
     setPos(c, nullptr, false, false);
     n->setTapHandler([this](Node* item) { onClickChess(item); });
-}
-
-Vec3 PanelGame::squarePosition(XQ::BoardCoord c) const {
-    return {board_x + board_space * c.x, board_y + board_space * c.y, 0};
 }
 
 void PanelGame::setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim,

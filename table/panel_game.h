@@ -15,20 +15,18 @@
 
 #include "account/user_info.h"
 #include "shell/panel_base.h"
+#include "table/board_geometry.h"
 #include "table/chess.h"
 #include "table/game_model.h"
 #include "table/table_options.h"
 
 namespace xq {
 
-class PanelGame : public PanelBase {
+class PanelGame : public PanelBase, public BoardGeometry {
 public:
     std::shared_ptr<TableOptions> options = std::make_shared<TableOptions>();
 
     // --- board fields (set by the scene template)
-    float board_space = -1.12f;
-    float board_x = 4.48f;
-    float board_y = 5.04f;
     std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
     NodeRef BoardObject;
     std::string ChessInstantiate = "chess", BlankInstantiate = "blank";
@@ -115,7 +113,6 @@ public:
 
     // --- helpers
     Chess* chessAt(int x, int y) const;
-    Vec3 squarePosition(XQ::BoardCoord c) const;
     // The text shown when the game ends ("" while it runs).
     const std::string& resultText() const { return result_; }
 
