@@ -288,8 +288,104 @@ struct SdlRenderer::Impl {
                     tex = s;
                 }
         }
+        const bool plain = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
+        if (soft && plain && !src && !mirrored && tex != t.tex.get() &&
+            turnBy(tex, dst, pivot, -degrees))
+            return;
         SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
                           mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    // Draws tex (a copy scaled to dst's whole-pixel size) turned by angle degrees about pivot
+    // straight into the software target, clipped: the pixels SDL's software renderer gives (its
+    // bilinear 16.16 turn and its pixel-alpha blend, restated) without the three surfaces it
+    // makes and fills every call. False when SDL must draw it (an angle of a quarter turn, which
+    // SDL copies exactly; a target or copy this cannot read).
+    bool turnBy(SDL_Texture* tex, const SDL_FRect& dst, const SDL_FPoint& pivot, double angle) {
+        SDL_Surface* target = softTarget();
+        if (!target || (target->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                        target->format->format != SDL_PIXELFORMAT_RGB888))
+            return false;
+        const SDL_Rect final{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                             static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw != final.w ||
+            th != final.h || tw < 2 || th < 2)
+            return false;
+        const int quarter = static_cast<int>(angle / 90);
+        if (quarter == angle / 90) return false;
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+        const std::vector<uint32_t>* px = scaled.pixels(tex);
+        if (!px) return false;
+        // The bounding box of the turned pixel centres, and the turn as 16.16 steps.
+        const double rad = angle * (M_PI / 180.0), sn = std::sin(rad), cs = std::cos(rad);
+        double xs[4], ys[4];
+        const double corners[4][2] = {
+            {0.5, 0.5}, {tw - 0.5, 0.5}, {0.5, th - 0.5}, {tw - 0.5, th - 0.5}};
+        for (int i = 0; i < 4; ++i) {
+            double sx = corners[i][0] - pivot.x, sy = corners[i][1] - pivot.y;
+            xs[i] = cs * sx - sn * sy + pivot.x;
+            ys[i] = sn * sx + cs * sy + pivot.y;
+        }
+        const int minx = static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2], xs[3]})));
+        const int maxx = static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2], xs[3]})));
+        const int miny = static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2], ys[3]})));
+        const int maxy = static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2], ys[3]})));
+        const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
+        const int cx = static_cast<int>(pivot.x * 65536.0),
+                  cy = static_cast<int>(pivot.y * 65536.0);
+        // Where the box lands, cut to the clip and the target.
+        const SDL_Rect box{final.x + minx, final.y + miny, maxx - minx, maxy - miny};
+        SDL_Rect bounds{0, 0, target->w, target->h}, clip, out;
+        if (SDL_RenderIsClipEnabled(ren.get())) {
+            SDL_RenderGetClipRect(ren.get(), &clip);
+            SDL_IntersectRect(&bounds, &clip, &bounds);
+        }
+        if (!SDL_IntersectRect(&box, &bounds, &out)) return true;
+        SDL_RenderFlush(ren.get());  // queued draws land first
+        const uint32_t* source = px->data();
+        for (int y = out.y - box.y; y < out.y - box.y + out.h; ++y) {
+            const double rx = minx + 0.5 - pivot.x, ry = miny + y + 0.5 - pivot.y;
+            const int x0 = out.x - box.x;
+            int sdx = static_cast<int>((icos * rx - isin * ry) + cx - (1 << 15)) + x0 * icos;
+            int sdy = static_cast<int>((isin * rx + icos * ry) + cy - (1 << 15)) + x0 * isin;
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            static_cast<size_t>(box.y + y) * target->pitch) +
+                out.x;
+            for (int x = 0; x < out.w; ++x, sdx += icos, sdy += isin) {
+                const int sx = sdx >> 16, sy = sdy >> 16;
+                if (sx < 0 || sy < 0 || sx >= tw - 1 || sy >= th - 1) continue;
+                const uint32_t* p = source + static_cast<size_t>(sy) * tw + sx;
+                const uint32_t c00 = p[0], c01 = p[1], c10 = p[tw], c11 = p[tw + 1];
+                const int ex = sdx & 0xffff, ey = sdy & 0xffff;
+                uint32_t s = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int a = c00 >> shift & 0xff, b = c01 >> shift & 0xff,
+                              c = c10 >> shift & 0xff, d = c11 >> shift & 0xff;
+                    const int t1 = ((((b - a) * ex) >> 16) + a) & 0xff;
+                    const int t2 = ((((d - c) * ex) >> 16) + c) & 0xff;
+                    s |= static_cast<uint32_t>(((((t2 - t1) * ey) >> 16) + t1) & 0xff) << shift;
+                }
+                const uint32_t alpha = s >> 24;
+                if (alpha == 0) continue;
+                if (alpha == 0xff) {
+                    row[x] = s;
+                    continue;
+                }
+                // Each channel (s * a >> 8) + (d * (255 - a) >> 8); alpha takes s * 255.
+                const uint32_t d = row[x], keep = 0xff - alpha;
+                uint32_t mixed = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t k = shift == 24 ? 0xff : alpha;
+                    mixed |= ((s >> shift & 0xff) * k >> 8) + ((d >> shift & 0xff) * keep >> 8)
+                             << shift;
+                }
+                row[x] = mixed;
+            }
+        }
+        return true;
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen

@@ -270,6 +270,39 @@ TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {
     EXPECT_EQ(pixel(270, 480 + 20), 0xffffffu);
 }
 
+// A turned translucent sprite is drawn by hand in software: the pixels are those SDL's own
+// turn gives (the same sprite at an alpha just under 1, which rounds to 255, takes SDL's path).
+TEST_P(SdlRendererTest, ATurnedSpriteDrawnByHandGivesThePixelsOfSdlsTurn) {
+    square(engine->root(), 0, 0, 1000, {0.2f, 0.5f, 0.3f, 1});
+    Node* ring = engine->root()->addChild("ring");
+    ring->setSprite(Sprite{"chess_turn"});
+    struct Case {
+        float degrees, scale;
+        Vec3 at;
+    } cases[] = {{-3, 1.6f, {0, 0, 0}},
+                 {-47.5f, 1.6f, {0.013f, -0.021f, 0}},
+                 {-133.3f, 1, {1.1f, 2, 0}},
+                 {-181, 2.3f, {-2.05f, -1.3f, 0}},
+                 {-271.7f, 1.6f, {5.3f, 9.4f, 0}},
+                 {12.25f, 0.7f, {-5.2f, 0.3f, 0}}};
+    int w = 0, h = 0;
+    for (auto& c : cases) {
+        ring->setRotation(c.degrees);
+        ring->setScale(c.scale);
+        ring->setPosition(c.at);
+        ring->setColour({1, 1, 1, 1});
+        engine->requestRedraw();
+        auto byHand = renderer->capture(*engine, &w, &h);
+        ring->setColour({1, 1, 1, 0.999f});
+        engine->requestRedraw();
+        auto bySdl = renderer->capture(*engine, &w, &h);
+        ASSERT_EQ(byHand.size(), bySdl.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < byHand.size(); ++i) differ += byHand[i] != bySdl[i];
+        EXPECT_EQ(differ, 0u) << c.degrees << " degrees at scale " << c.scale;
+    }
+}
+
 TEST_P(SdlRendererTest, PivotAndFillPlaceTheSpriteFromItsAnchor) {
     // A 200 x 40 px bar (100 x 20 screen px) at the origin, pixel (270, 480).
     struct Case {
