@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "engine/asset_check.h"
+#include "engine/deferred_audio.h"
 #include "engine/driver.h"
 #include "engine/log.h"
 #include "engine/script.h"
@@ -103,8 +105,26 @@ int runScriptFile(const EngineConfig& config, const AppOptions& options) {
     return runScript(driver, in, options.script, executableDir(), std::cout, std::cerr);
 }
 
+// The sprites named in the scene's template: what its first frame may show.
+std::vector<std::string> spritesOf(Engine& engine, const std::string& scene) {
+    const SceneRegistry::Entry* entry = engine.scenes().find(scene);
+    if (!entry) return {};
+    std::filesystem::path file = engine.templates().locate(entry->templateName);
+    if (file.empty()) return {};
+    try {
+        AssetNames names = namesInTemplate(file);
+        return {names.sprites.begin(), names.sprites.end()};
+    } catch (const std::exception&) {
+        return {};  // a bad template is the scene load's to report
+    }
+}
+
 int runGame(const EngineConfig& config, const AppOptions& options) {
     Engine engine(config);
+    // The scenes first: the window's renderer decodes the first scene's pictures while it opens.
+    RegisterScenes(engine, options);
+    startHost(engine, options);
+    std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
     if (options.headless) {
         std::signal(SIGINT, [](int) { gStop = 1; });
         std::signal(SIGTERM, [](int) { gStop = 1; });
@@ -114,12 +134,13 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         SdlRendererOptions r;
         r.window = true;
         r.width = 540, r.height = 960;
+        r.decodeAhead = spritesOf(engine, scene);
         engine.setRenderer(std::make_unique<SdlRenderer>(engine, r));
-        engine.setAudio(makeAudio(config.assetsDir / "sounds"));
+        // The device opens beside the first frames, not before them; the window (and the
+        // video subsystem) is up first, so SDL is initialised by one thread at a time.
+        engine.setAudio(std::make_unique<DeferredAudio>(
+            [sounds = config.assetsDir / "sounds"] { return makeAudio(sounds); }));
     }
-    RegisterScenes(engine, options);
-    startHost(engine, options);
-    std::string scene = options.scene.empty() ? DefaultScene() : options.scene;
     if (!engine.loadScene(scene)) return 1;
     engine.run();
     return 0;

@@ -50,17 +50,21 @@ void nodeNames(const json& n, AssetNames& out) {
 
 }  // namespace
 
+AssetNames namesInTemplate(const fs::path& file) {
+    AssetNames out;
+    std::ifstream in(file);
+    json j = json::parse(in, nullptr, false);
+    if (j.is_discarded()) throw std::runtime_error(file.string() + ": not valid JSON");
+    nodeNames(j, out);
+    return out;
+}
+
 AssetNames namesInTemplates(const fs::path& dir) {
     AssetNames out;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return out;
-    for (auto& e : fs::directory_iterator(dir)) {
-        if (e.path().extension() != ".json") continue;
-        std::ifstream in(e.path());
-        json j = json::parse(in, nullptr, false);
-        if (j.is_discarded()) throw std::runtime_error(e.path().string() + ": not valid JSON");
-        nodeNames(j, out);
-    }
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".json") out.merge(namesInTemplate(e.path()));
     return out;
 }
 

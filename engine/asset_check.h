@@ -22,6 +22,8 @@ struct AssetNames {
 // fields named "sound", "clip" or "template" (or ending in "Sound", "Clip", "Template"). Throws
 // std::runtime_error naming a template that is not valid JSON.
 AssetNames namesInTemplates(const std::filesystem::path& templatesDir);
+// The same names in one template file.
+AssetNames namesInTemplate(const std::filesystem::path& file);
 
 // The names of used that assetsDir does not provide.
 AssetNames missingAssets(const std::filesystem::path& assetsDir, const AssetNames& used);

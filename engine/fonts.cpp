@@ -9,31 +9,41 @@
 
 namespace xq {
 
-FontFace findCjkFont(bool serif) {
+namespace {
+
+FontFace match(FcConfig* config, const char* name) {
     FontFace out;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(
-        serif ? "Noto Serif CJK SC:style=Regular" : "Noto Sans CJK SC:style=Regular"));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
-    FcPattern* match = FcFontMatch(config, pat, &result);
-    if (match) {
+    FcPattern* found = FcFontMatch(config, pat, &result);
+    if (found) {
         FcChar8* file = nullptr;
         int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
             std::string f(reinterpret_cast<char*>(file));
             // fontconfig always answers something; only a real CJK face will do.
             if (f.find("CJK") != std::string::npos) {
                 out.file = f;
-                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+                if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch)
                     out.index = index;
             }
         }
-        FcPatternDestroy(match);
+        FcPatternDestroy(found);
     }
     FcPatternDestroy(pat);
+    return out;
+}
+
+}  // namespace
+
+CjkFaces findCjkFonts() {
+    CjkFaces out;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return out;
+    out.sans = match(config, "Noto Sans CJK SC:style=Regular");
+    out.serif = match(config, "Noto Serif CJK SC:style=Regular");
     FcConfigDestroy(config);
     return out;
 }
@@ -45,7 +55,12 @@ const FontFace& Fonts::sans() {
         settings.loadEnvironment();
         configured_ = settings.get("font");
     }
-    FontFace f = configured_.empty() ? findCjkFont(false) : FontFace{configured_, 0};
+    FontFace f{configured_, 0};
+    if (configured_.empty()) {
+        CjkFaces found = findCjkFonts();
+        f = found.sans;
+        foundSerif_ = found.serif;
+    }
     std::error_code ec;
     if (f.file.empty() || !std::filesystem::is_regular_file(f.file, ec))
         throw FontError("no CJK font found" + (f.file.empty() ? "" : " at " + f.file) +
@@ -57,7 +72,7 @@ const FontFace& Fonts::sans() {
 const FontFace& Fonts::serif() {
     if (serif_) return *serif_;
     const FontFace& s = sans();
-    FontFace f = findCjkFont(true);
+    FontFace f = foundSerif_ ? *foundSerif_ : findCjkFonts().serif;
     if (f.file.empty()) {
         if (configured_.empty())
             throw FontError(

@@ -33,9 +33,14 @@ public:
 private:
     std::string configured_;
     std::optional<FontFace> sans_, serif_;
+    std::optional<FontFace> foundSerif_;  // looked up along with the sans face
 };
 
-// A Noto CJK face (Sans, or Serif) through fontconfig; an empty file when none is installed.
-FontFace findCjkFont(bool serif);
+// The Noto CJK faces through fontconfig, both from one load of its configuration (which costs
+// more than the lookups); an empty file for a face that is not installed.
+struct CjkFaces {
+    FontFace sans, serif;
+};
+CjkFaces findCjkFonts();
 
 }  // namespace xq

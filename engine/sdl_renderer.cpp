@@ -485,6 +485,24 @@ struct SdlRenderer::Impl {
         SDL_RenderDrawRectF(ren.get(), &r);
     }
 
+    // The pixels drawTexture covers with w x h world pixels of n: the size a picture is
+    // decoded at.
+    static std::pair<int, int> drawnPixels(const Node* n, float w, float h, const Screen& screen) {
+        Affine m = n->worldTransform();
+        float k = static_cast<float>(screen.width) / screen.viewWidth() / kPixelsPerUnit;
+        return {static_cast<int>(std::lround(w * std::hypot(m.a, m.b) * k)),
+                static_cast<int>(std::lround(h * std::hypot(m.c, m.d) * k))};
+    }
+
+    // The image from the address, shrunk to the node's drawn size; a node without a size
+    // shows the image at its own.
+    const Texture* remoteImage(const Node* n, const std::string& url, const Screen& screen) {
+        auto [w, h] = n->size().x > 0 && n->size().y > 0
+                          ? drawnPixels(n, n->size().x, n->size().y, screen)
+                          : std::pair{0, 0};
+        return sprites.remote(url, *remote, w, h);
+    }
+
     // The book's sprite name drawn as sp says; the placeholder when it cannot be.
     void drawSprite(Node* n, const Sprite& sp, const std::string& name, const Screen& screen,
                     Colour tint) {
@@ -497,11 +515,12 @@ struct SdlRenderer::Impl {
             t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
                                std::max(1, static_cast<int>(std::lround(h))));
         } else if (e) {
-            t = sprites.sprite(name);
             // A sliced request on a sprite without insets stretches it whole.
             bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
             w = stretch ? n->size().x : e->w;
             h = stretch ? n->size().y : e->h;
+            auto [pw, ph] = drawnPixels(n, w, h, screen);
+            t = sprites.sprite(name, pw, ph);
         } else {
             sprites.warnOnce(name, "renderer: sprite \"" + name +
                                        "\" is not in the sprite book (node " + n->path() + ")");
@@ -518,7 +537,7 @@ struct SdlRenderer::Impl {
         if (const Sprite* sp = n->sprite(); sp && !sp->name.empty()) {
             if (!RemoteImages::isAddress(sp->name)) {
                 drawSprite(n, *sp, sp->name, screen, tint);
-            } else if (const Texture* t = sprites.remote(sp->name, *remote)) {
+            } else if (const Texture* t = remoteImage(n, sp->name, screen)) {
                 float w = n->size().x > 0 ? n->size().x : t->w;
                 float h = n->size().y > 0 ? n->size().y : t->h;
                 drawTexture(*t, n, w, h, sp->pivot, screen, tint, sp->fill);
@@ -884,6 +903,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SdlRendererOptions o)
     if (TTF_Init() != 0) throw RendererError(std::string("SDL_ttf: ") + TTF_GetError());
     m.subsystems.ttf = true;
     IMG_Init(IMG_INIT_PNG);
+    m.sprites.decodeAhead(o.decodeAhead);
     int w = o.width > 0 ? o.width : engine.screen().width;
     int h = o.height > 0 ? o.height : engine.screen().height;
     if (!o.window) {

@@ -28,6 +28,9 @@ struct SdlRendererOptions {
     // Window or surface size in pixels; 0 keeps the engine's screen size.
     int width = 0, height = 0;
     std::string title = "Xiangqi";
+    // Sprites the first frame shows: their pictures are decoded on threads of their own while
+    // the window opens.
+    std::vector<std::string> decodeAhead;
 };
 
 class SdlRenderer : public Renderer {

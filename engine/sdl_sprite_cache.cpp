@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,11 +49,10 @@ void spans(int src, int lo, int hi, int dst, int out[4], int in[4]) {
     out[0] = 0, out[1] = dlo, out[2] = dst - dhi, out[3] = dst;
 }
 
-// The PNG in the target's own format, so blits never convert pixels.
-SurfacePtr loadArgb(const std::filesystem::path& file) {
-    SurfacePtr raw(IMG_Load(file.c_str()));
-    if (!raw) return nullptr;
-    return SurfacePtr(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+// A picture in the target's own format, so blits never convert pixels.
+SurfacePtr toArgb(SurfacePtr s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
 }  // namespace
@@ -65,6 +65,85 @@ Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels) {
     if (t.tex)
         SDL_SetTextureBlendMode(t.tex.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return t;
+}
+
+SurfacePtr shrink(SDL_Surface* src, int w, int h) {
+    if (!src || w <= 0 || h <= 0 || w > src->w || h > src->h || src->format->BytesPerPixel != 4 ||
+        SDL_MUSTLOCK(src))
+        return nullptr;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    // ABGR's red and blue sit where ARGB's blue and red do.
+    const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
+    // The source columns (or rows) under each target one, with the share of the target each
+    // covers in 1/4096ths (the shares of one target add up to 4096 exactly).
+    struct Tap {
+        int from = 0;
+        std::vector<uint32_t> weights;
+    };
+    constexpr uint32_t kOne = 4096;
+    auto taps = [](int srcSize, int dstSize) {
+        std::vector<Tap> out(static_cast<size_t>(dstSize));
+        for (int i = 0; i < dstSize; ++i) {
+            // Source edges in units of 1 / dstSize of a source pixel: exact integers.
+            const int64_t lo = static_cast<int64_t>(i) * srcSize, hi = lo + srcSize;
+            Tap& t = out[static_cast<size_t>(i)];
+            t.from = static_cast<int>(lo / dstSize);
+            uint32_t given = 0;
+            for (int64_t s = t.from; s * dstSize < hi; ++s) {
+                const int64_t cover =
+                    std::min<int64_t>((s + 1) * dstSize, hi) - std::max<int64_t>(s * dstSize, lo);
+                const auto share = static_cast<uint32_t>(cover * kOne / srcSize);
+                t.weights.push_back(share);
+                given += share;
+            }
+            t.weights.back() += kOne - given;  // rounding left over goes to the last
+        }
+        return out;
+    };
+    const std::vector<Tap> cols = taps(src->w, w), rows = taps(src->h, h);
+    // One target row at a time: the source rows under it summed per source column (alpha and
+    // alpha-weighted colour, at most 4096 * 255 * 255), then the columns per target pixel.
+    std::vector<uint32_t> line(static_cast<size_t>(src->w) * 4);
+    const auto* px = static_cast<const uint8_t*>(src->pixels);
+    for (int y = 0; y < h; ++y) {
+        std::fill(line.begin(), line.end(), 0u);
+        const Tap& ry = rows[static_cast<size_t>(y)];
+        for (size_t k = 0; k < ry.weights.size(); ++k) {
+            const uint32_t wy = ry.weights[k];
+            if (wy == 0) continue;
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                px + static_cast<size_t>(ry.from + static_cast<int>(k)) * src->pitch);
+            uint32_t* acc = line.data();
+            for (int x = 0; x < src->w; ++x, acc += 4) {
+                const uint32_t p = row[x], a = p >> 24, wa = wy * a;
+                acc[0] += wa;
+                acc[1] += wa * (p >> 16 & 0xff);
+                acc[2] += wa * (p >> 8 & 0xff);
+                acc[3] += wa * (p & 0xff);
+            }
+        }
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                static_cast<size_t>(y) * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            const Tap& cx = cols[static_cast<size_t>(x)];
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const uint32_t* acc = line.data() + static_cast<size_t>(cx.from) * 4;
+            for (size_t k = 0; k < cx.weights.size(); ++k, acc += 4)
+                for (int c = 0; c < 4; ++c) sum[c] += static_cast<uint64_t>(cx.weights[k]) * acc[c];
+            // sum[0] is alpha * 4096 * 4096; colours are divided by it, rounded.
+            const uint32_t a = static_cast<uint32_t>((sum[0] + (kOne * kOne / 2)) >> 24);
+            auto channel = [&](int c) {
+                return sum[0] ? static_cast<uint32_t>(
+                                    std::min<uint64_t>(255, (sum[c] + sum[0] / 2) / sum[0]))
+                              : 0u;
+            };
+            uint32_t hi = channel(1), mid = channel(2), lo = channel(3);
+            if (swap) std::swap(hi, lo);
+            dst[x] = std::min(a, 255u) << 24 | hi << 16 | mid << 8 | lo;
+        }
+    }
+    return out;
 }
 
 SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
@@ -168,26 +247,45 @@ void ScaledTextures::forget(SDL_Texture* tex) {
 
 void SpriteCache::endFrame(ScaledTextures& scaled) {
     const uint64_t now = frame_++;
+    for (TexturePtr& t : gone_) scaled.forget(t.get());
+    gone_.clear();
+    // What was decoded ahead and not drawn by now goes the way of any picture kept.
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        decoded_[it->first] = {it->second.get(), now};
+        it = ahead_.erase(it);
+    }
+    std::erase_if(decoded_, [now](const auto& kv) { return kv.second.frame + kKeepDecoded < now; });
     if (bytes_ <= kBudget) return;
+    enum class Kind { WHOLE, SHRUNK, SLICED };
     struct Old {
         uint64_t used;
-        bool sliced;
+        Kind kind;
         std::string name;
         std::tuple<std::string, int, int> key;
     };
     std::vector<Old> old;
     for (auto& [name, t] : sprites_)
-        if (t.tex && t.used < now) old.push_back({t.used, false, name, {}});
+        if (t.tex && t.used < now) old.push_back({t.used, Kind::WHOLE, name, {}});
+    for (auto& [name, t] : shrunk_)
+        if (t.tex && t.used < now) old.push_back({t.used, Kind::SHRUNK, name, {}});
     for (auto& [key, t] : sliced_)
-        if (t.tex && t.used < now) old.push_back({t.used, true, "", key});
+        if (t.tex && t.used < now) old.push_back({t.used, Kind::SLICED, "", key});
     std::sort(old.begin(), old.end(), [](const Old& a, const Old& b) { return a.used < b.used; });
     for (const Old& o : old) {
         if (bytes_ <= kBudget) break;
-        Texture& t = o.sliced ? sliced_[o.key] : sprites_[o.name];
+        Texture& t = o.kind == Kind::SLICED   ? sliced_[o.key]
+                     : o.kind == Kind::SHRUNK ? shrunk_[o.name]
+                                              : sprites_[o.name];
         bytes_ -= std::min(bytes_, static_cast<size_t>(t.w) * t.h * 4);
         scaled.forget(t.tex.get());
-        if (o.sliced)
+        if (o.kind == Kind::SLICED)
             sliced_.erase(o.key);
+        else if (o.kind == Kind::SHRUNK)
+            shrunk_.erase(o.name);
         else
             sprites_.erase(o.name);
     }
@@ -203,40 +301,118 @@ size_t SpriteCache::unknownCount() const {
     return n;
 }
 
-const Texture* SpriteCache::sprite(const std::string& name) {
-    if (auto it = sprites_.find(name); it != sprites_.end()) {
+void SpriteCache::decodeAhead(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const SpriteEntry* e = book_.find(name);
+        if (!e || ahead_.count(name)) continue;
+        ahead_[name] = std::async(std::launch::async,
+                                  [file = e->file] { return SurfacePtr(IMG_Load(file.c_str())); });
+    }
+}
+
+const Texture* SpriteCache::keptShrunk(const std::string& key, int w, int h) {
+    auto it = shrunk_.find(key);
+    if (it == shrunk_.end()) return nullptr;
+    if (it->second.w == w && it->second.h == h) {
         it->second.used = frame_;
-        return it->second.tex ? &it->second : nullptr;
+        return &it->second;
     }
-    Texture t;
-    const SpriteEntry* e = book_.find(name);
-    if (!e) {
-        warnOnce(name, "renderer: sprite \"" + name + "\" is not in the sprite book");
-    } else if (SDL_Surface* raw = IMG_Load(e->file.c_str())) {
-        SurfacePtr s(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0));
-        SDL_FreeSurface(raw);
-        if (s) t = makeTexture(ren_, s.get(), true);
-    } else {
-        warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e->file.string() + ": " +
+    // A second size: from now on the whole picture, resampled per size by the renderer.
+    resized_.insert(key);
+    bytes_ -= std::min(bytes_, static_cast<size_t>(it->second.w) * it->second.h * 4);
+    gone_.push_back(std::move(it->second.tex));
+    shrunk_.erase(it);
+    return nullptr;
+}
+
+SurfacePtr SpriteCache::decode(const std::string& name, const SpriteEntry& e) {
+    if (auto kept = decoded_.find(name); kept != decoded_.end()) {
+        SurfacePtr s = std::move(kept->second.pixels);
+        decoded_.erase(kept);
+        if (s) return s;
+    }
+    SurfacePtr raw;
+    if (auto it = ahead_.find(name); it != ahead_.end()) {
+        raw = it->second.get();
+        ahead_.erase(it);
+    }
+    if (!raw) raw.reset(IMG_Load(e.file.c_str()));
+    if (!raw) {
+        warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e.file.string() + ": " +
                            IMG_GetError());
+        return nullptr;
     }
+    return raw;
+}
+
+const Texture* SpriteCache::whole(const std::string& name, SurfacePtr pixels) {
+    Texture t;
+    pixels = toArgb(std::move(pixels));
+    if (pixels) t = makeTexture(ren_, pixels.get(), true);
     t.used = frame_;
     if (t.tex) bytes_ += static_cast<size_t>(t.w) * t.h * 4;
     auto& slot = sprites_[name] = std::move(t);
     return slot.tex ? &slot : nullptr;
 }
 
-const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images) {
+const Texture* SpriteCache::sprite(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) {
+        it->second.used = frame_;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    const SpriteEntry* e = book_.find(name);
+    if (!e) {
+        warnOnce(name, "renderer: sprite \"" + name + "\" is not in the sprite book");
+        sprites_[name] = Texture{};
+        return nullptr;
+    }
+    return whole(name, decode(name, *e));
+}
+
+const Texture* SpriteCache::sprite(const std::string& name, int w, int h) {
+    const SpriteEntry* e = book_.find(name);
+    // The whole picture: drawn at its size or larger, already made, or drawn at changing sizes.
+    if (!e || w <= 0 || h <= 0 || w >= e->w || h >= e->h || sprites_.count(name) ||
+        resized_.count(name))
+        return sprite(name);
+    if (const Texture* t = keptShrunk(name, w, h)) return t;
+    if (resized_.count(name)) return sprite(name);
+    SurfacePtr pixels = decode(name, *e);
+    if (!pixels || pixels->w != e->w || pixels->h != e->h) return whole(name, std::move(pixels));
+    const uint32_t format = pixels->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888)
+        pixels = toArgb(std::move(pixels));  // shrink reads the two 32-bit orders
+    SurfacePtr small = shrink(pixels.get(), w, h);
+    if (!small) return whole(name, std::move(pixels));
+    Texture t = makeTexture(ren_, small.get(), true);
+    if (!t.tex) return whole(name, std::move(pixels));
+    t.used = frame_;
+    bytes_ += static_cast<size_t>(w) * h * 4;
+    decoded_[name] = {std::move(pixels), frame_};
+    return &(shrunk_[name] = std::move(t));
+}
+
+const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images, int w, int h) {
     if (auto it = sprites_.find(url); it != sprites_.end()) {
         it->second.used = frame_;
         return &it->second;
     }
+    const bool small = w > 0 && h > 0 && !resized_.count(url);
+    if (const Texture* t = small ? keptShrunk(url, w, h) : nullptr) return t;
     const RemoteImages::Image* img = images.find(url);
     if (!img) return nullptr;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->argb.data()), img->w,
                                                     img->h, 32, img->w * 4,
                                                     SDL_PIXELFORMAT_ARGB8888));
     if (!s) return nullptr;
+    // Drawn smaller, shrunk as a sprite of the book is; the pixels stay with RemoteImages.
+    if (small && !resized_.count(url) && w < img->w && h < img->h)
+        if (SurfacePtr less = shrink(s.get(), w, h))
+            if (Texture t = makeTexture(ren_, less.get(), true); t.tex) {
+                t.used = frame_;
+                bytes_ += static_cast<size_t>(w) * h * 4;
+                return &(shrunk_[url] = std::move(t));
+            }
     Texture t = makeTexture(ren_, s.get(), true);
     if (!t.tex) return nullptr;
     t.used = frame_;
@@ -252,7 +428,7 @@ const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e
     }
     SurfacePtr& src = sources_[name];
     if (!src) {
-        src = loadArgb(e.file);
+        src = toArgb(decode(name, e));
         if (!src) return nullptr;
         SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +31,11 @@ struct Texture {
 
 // A texture of the surface's pixels, with what the fast paths need to know about them.
 Texture makeTexture(SDL_Renderer* ren, SDL_Surface* s, bool inspectPixels);
+
+// A 32-bit surface (ARGB or ABGR) shrunk to w x h (each no larger than the source's) with an
+// area filter: each pixel is the mean of the source area under it, colours weighted by their
+// alpha so that clear pixels lend an edge no colour. ARGB8888; null when out of memory.
+SurfacePtr shrink(SDL_Surface* src, int w, int h);
 
 // Textures resampled once to a drawn size, keyed by the source texture.
 class ScaledTextures {
@@ -62,13 +68,26 @@ public:
     explicit SpriteCache(SpriteBook book) : book_(std::move(book)) {}
     // Drops every texture; later ones are made for ren.
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { sprites_.clear(), sliced_.clear(), bytes_ = 0; }
+    // Pictures being decoded ahead stay: they are pixels, not textures of the old renderer.
+    void clear() {
+        sprites_.clear(), shrunk_.clear(), gone_.clear(), decoded_.clear(), sliced_.clear();
+        bytes_ = 0;
+    }
 
     const SpriteBook& book() const { return book_; }
     // The sprite's texture, null when it is unknown or cannot be loaded (logged once).
     const Texture* sprite(const std::string& name);
-    // The texture of an image from an address, null until it has arrived.
-    const Texture* remote(const std::string& url, RemoteImages& images);
+    // The sprite's texture for drawing at w x h pixels. Drawn smaller than its picture, it is
+    // decoded and shrunk to that size once, so a 1080 x 1920 picture in a 540 x 960 window
+    // keeps a quarter of the pixels; drawn larger, or at a size that changes (a tween), it is
+    // the whole picture, which the renderer resamples per size.
+    const Texture* sprite(const std::string& name, int w, int h);
+    // Starts decoding the pictures of these sprites, each on a thread of its own; the texture
+    // of one is made from that decoding. Needs IMG_Init done.
+    void decodeAhead(const std::vector<std::string>& names);
+    // The texture of an image from an address, null until it has arrived; shrunk to w x h
+    // when drawn smaller, as sprite(name, w, h) does (0: the whole image).
+    const Texture* remote(const std::string& url, RemoteImages& images, int w = 0, int h = 0);
     // The sliced sprite stretched to w x h pixels, built once per size.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 
@@ -84,9 +103,28 @@ public:
     size_t unknownCount() const;
 
 private:
+    // The sprite's picture as decoded, null (logged once) when it cannot be read.
+    SurfacePtr decode(const std::string& name, const SpriteEntry& e);
+    const Texture* whole(const std::string& name, SurfacePtr pixels);
+    // The shrunk copy of key at w x h; null when there is none, or (a second size) when there
+    // was one, which goes: key is drawn whole from now on.
+    const Texture* keptShrunk(const std::string& key, int w, int h);
+
     SDL_Renderer* ren_ = nullptr;
     SpriteBook book_;
-    std::map<std::string, Texture> sprites_;     // by sprite name; tex null: unusable
+    std::map<std::string, Texture> sprites_;  // by sprite name; tex null: unusable
+    std::map<std::string, Texture> shrunk_;   // by sprite name or address: its one drawn size
+    std::set<std::string> resized_;           // drawn at more than one size: whole only
+    // The whole picture of a sprite just shrunk, kept a few frames: a second size (a tween's
+    // next frame) takes it instead of decoding the file again.
+    struct Decoded {
+        SurfacePtr pixels;
+        uint64_t frame = 0;
+    };
+    std::map<std::string, Decoded> decoded_;
+    std::map<std::string, std::future<SurfacePtr>> ahead_;  // being decoded
+    static constexpr uint64_t kKeepDecoded = 2;             // frames
+    std::vector<TexturePtr> gone_;  // dropped this frame; their resampled copies go at its end
     std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced_;
     std::set<std::string> warned_;

@@ -237,9 +237,11 @@ TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
 // Past the budget, a whole frame lets go of the pictures it does not show; one that shows
 // again loads again and draws as before.
 TEST_P(SdlRendererTest, PicturesNoFrameShowsAreLetGoPastTheBudget) {
+    // Drawn at twice their size, the pictures are kept whole (not shrunk to the window).
     auto picture = [&](const char* name) {
         Node* n = engine->root()->addChild(name);
         n->setSprite(Sprite{name});
+        n->setScale({2, 2, 1});
         return n;
     };
     Node* home = picture("bg_home");
