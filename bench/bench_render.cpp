@@ -1,8 +1,10 @@
 // Frame time of the demo scene in the offscreen renderer: board, 90 board cells, 32 pieces
 // with characters and shadows, the dialog and its texts. Target: under 4 ms a frame. The third
-// argument says what changes between frames: 0 everything (drawn from scratch), 1 the topmost
-// node turns (a spinner), 2 a node halfway up the drawing order moves (a sliding piece); the
-// last two redraw only the boxes that changed.
+// argument says what changes between frames: 0 everything (drawn from scratch, no cached
+// layer), 1 the topmost node turns (a spinner), 2 a node halfway up the drawing order moves (a
+// sliding piece), 3 the same node moves and the frame is drawn whole (a window exposed): 1 and 2
+// redraw only the boxes that changed, 3 starts from the cached layer of the unchanged nodes
+// below the moving one.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -30,6 +32,12 @@ void renderDemo(benchmark::State& state) {
         if (n->sprite() || n->text()) drawn.push_back(n);
     const int change = static_cast<int>(state.range(2));
     xq::Node* moving = change == 1 ? drawn.back() : drawn[drawn.size() / 2];
+    // Two frames in: the layer below the moving node is cached (a real table has moved before).
+    for (int i = 0; change == 3 && i < 2; ++i) {
+        xq::Vec3 p = moving->position();
+        moving->setPosition({p.x + 0.01f, p.y, p.z});
+        renderer->render(d.engine());
+    }
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -38,6 +46,7 @@ void renderDemo(benchmark::State& state) {
         } else if (change == 1) {
             moving->setRotation(static_cast<float>(frame % 360));
         } else {
+            if (change == 3) d.engine().requestWholeFrame();
             xq::Vec3 p = moving->position();
             moving->setPosition({p.x + (frame % 2 ? 0.01f : -0.01f), p.y, p.z});
         }
@@ -48,8 +57,8 @@ void renderDemo(benchmark::State& state) {
     state.counters["drawn"] = renderer->lastDrawnShare();
 }
 BENCHMARK(renderDemo)
-    ->ArgsProduct({{540}, {960}, {0, 1, 2}})
-    ->ArgsProduct({{1080}, {1920}, {0, 1, 2}})
+    ->ArgsProduct({{540}, {960}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1080}, {1920}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

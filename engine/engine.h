@@ -119,6 +119,9 @@ public:
     // window exposed, a texture that arrived).
     // Asks for a frame drawn from scratch (no cached layer re-used).
     void requestRedraw() { redraw_ = true, ++fullRedraws_; }
+    // The target lost what it showed (a window exposed or restored): the next frame is drawn
+    // whole, from the cached layers of what has not changed.
+    void requestWholeFrame() { redraw_ = true, ++wholeFrames_; }
     bool redrawPending() const { return redraw_; }
     // A node's drawing changed: the next frame renders; the node is stamped with a new change
     // number so a renderer can tell what stayed the same since it last drew.
@@ -126,6 +129,7 @@ public:
     // The last change number handed out, and how many from-scratch frames were asked for.
     uint64_t changeCount() const { return changes_; }
     uint64_t fullRedrawCount() const { return fullRedraws_; }
+    uint64_t wholeFrameCount() const { return wholeFrames_; }
     // Runs fn after this frame's tweens, unless owner dies first.
     void atEndOfFrame(Node* owner, std::function<void()> fn);
 
@@ -192,7 +196,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0, frameStep_;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
-    uint64_t frame_ = 0, changes_ = 0, fullRedraws_ = 0;
+    uint64_t frame_ = 0, changes_ = 0, fullRedraws_ = 0, wholeFrames_ = 0;
     bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;

@@ -203,9 +203,13 @@ Affine Node::worldTransform() const {
 
 Vec3 Node::worldPosition() const {
     Affine m = worldTransform();
+    return {m.tx, m.ty, worldZ()};
+}
+
+float Node::worldZ() const {
     float z = 0;
     for (const Node* n = this; n; n = n->parent_) z += n->position_.z;
-    return {m.tx, m.ty, z};
+    return z;
 }
 
 void Node::setWorldPosition(Vec3 p) {

@@ -227,6 +227,8 @@ public:
     Affine worldTransform() const;
     // World position; z is the sum of the local z values up the tree.
     Vec3 worldPosition() const;
+    // worldPosition().z without the transforms (the drawing order sorts on it every frame).
+    float worldZ() const;
     void setWorldPosition(Vec3 p);
     Vec2 worldScale() const;
 

@@ -34,8 +34,7 @@ void collect(Node* n, const LayerOrder& layers, std::vector<Entry>& out) {
     for (size_t i = 0; i < n->childCount(); ++i) {
         Node* c = n->child(i);
         if (!c->activeSelf() || c->destroyed()) continue;
-        out.push_back(
-            {c, layers.rank(c->layer()), c->sortOrder(), c->worldPosition().z, out.size()});
+        out.push_back({c, layers.rank(c->layer()), c->sortOrder(), c->worldZ(), out.size()});
         collect(c, layers, out);
     }
 }

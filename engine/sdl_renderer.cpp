@@ -277,9 +277,10 @@ struct SdlRenderer::Impl {
             SDL_RenderCopyF(ren.get(), tex, src, &dst);
             return;
         }
-        // The software renderer would resample the sprite before turning it, every frame.
+        // The software renderer would resample the sprite before turning it, every frame, to its
+        // destination size cut to whole pixels: resampled once to that size, it turns as it is.
         if (soft && fill >= 1) {
-            int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+            int w = static_cast<int>(dw), h = static_cast<int>(dh);
             if (w > 0 && h > 0 && (w != t.w || h != t.h))
                 if (SDL_Texture* s = scaled.get(t, w, h)) {
                     SDL_SetTextureColorMod(s, byte(tint.r), byte(tint.g), byte(tint.b));
@@ -287,8 +288,104 @@ struct SdlRenderer::Impl {
                     tex = s;
                 }
         }
+        const bool plain = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
+        if (soft && plain && !src && !mirrored && tex != t.tex.get() &&
+            turnBy(tex, dst, pivot, -degrees))
+            return;
         SDL_RenderCopyExF(ren.get(), tex, src, &dst, -degrees, &pivot,
                           mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    // Draws tex (a copy scaled to dst's whole-pixel size) turned by angle degrees about pivot
+    // straight into the software target, clipped: the pixels SDL's software renderer gives (its
+    // bilinear 16.16 turn and its pixel-alpha blend, restated) without the three surfaces it
+    // makes and fills every call. False when SDL must draw it (an angle of a quarter turn, which
+    // SDL copies exactly; a target or copy this cannot read).
+    bool turnBy(SDL_Texture* tex, const SDL_FRect& dst, const SDL_FPoint& pivot, double angle) {
+        SDL_Surface* target = softTarget();
+        if (!target || (target->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+                        target->format->format != SDL_PIXELFORMAT_RGB888))
+            return false;
+        const SDL_Rect final{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                             static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw != final.w ||
+            th != final.h || tw < 2 || th < 2)
+            return false;
+        const int quarter = static_cast<int>(angle / 90);
+        if (quarter == angle / 90) return false;
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+        const std::vector<uint32_t>* px = scaled.pixels(tex);
+        if (!px) return false;
+        // The bounding box of the turned pixel centres, and the turn as 16.16 steps.
+        const double rad = angle * (M_PI / 180.0), sn = std::sin(rad), cs = std::cos(rad);
+        double xs[4], ys[4];
+        const double corners[4][2] = {
+            {0.5, 0.5}, {tw - 0.5, 0.5}, {0.5, th - 0.5}, {tw - 0.5, th - 0.5}};
+        for (int i = 0; i < 4; ++i) {
+            double sx = corners[i][0] - pivot.x, sy = corners[i][1] - pivot.y;
+            xs[i] = cs * sx - sn * sy + pivot.x;
+            ys[i] = sn * sx + cs * sy + pivot.y;
+        }
+        const int minx = static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2], xs[3]})));
+        const int maxx = static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2], xs[3]})));
+        const int miny = static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2], ys[3]})));
+        const int maxy = static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2], ys[3]})));
+        const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
+        const int cx = static_cast<int>(pivot.x * 65536.0),
+                  cy = static_cast<int>(pivot.y * 65536.0);
+        // Where the box lands, cut to the clip and the target.
+        const SDL_Rect box{final.x + minx, final.y + miny, maxx - minx, maxy - miny};
+        SDL_Rect bounds{0, 0, target->w, target->h}, clip, out;
+        if (SDL_RenderIsClipEnabled(ren.get())) {
+            SDL_RenderGetClipRect(ren.get(), &clip);
+            SDL_IntersectRect(&bounds, &clip, &bounds);
+        }
+        if (!SDL_IntersectRect(&box, &bounds, &out)) return true;
+        SDL_RenderFlush(ren.get());  // queued draws land first
+        const uint32_t* source = px->data();
+        for (int y = out.y - box.y; y < out.y - box.y + out.h; ++y) {
+            const double rx = minx + 0.5 - pivot.x, ry = miny + y + 0.5 - pivot.y;
+            const int x0 = out.x - box.x;
+            int sdx = static_cast<int>((icos * rx - isin * ry) + cx - (1 << 15)) + x0 * icos;
+            int sdy = static_cast<int>((isin * rx + icos * ry) + cy - (1 << 15)) + x0 * isin;
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            static_cast<size_t>(box.y + y) * target->pitch) +
+                out.x;
+            for (int x = 0; x < out.w; ++x, sdx += icos, sdy += isin) {
+                const int sx = sdx >> 16, sy = sdy >> 16;
+                if (sx < 0 || sy < 0 || sx >= tw - 1 || sy >= th - 1) continue;
+                const uint32_t* p = source + static_cast<size_t>(sy) * tw + sx;
+                const uint32_t c00 = p[0], c01 = p[1], c10 = p[tw], c11 = p[tw + 1];
+                const int ex = sdx & 0xffff, ey = sdy & 0xffff;
+                uint32_t s = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int a = c00 >> shift & 0xff, b = c01 >> shift & 0xff,
+                              c = c10 >> shift & 0xff, d = c11 >> shift & 0xff;
+                    const int t1 = ((((b - a) * ex) >> 16) + a) & 0xff;
+                    const int t2 = ((((d - c) * ex) >> 16) + c) & 0xff;
+                    s |= static_cast<uint32_t>(((((t2 - t1) * ey) >> 16) + t1) & 0xff) << shift;
+                }
+                const uint32_t alpha = s >> 24;
+                if (alpha == 0) continue;
+                if (alpha == 0xff) {
+                    row[x] = s;
+                    continue;
+                }
+                // Each channel (s * a >> 8) + (d * (255 - a) >> 8); alpha takes s * 255.
+                const uint32_t d = row[x], keep = 0xff - alpha;
+                uint32_t mixed = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t k = shift == 24 ? 0xff : alpha;
+                    mixed |= ((s >> shift & 0xff) * k >> 8) + ((d >> shift & 0xff) * keep >> 8)
+                             << shift;
+                }
+                row[x] = mixed;
+            }
+        }
+        return true;
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
@@ -474,10 +571,10 @@ struct SdlRenderer::Impl {
     }
 
     // Draws order[from, to) with the clip rectangles of their ancestors; with an area, only the
-    // nodes whose box meets it, clipped to it.
+    // nodes whose box meets it, clipped to it. onBlack: the area was cleared to black.
     void drawRange(const std::vector<Node*>& order, size_t from, size_t to, const Screen& screen,
-                   const SDL_Rect* area = nullptr) {
-        bool clipped = false, first = from == 0 || area;
+                   const SDL_Rect* area = nullptr, bool onBlack = true) {
+        bool clipped = false, first = onBlack && (from == 0 || area);
         for (size_t i = from; i < to; ++i) {
             Node* n = order[i];
             SDL_Rect clip;
@@ -518,14 +615,34 @@ struct SdlRenderer::Impl {
     Layer layer;
     uint64_t lastDrawn = 0;  // change number of the last frame drawn
 
-    static void copyPixels(SDL_Surface* from, SDL_Surface* to) {
-        const size_t row = static_cast<size_t>(from->w) * 4;
-        for (int y = 0; y < from->h; ++y)
-            std::memcpy(
-                static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
-                static_cast<const uint8_t*>(from->pixels) + static_cast<size_t>(y) * from->pitch,
-                row);
+    // Copies r (the whole surface by default) between surfaces of the same size and format.
+    static void copyPixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect* r = nullptr) {
+        SDL_Rect all{0, 0, from->w, from->h}, part;
+        if (!SDL_IntersectRect(r ? r : &all, &all, &part)) return;
+        const size_t row = static_cast<size_t>(part.w) * 4, x = static_cast<size_t>(part.x) * 4;
+        for (int y = part.y; y < part.y + part.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch + x,
+                        static_cast<const uint8_t*>(from->pixels) +
+                            static_cast<size_t>(y) * from->pitch + x,
+                        row);
     }
+
+    // How many bottom nodes of order the cached layer holds as they are now (0: none).
+    size_t layerHolds(const std::vector<Node*>& order, SDL_Surface* target, uint64_t full) {
+        if (!layer.pixels || layer.pixels->w != target->w || layer.pixels->h != target->h ||
+            layer.pixels->format->format != target->format->format || layer.fullRedraws != full ||
+            layer.nodes.size() > order.size() ||
+            !std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin()))
+            return 0;
+        for (size_t i = 0; i < layer.nodes.size(); ++i)
+            if (changedSince(order[i], layer.stamp)) return 0;
+        return layer.nodes.size();
+    }
+    // Frames of changed boxes drawn in a row without a cached layer under them.
+    int unlayered = 0;
+    // After this many, a frame is drawn whole to cache the layer under what keeps changing (a
+    // spinner): the frames after it copy their boxes from it instead of drawing the table again.
+    static constexpr int kLayerAfter = 30;
 
     // Dirty rectangles: the box each node covered when last drawn, and the order it was drawn
     // in. A frame where only some nodes changed redraws the boxes they left and entered, and
@@ -534,7 +651,7 @@ struct SdlRenderer::Impl {
     std::vector<Node*> lastOrder;
     SDL_Surface* lastTarget = nullptr;
     int lastW = 0, lastH = 0;
-    uint64_t lastFull = ~uint64_t{0};
+    uint64_t lastFull = ~uint64_t{0}, lastWhole = ~uint64_t{0};
     std::vector<SDL_Rect> shown;  // what the last frame changed on the target
     bool shownAll = true;
     double drawnShare = 1;
@@ -628,7 +745,8 @@ struct SdlRenderer::Impl {
         std::vector<Node*> order;
         for (Node* n : drawOrder(engine.root(), engine.layers()))
             if (n->sprite() || n->text()) order.push_back(n);
-        const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount();
+        const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
+                       whole = engine.wholeFrameCount();
         const uint64_t since = std::exchange(lastDrawn, now);
         SDL_Surface* target = softTarget();
         shownAll = true, shown.clear(), drawnShare = 1;
@@ -644,10 +762,15 @@ struct SdlRenderer::Impl {
         nowBoxes.reserve(order.size());
         std::vector<SDL_Rect> dirty;
         const bool sameTarget = target == lastTarget && target->w == lastW && target->h == lastH &&
-                                full == lastFull && !lastOrder.empty();
+                                full == lastFull && whole == lastWhole && !lastOrder.empty();
         bool partial = sameTarget && dirtyRects(order, screen, since, nowBoxes, dirty);
         lastTarget = target, lastW = target->w, lastH = target->h, lastFull = full;
+        lastWhole = whole;
         lastOrder = order;
+        const size_t under = partial ? layerHolds(order, target, full) : 0;
+        if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
+            !changedSince(order[0], since))
+            partial = false;
         if (partial) {
             boxes = std::move(nowBoxes);
             shownAll = false, shown = dirty;
@@ -655,11 +778,17 @@ struct SdlRenderer::Impl {
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
             for (const SDL_Rect& r : dirty) {
                 SDL_RenderSetClipRect(ren.get(), nullptr);
-                SDL_RenderFillRect(ren.get(), &r);
-                drawRange(order, 0, order.size(), screen, &r);
+                if (under > 0) {
+                    SDL_RenderFlush(ren.get());
+                    copyPixels(layer.pixels.get(), target, &r);
+                } else {
+                    SDL_RenderFillRect(ren.get(), &r);
+                }
+                drawRange(order, under, order.size(), screen, &r, under == 0);
             }
             return;
         }
+        unlayered = 0;
         drawnShare = 1;
         boxes.clear();
         for (Node* n : order) boxes[n] = boxOf(n, screen);
@@ -673,13 +802,8 @@ struct SdlRenderer::Impl {
                    uint64_t since, uint64_t now, uint64_t full) {
         size_t still = 0;  // the bottom nodes unchanged since the last frame
         while (still < order.size() && !changedSince(order[still], since)) ++still;
-        bool reusable = layer.pixels && layer.pixels->w == target->w &&
-                        layer.pixels->h == target->h && layer.fullRedraws == full &&
-                        layer.nodes.size() <= order.size() && layer.nodes.size() >= still &&
-                        std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin());
-        for (size_t i = 0; reusable && i < layer.nodes.size(); ++i)
-            reusable = !changedSince(order[i], layer.stamp);
-        if (reusable) {
+        const size_t held = layerHolds(order, target, full);
+        if (held > 0 && held >= still) {
             SDL_RenderFlush(ren.get());
             copyPixels(layer.pixels.get(), target);
             drawRange(order, layer.nodes.size(), order.size(), screen);
@@ -687,6 +811,9 @@ struct SdlRenderer::Impl {
         }
         SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
         SDL_RenderClear(ren.get());
+        // The copy's pixels are kept for the next one of the same size and format: a new
+        // surface of a whole screen is cleared by the system page by page.
+        SurfacePtr pixels = std::move(layer.pixels);
         layer = {};
         if (still == 0) {
             drawRange(order, 0, order.size(), screen);
@@ -694,8 +821,11 @@ struct SdlRenderer::Impl {
         }
         drawRange(order, 0, still, screen);
         SDL_RenderFlush(ren.get());
-        layer.pixels.reset(
-            SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, target->format->format));
+        if (!pixels || pixels->w != target->w || pixels->h != target->h ||
+            pixels->format->format != target->format->format)
+            pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32,
+                                                        target->format->format));
+        layer.pixels = std::move(pixels);
         if (layer.pixels) {
             copyPixels(target, layer.pixels.get());
             layer.nodes.assign(order.begin(), order.begin() + static_cast<ptrdiff_t>(still));
@@ -881,19 +1011,19 @@ void SdlRenderer::pollEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         m.appEvent(engine, AppEvent::Foreground);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int ow = 0, oh = 0;
                         m.outputSize(ow, oh);
                         m.setScreenSize(engine, ow, oh);
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         break;
                     }
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        engine.requestRedraw();
+                        engine.requestWholeFrame();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         engine.input().appEvent(AppEvent::Quit);

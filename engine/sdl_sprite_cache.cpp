@@ -171,6 +171,27 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     return (scaled_[key] = std::move(out)).get();
 }
 
+const std::vector<uint32_t>* ScaledTextures::pixels(SDL_Texture* tex) {
+    if (auto it = pixels_.find(tex); it != pixels_.end()) return &it->second;
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return nullptr;
+    bool made = false;
+    for (auto& [key, t] : scaled_) made = made || t.get() == tex;
+    if (!made) return nullptr;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    SDL_Texture* before = SDL_GetRenderTarget(ren_);
+    SDL_Rect clip;
+    bool clipped = SDL_RenderIsClipEnabled(ren_);
+    SDL_RenderGetClipRect(ren_, &clip);
+    SDL_SetRenderTarget(ren_, tex);
+    bool ok = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+    SDL_SetRenderTarget(ren_, before);
+    SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
+    if (!ok) return nullptr;
+    bytes_ += px.size() * 4;
+    return &(pixels_[tex] = std::move(px));
+}
+
 SDL_Texture* ScaledTextures::overBlack(SDL_Texture* tex, int w, int h, uint32_t format) {
     auto key = std::make_tuple(tex, w, h);
     if (auto it = flat_.find(key); it != flat_.end()) return it->second.get();
@@ -205,6 +226,10 @@ void ScaledTextures::forget(SDL_Texture* tex) {
             continue;
         }
         forget(it->second.get());  // what was made from the copy
+        if (auto px = pixels_.find(it->second.get()); px != pixels_.end()) {
+            bytes_ -= std::min(bytes_, px->second.size() * 4);
+            pixels_.erase(px);
+        }
         bytes_ -= std::min(
             bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
         it = scaled_.erase(it);

@@ -41,13 +41,16 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(), flat_.clear(), bytes_ = 0; }
+    void clear() { scaled_.clear(), flat_.clear(), pixels_.clear(), bytes_ = 0; }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
     // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
     // 1:1 onto a cleared frame gives, as a plain copy. Null when that is not possible.
     SDL_Texture* overBlack(SDL_Texture* tex, int w, int h, uint32_t format);
     size_t bytes() const { return bytes_; }
+    // The ARGB pixels of a copy get() made, read back once (the renderer turns it by hand);
+    // null when tex is not one or cannot be read.
+    const std::vector<uint32_t>* pixels(SDL_Texture* tex);
     // Drops the copies made from tex (it is about to go).
     void forget(SDL_Texture* tex);
     // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
@@ -57,6 +60,7 @@ private:
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
     std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
+    std::map<SDL_Texture*, std::vector<uint32_t>> pixels_;  // by copy in scaled_
 };
 
 class SpriteCache {

@@ -77,7 +77,9 @@ TEST_P(SdlRendererTest, TintAlphaAndPlacementFollowTheNode) {
 }
 
 // Frames that start from the cached bottom of the tree match frames drawn from scratch,
-// whatever changed in between.
+// whatever changed in between: frames of the changed boxes only, frames drawn whole (a window
+// exposed) from the cached layer, and frames of the changed boxes copied from the layer cached
+// under a spinner that has turned for a while.
 TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
     Node* table = square(engine->root(), 0, 0, 400, {0.2f, 0.4f, 0.2f, 1});
     Node* group = engine->root()->addChild("group");
@@ -121,17 +123,29 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
     };
     int w = 0, h = 0;
     renderer->capture(*engine, &w, &h);
-    for (auto& c : cases) {
-        // A frame where only the spinner turned leaves the rest cached.
-        spinner->setRotation(turn += 15);
-        renderer->capture(*engine, &w, &h);
-        c.change();
-        spinner->setRotation(turn += 15);
-        auto reused = renderer->capture(*engine, &w, &h);
-        engine->requestRedraw();
-        auto fresh = renderer->capture(*engine, &w, &h);
-        ASSERT_EQ(reused.size(), fresh.size()) << c.what;
-        EXPECT_TRUE(reused == fresh) << c.what;
+    enum Mode { Boxes, Exposed, Layered };
+    for (Mode mode : {Boxes, Exposed, Layered}) {
+        const bool exposed = mode == Exposed;
+        auto frame = [&] {
+            if (exposed) engine->requestWholeFrame();
+            return renderer->capture(*engine, &w, &h);
+        };
+        for (auto& c : cases) {
+            // A frame where only the spinner turned leaves the rest cached; past 30 of them the
+            // layer under the spinner is cached too.
+            for (int i = 0; i < (mode == Layered ? 40 : 1); ++i) {
+                spinner->setRotation(turn += 15);
+                frame();
+            }
+            c.change();
+            spinner->setRotation(turn += 15);
+            auto reused = frame();
+            if (exposed) EXPECT_EQ(renderer->lastDrawnShare(), 1) << c.what;
+            engine->requestRedraw();
+            auto fresh = renderer->capture(*engine, &w, &h);
+            ASSERT_EQ(reused.size(), fresh.size()) << c.what;
+            EXPECT_TRUE(reused == fresh) << c.what << (exposed ? " (drawn whole)" : "");
+        }
     }
 }
 
@@ -256,6 +270,39 @@ TEST_P(SdlRendererTest, RotationAndScaleTurnTheSprite) {
     n->setRotation(90);
     EXPECT_EQ(pixel(270 + 20, 480), 0u);
     EXPECT_EQ(pixel(270, 480 + 20), 0xffffffu);
+}
+
+// A turned translucent sprite is drawn by hand in software: the pixels are those SDL's own
+// turn gives (the same sprite at an alpha just under 1, which rounds to 255, takes SDL's path).
+TEST_P(SdlRendererTest, ATurnedSpriteDrawnByHandGivesThePixelsOfSdlsTurn) {
+    square(engine->root(), 0, 0, 1000, {0.2f, 0.5f, 0.3f, 1});
+    Node* ring = engine->root()->addChild("ring");
+    ring->setSprite(Sprite{"chess_turn"});
+    struct Case {
+        float degrees, scale;
+        Vec3 at;
+    } cases[] = {{-3, 1.6f, {0, 0, 0}},
+                 {-47.5f, 1.6f, {0.013f, -0.021f, 0}},
+                 {-133.3f, 1, {1.1f, 2, 0}},
+                 {-181, 2.3f, {-2.05f, -1.3f, 0}},
+                 {-271.7f, 1.6f, {5.3f, 9.4f, 0}},
+                 {12.25f, 0.7f, {-5.2f, 0.3f, 0}}};
+    int w = 0, h = 0;
+    for (auto& c : cases) {
+        ring->setRotation(c.degrees);
+        ring->setScale(c.scale);
+        ring->setPosition(c.at);
+        ring->setColour({1, 1, 1, 1});
+        engine->requestRedraw();
+        auto byHand = renderer->capture(*engine, &w, &h);
+        ring->setColour({1, 1, 1, 0.999f});
+        engine->requestRedraw();
+        auto bySdl = renderer->capture(*engine, &w, &h);
+        ASSERT_EQ(byHand.size(), bySdl.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < byHand.size(); ++i) differ += byHand[i] != bySdl[i];
+        EXPECT_EQ(differ, 0u) << c.degrees << " degrees at scale " << c.scale;
+    }
 }
 
 TEST_P(SdlRendererTest, PivotAndFillPlaceTheSpriteFromItsAnchor) {
