@@ -24,11 +24,20 @@ const char* alignTag(TextAlign a) {
 
 TTF_Font* TextCache::font(TextFace face, int px) {
     auto key = std::make_pair(face, px);
-    if (auto it = fontsByPx_.find(key); it != fontsByPx_.end()) return it->second.get();
+    if (auto it = fontsByPx_.find(key); it != fontsByPx_.end()) {
+        it->second.used = ++uses_;
+        return it->second.font.get();
+    }
     const FontFace& f = face == TextFace::Serif ? fonts_.serif() : fonts_.sans();
     FontPtr ft(TTF_OpenFontIndex(f.file.c_str(), px, f.index));
     if (!ft) throw FontError("cannot open font " + f.file + ": " + TTF_GetError());
-    return (fontsByPx_[key] = std::move(ft)).get();
+    // Rasterised texts do not need their face: the least recently used one can close.
+    if (fontsByPx_.size() >= kMaxFonts) {
+        fontsByPx_.erase(std::min_element(
+            fontsByPx_.begin(), fontsByPx_.end(),
+            [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+    }
+    return (fontsByPx_[key] = OpenFont{std::move(ft), ++uses_}).font.get();
 }
 
 const Texture* TextCache::text(const Text& tx, int px) {

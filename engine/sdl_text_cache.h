@@ -20,6 +20,10 @@ public:
     // Past this many bytes of pixels, or this many texts, the cache starts over (animated
     // sizes and counters make new entries every frame).
     static constexpr size_t kBudget = 16u << 20, kMaxTexts = 1024;
+    // Faces open at once: a dialog growing in asks for every pixel size on the way, and each
+    // open face holds its own tables and glyphs (hundreds of them came to ~80 MB).
+    static constexpr size_t kMaxFonts = 16;
+    size_t fontsOpen() const { return fontsByPx_.size(); }
 
     // The text rasterised at px pixels high, null when SDL_ttf cannot. Throws FontError.
     const Texture* text(const Text& tx, int px);
@@ -31,7 +35,12 @@ private:
     SDL_Renderer* ren_ = nullptr;
     Fonts& fonts_;
     ScaledTextures& scaled_;
-    std::map<std::pair<TextFace, int>, FontPtr> fontsByPx_;
+    struct OpenFont {
+        FontPtr font;
+        uint64_t used = 0;  // uses_ at its last use
+    };
+    std::map<std::pair<TextFace, int>, OpenFont> fontsByPx_;
+    uint64_t uses_ = 0;
     std::map<Key, Texture> texts_;
     size_t bytes_ = 0;
 };
