@@ -6,10 +6,6 @@
 
 namespace xq {
 
-namespace {
-constexpr int kPerPage = 25;
-}  // namespace
-
 void PanelSelect2::configure(const Props& props) {
     PanelBase::configure(props);
     PanelWarnInstantiate = props.getString("PanelWarnInstantiate", PanelWarnInstantiate);
@@ -26,10 +22,9 @@ const UserEntity::User& PanelSelect2::ui() {
 }
 
 std::string PanelSelect2::ProgressTitle(int canju) {
-    if (canju < 26) return "(经典棋局）";
-    if (canju <= 50) return "(怡情雅趣）";
-    if (canju <= 75) return "(攻伐杀着）";
-    return "(金戈铁马)";
+    // The title of the map page the player has reached.
+    static const char* const titles[] = {"(经典棋局）", "(怡情雅趣）", "(攻伐杀着）", "(金戈铁马)"};
+    return titles[Exchange::GetCanJuMap(canju) - 1];
 }
 
 void PanelSelect2::onStart(bool isAnimationDone) {
@@ -54,7 +49,7 @@ void PanelSelect2::onButtonG(Node* item) {
     for (int page = 1; page <= 4; ++page)
         if (item->name().find(static_cast<char>('0' + page)) != std::string::npos) {
             context().exchange.CanJuMap = page;
-            first = kPerPage * (page - 1) + 1;
+            first = Exchange::LEVELS_PER_MAP * (page - 1) + 1;
             break;
         }
     if (first <= ui().canju)

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -27,10 +28,7 @@ std::string Exchange::GetPlayerName(int p) {
 }
 
 int Exchange::GetCanJuMap(int canju) {
-    if (canju < 26) return 1;
-    if (canju <= 50) return 2;
-    if (canju < 76) return 3;
-    return 4;
+    return std::clamp((canju - 1) / LEVELS_PER_MAP + 1, 1, 4);
 }
 
 std::string Exchange::GetDouSimple(int dou) {

@@ -32,10 +32,11 @@ void ShowBanners(Node* panel, const Exchange& game) {
         if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
     }
     int n = game.CanJuNum;
-    std::string title = n <= 25   ? "经典棋局\n第" + Exchange::GetChineseWord(n)
-                        : n <= 50 ? "怡情雅趣\n第" + Exchange::GetChineseWord(n - 25)
-                        : n <= 75 ? "攻伐杀着\n第" + Exchange::GetChineseWord(n - 50)
-                                  : "金戈铁马\n第" + Exchange::GetChineseWord(n - 75);
+    // The level's map page and its number within the page.
+    static const char* const pages[] = {"经典棋局", "怡情雅趣", "攻伐杀着", "金戈铁马"};
+    int page = Exchange::GetCanJuMap(n);
+    std::string title = std::string(pages[page - 1]) + "\n第" +
+                        Exchange::GetChineseWord(n - Exchange::LEVELS_PER_MAP * (page - 1));
     if (difen) difen->setTextValue(title + "关");
 }
 
