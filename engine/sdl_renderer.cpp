@@ -414,25 +414,32 @@ struct SdlRenderer::Impl {
                 _mm_add_epi16(_mm_mulhi_epi16(d, e), _mm_and_si128(d, _mm_srai_epi16(e, 15)));
             return _mm_add_epi16(a, hi);
         };
-        // The samples of steps i and i + 1 from their neighbourhoods, in 16-bit lanes.
-        const auto sample = [&](int i) {
+        // The neighbourhoods of steps i and i + 1: their top pairs, their bottom pairs.
+        struct Pair {
+            __m128i top, bottom;
+        };
+        const auto fetch = [&](int i) {
             const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
             const uint32_t* p = source + static_cast<size_t>(ay >> 16) * tw + (ax >> 16);
             const uint32_t* q = source + static_cast<size_t>(by >> 16) * tw + (bx >> 16);
-            const __m128i top =
+            return Pair{
                 _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
-            const __m128i bottom =
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
                 _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tw)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + tw)));
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + tw)))};
+        };
+        // Their samples in 16-bit lanes.
+        const auto sample = [&](int i, const Pair& n) {
+            const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
             const auto lanes = [](int a, int b) {
                 const auto sa = static_cast<short>(a & 0xffff), sb = static_cast<short>(b & 0xffff);
                 return _mm_set_epi16(sb, sb, sb, sb, sa, sa, sa, sa);
             };
             const __m128i ex = lanes(ax, bx), ey = lanes(ay, by);
-            const __m128i t1 = lerp(_mm_unpacklo_epi8(top, zero), _mm_unpackhi_epi8(top, zero), ex);
+            const __m128i t1 =
+                lerp(_mm_unpacklo_epi8(n.top, zero), _mm_unpackhi_epi8(n.top, zero), ex);
             const __m128i t2 =
-                lerp(_mm_unpacklo_epi8(bottom, zero), _mm_unpackhi_epi8(bottom, zero), ex);
+                lerp(_mm_unpacklo_epi8(n.bottom, zero), _mm_unpackhi_epi8(n.bottom, zero), ex);
             return lerp(t1, t2, ey);
         };
         // s over d (both in 16-bit lanes) by the alpha of s, alpha taking s * 255.
@@ -443,12 +450,18 @@ struct SdlRenderer::Impl {
             return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, k), 8),
                                  _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
         };
-        const __m128i none = _mm_set1_epi32(0), opaque = _mm_set1_epi32(0xff);
+        const __m128i opaque = _mm_set1_epi32(0xff), alphaBytes = _mm_set1_epi32(-0x1000000);
         for (; x + 4 <= n; x += 4) {
-            const __m128i lo = sample(x), hi = sample(x + 2);
+            // Four neighbourhoods without a visible pixel sample clear: nothing to draw.
+            const Pair a = fetch(x), b = fetch(x + 2);
+            const __m128i seen = _mm_and_si128(
+                _mm_or_si128(_mm_or_si128(a.top, a.bottom), _mm_or_si128(b.top, b.bottom)),
+                alphaBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(seen, zero)) == 0xffff) continue;
+            const __m128i lo = sample(x, a), hi = sample(x + 2, b);
             const __m128i s = _mm_packus_epi16(lo, hi);
             const __m128i alpha = _mm_srli_epi32(s, 24);
-            const __m128i clear = _mm_cmpeq_epi32(alpha, none);
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
             if (_mm_movemask_epi8(clear) == 0xffff) continue;
             auto* at = reinterpret_cast<__m128i*>(row + x);
             const __m128i d = _mm_loadu_si128(at);
@@ -729,6 +742,9 @@ struct SdlRenderer::Impl {
     // the window shows only those.
     std::unordered_map<const Node*, SDL_Rect> boxes;
     std::vector<Node*> lastOrder;
+    // This frame's order and changed rectangles, kept to reuse their memory.
+    std::vector<Node*> drawn;
+    std::vector<SDL_Rect> dirtyNow;
     SDL_Surface* lastTarget = nullptr;
     int lastW = 0, lastH = 0;
     uint64_t lastFull = ~uint64_t{0}, lastWhole = ~uint64_t{0};
@@ -799,6 +815,24 @@ struct SdlRenderer::Impl {
                 return false;
             }
         }
+        return withinScreen(screen, out);
+    }
+
+    // The same for a frame whose order is the last one's: the boxes are updated in place.
+    bool dirtyRectsInPlace(const std::vector<Node*>& order, const Screen& screen, uint64_t since,
+                           std::vector<SDL_Rect>& out) {
+        for (Node* n : order) {
+            if (!changedSince(n, since)) continue;
+            SDL_Rect& box = boxes[n];
+            addDirty(out, box);
+            box = boxOf(n, screen);
+            addDirty(out, box);
+        }
+        return withinScreen(screen, out);
+    }
+
+    // Cuts the rectangles to the screen; false when they cover too much of it to be worth it.
+    bool withinScreen(const Screen& screen, std::vector<SDL_Rect>& out) {
         SDL_Rect bounds{0, 0, screen.width, screen.height};
         long total = 0;
         for (auto& r : out) {
@@ -822,8 +856,9 @@ struct SdlRenderer::Impl {
         if (!window && (surface->w != screen.width || surface->h != screen.height))
             makeOffscreen(screen.width, screen.height);
         SDL_RenderSetClipRect(ren.get(), nullptr);
-        std::vector<Node*> order;
-        for (Node* n : drawOrder(engine.root(), engine.layers()))
+        std::vector<Node*>& order = drawn;
+        order.clear();
+        for (Node* n : engine.drawOrder())
             if (n->sprite() || n->text()) order.push_back(n);
         const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
                        whole = engine.wholeFrameCount();
@@ -839,20 +874,29 @@ struct SdlRenderer::Impl {
             return;
         }
         std::unordered_map<const Node*, SDL_Rect> nowBoxes;
-        nowBoxes.reserve(order.size());
-        std::vector<SDL_Rect> dirty;
+        std::vector<SDL_Rect>& dirty = dirtyNow;
+        dirty.clear();
         const bool sameTarget = target == lastTarget && target->w == lastW && target->h == lastH &&
                                 full == lastFull && whole == lastWhole && !lastOrder.empty();
-        bool partial = sameTarget && dirtyRects(order, screen, since, nowBoxes, dirty);
+        // While nothing joins, leaves or moves in the order (a spinner, a sliding piece), the
+        // boxes are kept and only the changed nodes' are measured again.
+        const bool sameOrder = sameTarget && order == lastOrder;
+        bool partial = false;
+        if (sameOrder) {
+            partial = dirtyRectsInPlace(order, screen, since, dirty);
+        } else if (sameTarget) {
+            nowBoxes.reserve(order.size());
+            partial = dirtyRects(order, screen, since, nowBoxes, dirty);
+            if (partial) boxes = std::move(nowBoxes);
+        }
         lastTarget = target, lastW = target->w, lastH = target->h, lastFull = full;
         lastWhole = whole;
-        lastOrder = order;
+        if (!sameOrder) lastOrder = order;
         const size_t under = partial ? layerHolds(order, target, full) : 0;
         if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
             !changedSince(order[0], since))
             partial = false;
         if (partial) {
-            boxes = std::move(nowBoxes);
             shownAll = false, shown = dirty;
             SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
