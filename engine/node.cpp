@@ -71,9 +71,14 @@ void Node::setSiblingIndex(size_t i) {
     if (!parent_) return;
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    size_t from = static_cast<size_t>(it - sib.begin());
     std::unique_ptr<Node> self = std::move(*it);
     sib.erase(it);
-    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(i, sib.size())), std::move(self));
+    size_t to = std::min(i, sib.size());
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+    if (to == from) return;
+    // Drawn above or below its siblings now: where it overlaps them looks different.
+    changed();
     restructured();
 }
 

@@ -393,6 +393,8 @@ TEST(Node, FramesAreDrawnOnlyWhenSomethingDrawnChanged) {
         {"parent hidden", [&] { hidden->setActive(false); }, 1},
         {"child added", [&] { shown->addChild("new"); }, 1},
         {"child destroyed", [&] { shown->child(0)->destroy(); }, 1},
+        {"sibling order", [&] { shown->setSiblingIndex(1); }, 1},
+        {"same sibling order again", [&] { shown->setSiblingIndex(1); }, 0},
         {"screen size",
          [&] {
              Screen s = e.screen();
