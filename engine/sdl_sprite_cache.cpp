@@ -426,27 +426,48 @@ const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e
         it->second.used = frame_;
         return &it->second;
     }
-    SurfacePtr& src = sources_[name];
-    if (!src) {
-        src = toArgb(decode(name, e));
-        if (!src) return nullptr;
-        SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+    Source& source = sources_[name];
+    if (!source.pixels) {
+        source.pixels = toArgb(decode(name, e));
+        if (!source.pixels) return nullptr;
+        SDL_SetSurfaceBlendMode(source.pixels.get(), SDL_BLENDMODE_NONE);
+        Texture seen;
+        inspect(source.pixels.get(), seen);
+        source.solid = seen.solid;
     }
-    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!dst) return nullptr;
-    SDL_FillRect(dst.get(), nullptr, 0);
+    SDL_Surface* src = source.pixels.get();
     const auto& in = *e.slice;  // left, top, right, bottom
     int ox[4], ix[4], oy[4], iy[4];
     spans(src->w, in[0], in[2], w, ox, ix);
     spans(src->h, in[1], in[3], h, oy, iy);
+    // A part of the target no part of the source lands on stays clear.
+    bool covered = true;
+    for (int i = 0; i < 3; ++i)
+        covered = covered && (ox[i + 1] <= ox[i] || ix[i + 1] > ix[i]) &&
+                  (oy[i + 1] <= oy[i] || iy[i + 1] > iy[i]);
+    if (source.solid && covered) {
+        // Stretched, a single colour stays that colour: one pixel of it stands for w x h.
+        SurfacePtr one(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!one) return nullptr;
+        *static_cast<uint32_t*>(one->pixels) = *source.solid;
+        Texture t = makeTexture(ren_, one.get(), true);
+        if (!t.tex) return nullptr;
+        t.w = w, t.h = h, t.used = frame_;
+        // Counted at the size it stands for, so that the budget trims what it trimmed before
+        // (a sprite evicted or kept decides whether its next size is shrunk or resampled).
+        bytes_ += static_cast<size_t>(w) * h * 4;
+        return &(sliced_[key] = std::move(t));
+    }
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!dst) return nullptr;
+    SDL_FillRect(dst.get(), nullptr, 0);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             SDL_Rect s{ix[c], iy[r], ix[c + 1] - ix[c], iy[r + 1] - iy[r]};
             SDL_Rect d{ox[c], oy[r], ox[c + 1] - ox[c], oy[r + 1] - oy[r]};
             if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-            SDL_BlitScaled(src.get(), &s, dst.get(), &d);
+            SDL_BlitScaled(src, &s, dst.get(), &d);
         }
-    // A stretched plain sprite (a mask) takes the solid-fill path.
     Texture t = makeTexture(ren_, dst.get(), true);
     if (!t.tex) return nullptr;
     t.used = frame_;

@@ -20,6 +20,7 @@ namespace xq {
 
 struct Texture {
     TexturePtr tex;
+    // The size it is drawn 1:1 at; a solid one may hold a single pixel of its colour.
     int w = 0, h = 0;
     bool opaque = false;
     // Every pixel further than this from each edge is opaque (0: none known): such a sprite is
@@ -88,7 +89,8 @@ public:
     // The texture of an image from an address, null until it has arrived; shrunk to w x h
     // when drawn smaller, as sprite(name, w, h) does (0: the whole image).
     const Texture* remote(const std::string& url, RemoteImages& images, int w = 0, int h = 0);
-    // The sliced sprite stretched to w x h pixels, built once per size.
+    // The sliced sprite stretched to w x h pixels, built once per size; one of a single colour
+    // (a dialog's mask) keeps one pixel of it.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 
     void warnOnce(const std::string& key, const std::string& line);
@@ -125,7 +127,11 @@ private:
     std::map<std::string, std::future<SurfacePtr>> ahead_;  // being decoded
     static constexpr uint64_t kKeepDecoded = 2;             // frames
     std::vector<TexturePtr> gone_;  // dropped this frame; their resampled copies go at its end
-    std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
+    struct Source {
+        SurfacePtr pixels;
+        std::optional<uint32_t> solid;  // every pixel this ARGB colour
+    };
+    std::map<std::string, Source> sources_;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced_;
     std::set<std::string> warned_;
     uint64_t frame_ = 1;

@@ -162,6 +162,47 @@ TEST_F(SpriteCacheTest, DecodedAheadTheyDrawAsDecodedWhenDrawn) {
     cache.endFrame(scaled);  // nothing left waiting on a thread
 }
 
+// A dialog's mask is one colour stretched over the screen: its texture keeps one pixel of it
+// whatever the size, and stands for the size asked for.
+TEST_F(SpriteCacheTest, ASlicedSpriteOfOneColourKeepsOnePixel) {
+    const SpriteEntry* mask = cache.book().find("mask");
+    ASSERT_TRUE(mask && mask->slice);
+    SurfacePtr png(IMG_Load(mask->file.c_str()));
+    ASSERT_TRUE(png);
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(png.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    const uint32_t colour = *static_cast<const uint32_t*>(argb->pixels);
+    struct Case {
+        const char* what;
+        int w, h;
+    };
+    for (const Case& c : {Case{"a whole screen", 1080, 2600}, Case{"its picture's size", 8, 8},
+                          Case{"smaller than its insets", 4, 2}, Case{"a pixel", 1, 1}}) {
+        const Texture* t = cache.sliced("mask", *mask, c.w, c.h);
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(t->w, c.w) << c.what;
+        EXPECT_EQ(t->h, c.h) << c.what;
+        EXPECT_EQ(t->solid, colour) << c.what;
+        int w = 0, h = 0;
+        SDL_QueryTexture(t->tex.get(), nullptr, nullptr, &w, &h);
+        EXPECT_EQ(std::pair(w, h), std::pair(1, 1)) << c.what;
+    }
+    // Stretched like any texture, it is its colour everywhere.
+    const Texture* t = cache.sliced("mask", *mask, 64, 64);
+    SDL_SetTextureBlendMode(t->tex.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(ren.get(), t->tex.get(), nullptr, nullptr);
+    SDL_RenderFlush(ren.get());
+    EXPECT_EQ(read(target.get()), std::vector<uint32_t>(64 * 64, colour));
+    // A sliced sprite of more than one colour keeps every pixel.
+    const SpriteEntry* bar = cache.book().find("bar_bg");
+    ASSERT_TRUE(bar && bar->slice);
+    const Texture* b = cache.sliced("bar_bg", *bar, 300, 30);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->solid);
+    int w = 0, h = 0;
+    SDL_QueryTexture(b->tex.get(), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(300, 30));
+}
+
 TEST_F(SpriteCacheTest, UnknownOrUnreadableSpritesAreNull) {
     EXPECT_EQ(cache.sprite("no_such_sprite", 10, 10), nullptr);
     EXPECT_EQ(cache.sprite("no_such_sprite"), nullptr);
