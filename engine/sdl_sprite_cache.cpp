@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -148,9 +149,24 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h) {
 
 SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     auto key = std::make_tuple(t.tex.get(), w, h);
-    if (auto it = scaled_.find(key); it != scaled_.end()) return it->second.get();
+    ++asked_;
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        lastAsked_[it->second.get()] = asked_;
+        return it->second.get();
+    }
     size_t size = static_cast<size_t>(w) * h * 4;
     if (scaled_.size() > 2048 || bytes_ + size > kBudget) clear();
+    // The copies of one texture sit together in the map, ordered by size.
+    auto first = scaled_.lower_bound(std::make_tuple(t.tex.get(), INT_MIN, INT_MIN));
+    auto oldest = scaled_.end();
+    size_t sizes = 0;
+    for (auto it = first; it != scaled_.end() && std::get<0>(it->first) == t.tex.get(); ++it) {
+        ++sizes;
+        if (oldest == scaled_.end() ||
+            lastAsked_[it->second.get()] < lastAsked_[oldest->second.get()])
+            oldest = it;
+    }
+    if (sizes >= kSizesKept) drop(oldest);
     TexturePtr out(
         SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
     if (!out) return nullptr;
@@ -168,7 +184,21 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(out.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     bytes_ += size;
+    lastAsked_[out.get()] = asked_;
     return (scaled_[key] = std::move(out)).get();
+}
+
+void ScaledTextures::drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it) {
+    SDL_Texture* copy = it->second.get();
+    forget(copy);  // what was made from the copy
+    if (auto px = pixels_.find(copy); px != pixels_.end()) {
+        bytes_ -= std::min(bytes_, px->second.size() * 4);
+        pixels_.erase(px);
+    }
+    lastAsked_.erase(copy);
+    bytes_ -=
+        std::min(bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
+    scaled_.erase(it);
 }
 
 const std::vector<uint32_t>* ScaledTextures::pixels(SDL_Texture* tex) {
@@ -220,20 +250,10 @@ SDL_Texture* ScaledTextures::overBlack(SDL_Texture* tex, int w, int h, uint32_t 
 }
 
 void ScaledTextures::forget(SDL_Texture* tex) {
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (std::get<0>(it->first) != tex) {
-            ++it;
-            continue;
-        }
-        forget(it->second.get());  // what was made from the copy
-        if (auto px = pixels_.find(it->second.get()); px != pixels_.end()) {
-            bytes_ -= std::min(bytes_, px->second.size() * 4);
-            pixels_.erase(px);
-        }
-        bytes_ -= std::min(
-            bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
-        it = scaled_.erase(it);
-    }
+    const auto first = std::make_tuple(tex, INT_MIN, INT_MIN);
+    for (auto it = scaled_.lower_bound(first); it != scaled_.end() && std::get<0>(it->first) == tex;
+         it = scaled_.lower_bound(first))
+        drop(it);
     for (auto it = flat_.begin(); it != flat_.end();) {
         if (std::get<0>(it->first) != tex) {
             ++it;

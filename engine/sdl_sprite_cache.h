@@ -42,7 +42,9 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(), flat_.clear(), pixels_.clear(), bytes_ = 0; }
+    void clear() {
+        scaled_.clear(), flat_.clear(), pixels_.clear(), lastAsked_.clear(), bytes_ = 0;
+    }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
     // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
@@ -56,11 +58,20 @@ public:
     void forget(SDL_Texture* tex);
     // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
     static constexpr size_t kBudget = 48u << 20;
+    // Sizes kept of one texture, the least recently asked for going first: a dialog growing
+    // in asks for a new size every frame and only the last stays drawn, while a picture shown
+    // at a few sizes at once keeps each.
+    static constexpr size_t kSizesKept = 3;
 
 private:
+    // Drops the copy at it and what was made from it.
+    void drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it);
+
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
+    uint64_t asked_ = 0;  // get() calls so far
     std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
+    std::map<SDL_Texture*, uint64_t> lastAsked_;            // by copy in scaled_: asked_ then
     std::map<SDL_Texture*, std::vector<uint32_t>> pixels_;  // by copy in scaled_
 };
 

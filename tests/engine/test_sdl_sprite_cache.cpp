@@ -84,6 +84,49 @@ TEST(Shrink, RefusesToGrow) {
     EXPECT_EQ(shrink(src.get(), 0, 1), nullptr);
 }
 
+// A texture drawn at a new size every frame (a dialog growing in) keeps only its last few
+// copies; a copy asked for again stays, and one dropped is made again as it was.
+TEST(ScaledTextures, KeepAFewSizesOfATextureTheLeastRecentlyAskedForGoingFirst) {
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr ren{SDL_CreateSoftwareRenderer(target.get())};
+    ScaledTextures scaled;
+    scaled.reset(ren.get());
+    SurfacePtr src =
+        pixels(2, 2, {0xffff0000, 0xff00ff00, 0xff0000ff, 0x80ffffff}, SDL_PIXELFORMAT_ARGB8888);
+    const Texture a = makeTexture(ren.get(), src.get(), true),
+                  b = makeTexture(ren.get(), src.get(), true);
+    auto copyPixels = [&](SDL_Texture* copy, int w, int h) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        SDL_SetRenderTarget(ren.get(), copy);
+        SDL_RenderReadPixels(ren.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        SDL_SetRenderTarget(ren.get(), nullptr);
+        return px;
+    };
+    SDL_Texture* first = scaled.get(a, 10, 10);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> firstPixels = copyPixels(first, 10, 10);
+    SDL_Texture* other = scaled.get(b, 10, 10);
+    for (int s = 11; s < 11 + static_cast<int>(ScaledTextures::kSizesKept) - 1; ++s)
+        ASSERT_NE(scaled.get(a, s, s), nullptr);
+    EXPECT_EQ(scaled.get(a, 10, 10), first) << "still kept, and now the most recently asked for";
+    const size_t kept = scaled.bytes();
+    // One size more: the least recently asked for (11 x 11) goes, the others stay.
+    ASSERT_NE(scaled.get(a, 30, 30), nullptr);
+    EXPECT_EQ(scaled.bytes(), kept - 11 * 11 * 4 + 30 * 30 * 4);
+    EXPECT_EQ(scaled.get(a, 10, 10), first);
+    EXPECT_EQ(scaled.get(b, 10, 10), other) << "another texture's copies are its own";
+    // A dialog's pop-in: a size per frame, and what is kept stays a few copies.
+    for (int s = 31; s < 60; ++s) ASSERT_NE(scaled.get(a, s, s), nullptr);
+    size_t most = 0;
+    for (int s = 60 - static_cast<int>(ScaledTextures::kSizesKept); s < 60; ++s)
+        most += static_cast<size_t>(s) * s * 4;
+    EXPECT_EQ(scaled.bytes(), most + 10 * 10 * 4);  // and the other texture's copy
+    // Made again, a dropped size has the pixels it had.
+    SDL_Texture* again = scaled.get(a, 10, 10);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(copyPixels(again, 10, 10), firstPixels);
+}
+
 class SpriteCacheTest : public ::testing::Test {
 protected:
     SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
