@@ -4,8 +4,9 @@
 # under xvfb-run when there is no display.
 # usage: [SETTLE=seconds] bench/window_idle.sh [xiangqi binary] [seconds] [game flags...]
 # SETTLE (3 s) is left for the start before measuring. On a first start of the day the
-# sign-in dialog opens over home once the login has answered, which took 1 to 12 s here (the
-# loading bar moves meanwhile): SETTLE=16 measures the dialog open and still.
+# sign-in dialog opens over home a second in, and 5 s later plays a rewarded video by itself
+# when the desktop host fills one: XIANGQI_HOST_FILL_RATE=0 SETTLE=5 measures the dialog as it
+# stays open.
 set -euo pipefail
 BIN=${1:-build/xiangqi}
 SECONDS_IDLE=${2:-10}
