@@ -152,17 +152,42 @@ void Engine::runStarts() {
     }
 }
 
+const std::vector<Node*>& Engine::drawOrder() const {
+    if (orderBuilt_ != treeChanges_) {
+        order_ = xq::drawOrder(root_.get(), layers_);
+        orderBuilt_ = treeChanges_;
+    }
+    return order_;
+}
+
+namespace {
+void collectBehaviours(Node* n, std::vector<std::pair<NodeRef, Behaviour*>>& out) {
+    for (size_t i = 0; i < n->behaviourCount(); ++i) out.emplace_back(n, n->behaviour(i));
+    for (size_t i = 0; i < n->childCount(); ++i)
+        if (n->child(i)->activeSelf()) collectBehaviours(n->child(i), out);
+}
+}  // namespace
+
+const std::vector<std::pair<NodeRef, Behaviour*>>& Engine::activeBehaviours() const {
+    if (behavioursBuilt_ != treeChanges_ && !walkingBehaviours_) {
+        active_.clear();
+        collectBehaviours(root_.get(), active_);
+        behavioursBuilt_ = treeChanges_;
+    }
+    return active_;
+}
+
 void Engine::updateBehaviours(double dt) {
-    std::vector<std::pair<NodeRef, Behaviour*>> all;
-    std::function<void(Node*)> walk = [&](Node* n) {
-        for (size_t i = 0; i < n->behaviourCount(); ++i)
-            if (n->behaviour(i)->started_) all.emplace_back(n, n->behaviour(i));
-        for (size_t i = 0; i < n->childCount(); ++i)
-            if (n->child(i)->activeSelf()) walk(n->child(i));
-    };
-    walk(root_.get());
+    // The list as it stands when the updates begin; one that changes the tree has it built
+    // again on the next call, not under this walk.
+    const auto& all = activeBehaviours();
+    struct Walking {
+        bool& on;
+        explicit Walking(bool& b) : on(b) { on = true; }
+        ~Walking() { on = false; }
+    } walking(walkingBehaviours_);
     for (auto& [ref, b] : all)
-        if (ref.alive() && ref->activeInHierarchy()) b->update(dt);
+        if (b->started_ && ref.alive() && ref->activeInHierarchy()) b->update(dt);
 }
 
 void Engine::quit() {
@@ -243,15 +268,8 @@ double Engine::idleWait() const {
     if (!pendingScene_.empty() || startsDirty_ || redraw_ || !endOfFrame_.empty() ||
         tweens_.size() > 0 || mainQueue_.size() > 0 || input_.queued())
         return frameStep_;
-    bool animating = false;
-    std::function<void(const Node*)> walk = [&](const Node* n) {
-        for (size_t i = 0; i < n->behaviourCount() && !animating; ++i)
-            animating = n->behaviour(i)->animating();
-        for (size_t i = 0; i < n->childCount() && !animating; ++i)
-            if (n->child(i)->activeSelf()) walk(n->child(i));
-    };
-    walk(root_.get());
-    if (animating) return frameStep_;
+    for (auto& [ref, b] : activeBehaviours())
+        if (ref.alive() && b->animating()) return frameStep_;
     return std::max(frameStep_, timers_.nextDue() - time_);
 }
 

@@ -164,6 +164,9 @@ public:
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
     const LayerOrder& layers() const { return layers_; }
+    // drawOrder() of the tree, built again only after the tree changed (a node added, removed,
+    // moved in it, turned on or off, or given another layer, sort order or depth).
+    const std::vector<Node*>& drawOrder() const;
     const EngineConfig& config() const { return config_; }
 
     // The node a press at a world point hits (engine/input.h has the rules), or null.
@@ -179,12 +182,15 @@ public:
     // --- used by Node
     void markStartsDirty() { startsDirty_ = true; }
     void bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+    void treeChanged() { ++treeChanges_; }
     // Calls start() on every behaviour that is ready for it.
     void runStarts();
 
 private:
     void applySceneLoad();
     void updateBehaviours(double dt);
+    // Every behaviour of the active tree, in tree order, built again after the tree changed.
+    const std::vector<std::pair<NodeRef, Behaviour*>>& activeBehaviours() const;
     void deliverAppEvent(AppEvent e);
     void dispatchPointer(const PointerEvent& e);
     void fireTap(Node* target);
@@ -197,6 +203,12 @@ private:
     double time_ = 0, frameStep_;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     uint64_t frame_ = 0, changes_ = 0, fullRedraws_ = 0, wholeFrames_ = 0;
+    // Tree changes so far, and the count each cache below was built at.
+    uint64_t treeChanges_ = 1;
+    mutable uint64_t orderBuilt_ = 0, behavioursBuilt_ = 0;
+    mutable std::vector<Node*> order_;
+    mutable std::vector<std::pair<NodeRef, Behaviour*>> active_;
+    bool walkingBehaviours_ = false;
     bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
     NodeRef sceneRoot_;

@@ -40,6 +40,7 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     c->attachEngine(engine_);
     // The new subtree is what changed; the parent draws as before.
     c->changed();
+    c->restructured();
     c->propagateActive(wasActive);
     return c;
 }
@@ -70,9 +71,15 @@ void Node::setSiblingIndex(size_t i) {
     if (!parent_) return;
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    size_t from = static_cast<size_t>(it - sib.begin());
     std::unique_ptr<Node> self = std::move(*it);
     sib.erase(it);
-    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(i, sib.size())), std::move(self));
+    size_t to = std::min(i, sib.size());
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+    if (to == from) return;
+    // Drawn above or below its siblings now: where it overlaps them looks different.
+    changed();
+    restructured();
 }
 
 Node* Node::find(std::string_view path) const {
@@ -126,6 +133,7 @@ void Node::destroy() {
     if (destroyed_) return;
     if (engine_ && engine_->root() == this) return;  // the tree's root lives as long as its engine
     if (engine_ && activeInHierarchy()) engine_->nodeChanged();
+    restructured();
     markDestroyed();
     if (!parent_) return;
     auto& sib = parent_->children_;
@@ -180,6 +188,7 @@ void Node::setActive(bool active) {
     active_ = active;
     if (was && engine_) engine_->nodeChanged();
     changed();
+    restructured();
     propagateActive(was);
 }
 
@@ -254,6 +263,10 @@ void Node::changed() {
         changeStamp_ = engine_->changeCount() + 1;
 }
 
+void Node::restructured() {
+    if (engine_) engine_->treeChanged();
+}
+
 Rect Node::hitRect() const {
     Vec3 p = worldPosition();
     Vec2 s = worldScale();
@@ -317,6 +330,7 @@ Behaviour* Node::addBehaviour(std::unique_ptr<Behaviour> b) {
     Behaviour* raw = b.get();
     raw->node_ = this;
     behaviours_.push_back(std::move(b));
+    restructured();
     raw->awake();
     if (activeInHierarchy() && !raw->enabledCalled_) {
         raw->enabledCalled_ = true;

@@ -207,8 +207,10 @@ public:
     Vec3 position() const { return position_; }
     void setPosition(Vec3 p) {
         if (p == position_) return;
+        const bool depth = p.z != position_.z;  // z sorts the drawing order
         position_ = p;
         changed();
+        if (depth) restructured();
     }
     Vec3 scale() const { return scale_; }
     void setScale(Vec3 s) {
@@ -268,12 +270,14 @@ public:
         if (layer == layer_) return;
         layer_ = std::move(layer);
         changed();
+        restructured();
     }
     int sortOrder() const { return sortOrder_; }
     void setSortOrder(int order) {
         if (order == sortOrder_) return;
         sortOrder_ = order;
         changed();
+        restructured();
     }
     const std::optional<Anchor>& anchor() const { return anchor_; }
     void setAnchor(std::optional<Anchor> a) { anchor_ = a; }
@@ -332,6 +336,9 @@ private:
     friend class Engine;
     // Something drawn changed: the engine draws the next frame.
     void changed();
+    // The drawing order or the behaviours walked each frame may have changed: the engine
+    // builds them again.
+    void restructured();
     void attachEngine(Engine* e);
     void markDestroyed();
     void propagateActive(bool wasActive);

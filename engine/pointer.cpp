@@ -37,7 +37,7 @@ float distance(Vec2 a, Vec2 b) {
 }  // namespace
 
 Node* Engine::hitAt(Vec2 p) const {
-    std::vector<Node*> order = drawOrder(root_.get(), layers_);
+    const std::vector<Node*>& order = drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
         if (!n->tapHandler() && !n->dragHandler() && !n->blocksInput() && !scrollAreaOf(n))

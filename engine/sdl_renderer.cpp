@@ -156,7 +156,7 @@ struct SdlRenderer::Impl {
 
     uint32_t targetFormat() {
         SDL_Surface* s = window ? SDL_GetWindowSurface(win.get()) : surface.get();
-        return s ? s->format->format : SDL_PIXELFORMAT_ARGB8888;
+        return s ? s->format->format : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
     }
 
     // Measuring instead of drawing: what drawNode would cover, inside the node's clips.
@@ -345,6 +345,11 @@ struct SdlRenderer::Impl {
         if (!SDL_IntersectRect(&box, &bounds, &out)) return true;
         SDL_RenderFlush(ren.get());  // queued draws land first
         const uint32_t* source = px->data();
+        // A source step lands inside the sprite when its 2 x 2 neighbourhood does.
+        const auto inside = [tw, th](int sdx, int sdy) {
+            const int sx = sdx >> 16, sy = sdy >> 16;
+            return sx >= 0 && sy >= 0 && sx < tw - 1 && sy < th - 1;
+        };
         for (int y = out.y - box.y; y < out.y - box.y + out.h; ++y) {
             const double rx = minx + 0.5 - pivot.x, ry = miny + y + 0.5 - pivot.y;
             const int x0 = out.x - box.x;
@@ -354,38 +359,126 @@ struct SdlRenderer::Impl {
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                             static_cast<size_t>(box.y + y) * target->pitch) +
                 out.x;
-            for (int x = 0; x < out.w; ++x, sdx += icos, sdy += isin) {
-                const int sx = sdx >> 16, sy = sdy >> 16;
-                if (sx < 0 || sy < 0 || sx >= tw - 1 || sy >= th - 1) continue;
-                const uint32_t* p = source + static_cast<size_t>(sy) * tw + sx;
-                const uint32_t c00 = p[0], c01 = p[1], c10 = p[tw], c11 = p[tw + 1];
-                const int ex = sdx & 0xffff, ey = sdy & 0xffff;
-                uint32_t s = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const int a = c00 >> shift & 0xff, b = c01 >> shift & 0xff,
-                              c = c10 >> shift & 0xff, d = c11 >> shift & 0xff;
-                    const int t1 = ((((b - a) * ex) >> 16) + a) & 0xff;
-                    const int t2 = ((((d - c) * ex) >> 16) + c) & 0xff;
-                    s |= static_cast<uint32_t>(((((t2 - t1) * ey) >> 16) + t1) & 0xff) << shift;
-                }
-                const uint32_t alpha = s >> 24;
-                if (alpha == 0) continue;
-                if (alpha == 0xff) {
-                    row[x] = s;
-                    continue;
-                }
-                // Each channel (s * a >> 8) + (d * (255 - a) >> 8); alpha takes s * 255.
-                const uint32_t d = row[x], keep = 0xff - alpha;
-                uint32_t mixed = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const uint32_t k = shift == 24 ? 0xff : alpha;
-                    mixed |= ((s >> shift & 0xff) * k >> 8) + ((d >> shift & 0xff) * keep >> 8)
-                             << shift;
-                }
-                row[x] = mixed;
-            }
+            // The steps inside the sprite form one run (both coordinates move linearly): the
+            // pixels either side of it are left as they are.
+            int first = 0, last = out.w;
+            while (first < last && !inside(sdx + first * icos, sdy + first * isin)) ++first;
+            while (last > first && !inside(sdx + (last - 1) * icos, sdy + (last - 1) * isin))
+                --last;
+            turnRow(source, tw, row + first, last - first, sdx + first * icos, sdy + first * isin,
+                    icos, isin);
         }
         return true;
+    }
+
+    // One pixel of the turn: the bilinear sample of the 2 x 2 neighbourhood at p (16-bit
+    // fractions ex, ey), blended over d by its alpha.
+    static uint32_t turnPixel(const uint32_t* p, int tw, int ex, int ey, uint32_t d) {
+        const uint32_t c00 = p[0], c01 = p[1], c10 = p[tw], c11 = p[tw + 1];
+        uint32_t s = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = c00 >> shift & 0xff, b = c01 >> shift & 0xff, c = c10 >> shift & 0xff,
+                      e = c11 >> shift & 0xff;
+            const int t1 = ((((b - a) * ex) >> 16) + a) & 0xff;
+            const int t2 = ((((e - c) * ex) >> 16) + c) & 0xff;
+            s |= static_cast<uint32_t>(((((t2 - t1) * ey) >> 16) + t1) & 0xff) << shift;
+        }
+        const uint32_t alpha = s >> 24;
+        if (alpha == 0) return d;
+        if (alpha == 0xff) return s;
+        // Each channel (s * a >> 8) + (d * (255 - a) >> 8); alpha takes s * 255.
+        const uint32_t keep = 0xff - alpha;
+        uint32_t mixed = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t k = shift == 24 ? 0xff : alpha;
+            mixed |= (((s >> shift & 0xff) * k >> 8) + ((d >> shift & 0xff) * keep >> 8)) << shift;
+        }
+        return mixed;
+    }
+
+    // n pixels of a row of the turn, from the 16.16 source step (sdx, sdy) on by (dx, dy) a
+    // pixel; every step lands inside the sprite.
+    static void turnRow(const uint32_t* source, int tw, uint32_t* row, int n, int sdx, int sdy,
+                        int dx, int dy) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time in 16-bit lanes, two pixels a register: the same arithmetic,
+        // so the same pixels. A 16-bit fraction e past 0x7fff reads as e - 0x10000 to the
+        // signed high multiply; adding the difference back makes it (d * e) >> 16 exactly.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i full = _mm_set1_epi16(0xff);
+        const auto lerp = [](__m128i a, __m128i b, __m128i e) {
+            const __m128i d = _mm_sub_epi16(b, a);
+            const __m128i hi =
+                _mm_add_epi16(_mm_mulhi_epi16(d, e), _mm_and_si128(d, _mm_srai_epi16(e, 15)));
+            return _mm_add_epi16(a, hi);
+        };
+        // The neighbourhoods of steps i and i + 1: their top pairs, their bottom pairs.
+        struct Pair {
+            __m128i top, bottom;
+        };
+        const auto fetch = [&](int i) {
+            const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
+            const uint32_t* p = source + static_cast<size_t>(ay >> 16) * tw + (ax >> 16);
+            const uint32_t* q = source + static_cast<size_t>(by >> 16) * tw + (bx >> 16);
+            return Pair{
+                _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
+                _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tw)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + tw)))};
+        };
+        // Their samples in 16-bit lanes.
+        const auto sample = [&](int i, const Pair& n) {
+            const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
+            const auto lanes = [](int a, int b) {
+                const auto sa = static_cast<short>(a & 0xffff), sb = static_cast<short>(b & 0xffff);
+                return _mm_set_epi16(sb, sb, sb, sb, sa, sa, sa, sa);
+            };
+            const __m128i ex = lanes(ax, bx), ey = lanes(ay, by);
+            const __m128i t1 =
+                lerp(_mm_unpacklo_epi8(n.top, zero), _mm_unpackhi_epi8(n.top, zero), ex);
+            const __m128i t2 =
+                lerp(_mm_unpacklo_epi8(n.bottom, zero), _mm_unpackhi_epi8(n.bottom, zero), ex);
+            return lerp(t1, t2, ey);
+        };
+        // s over d (both in 16-bit lanes) by the alpha of s, alpha taking s * 255.
+        const auto over = [&](__m128i s, __m128i d) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+            const __m128i k =
+                _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, k), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+        };
+        const __m128i opaque = _mm_set1_epi32(0xff), alphaBytes = _mm_set1_epi32(-0x1000000);
+        for (; x + 4 <= n; x += 4) {
+            // Four neighbourhoods without a visible pixel sample clear: nothing to draw.
+            const Pair a = fetch(x), b = fetch(x + 2);
+            const __m128i seen = _mm_and_si128(
+                _mm_or_si128(_mm_or_si128(a.top, a.bottom), _mm_or_si128(b.top, b.bottom)),
+                alphaBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(seen, zero)) == 0xffff) continue;
+            const __m128i lo = sample(x, a), hi = sample(x + 2, b);
+            const __m128i s = _mm_packus_epi16(lo, hi);
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+            if (_mm_movemask_epi8(clear) == 0xffff) continue;
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i mixed = _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(d, zero)),
+                                                   over(hi, _mm_unpackhi_epi8(d, zero)));
+            // Clear samples keep d, opaque ones are s as it is, the rest blend.
+            const __m128i solid = _mm_cmpeq_epi32(alpha, opaque);
+            __m128i px = _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, mixed));
+            px = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, px));
+            _mm_storeu_si128(at, px);
+        }
+#endif
+        for (; x < n; ++x) {
+            const int ax = sdx + x * dx, ay = sdy + x * dy;
+            const uint32_t* p = source + static_cast<size_t>(ay >> 16) * tw + (ax >> 16);
+            row[x] = turnPixel(p, tw, ax & 0xffff, ay & 0xffff, row[x]);
+        }
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
@@ -649,6 +742,9 @@ struct SdlRenderer::Impl {
     // the window shows only those.
     std::unordered_map<const Node*, SDL_Rect> boxes;
     std::vector<Node*> lastOrder;
+    // This frame's order and changed rectangles, kept to reuse their memory.
+    std::vector<Node*> drawn;
+    std::vector<SDL_Rect> dirtyNow;
     SDL_Surface* lastTarget = nullptr;
     int lastW = 0, lastH = 0;
     uint64_t lastFull = ~uint64_t{0}, lastWhole = ~uint64_t{0};
@@ -719,6 +815,24 @@ struct SdlRenderer::Impl {
                 return false;
             }
         }
+        return withinScreen(screen, out);
+    }
+
+    // The same for a frame whose order is the last one's: the boxes are updated in place.
+    bool dirtyRectsInPlace(const std::vector<Node*>& order, const Screen& screen, uint64_t since,
+                           std::vector<SDL_Rect>& out) {
+        for (Node* n : order) {
+            if (!changedSince(n, since)) continue;
+            SDL_Rect& box = boxes[n];
+            addDirty(out, box);
+            box = boxOf(n, screen);
+            addDirty(out, box);
+        }
+        return withinScreen(screen, out);
+    }
+
+    // Cuts the rectangles to the screen; false when they cover too much of it to be worth it.
+    bool withinScreen(const Screen& screen, std::vector<SDL_Rect>& out) {
         SDL_Rect bounds{0, 0, screen.width, screen.height};
         long total = 0;
         for (auto& r : out) {
@@ -742,8 +856,9 @@ struct SdlRenderer::Impl {
         if (!window && (surface->w != screen.width || surface->h != screen.height))
             makeOffscreen(screen.width, screen.height);
         SDL_RenderSetClipRect(ren.get(), nullptr);
-        std::vector<Node*> order;
-        for (Node* n : drawOrder(engine.root(), engine.layers()))
+        std::vector<Node*>& order = drawn;
+        order.clear();
+        for (Node* n : engine.drawOrder())
             if (n->sprite() || n->text()) order.push_back(n);
         const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
                        whole = engine.wholeFrameCount();
@@ -759,20 +874,29 @@ struct SdlRenderer::Impl {
             return;
         }
         std::unordered_map<const Node*, SDL_Rect> nowBoxes;
-        nowBoxes.reserve(order.size());
-        std::vector<SDL_Rect> dirty;
+        std::vector<SDL_Rect>& dirty = dirtyNow;
+        dirty.clear();
         const bool sameTarget = target == lastTarget && target->w == lastW && target->h == lastH &&
                                 full == lastFull && whole == lastWhole && !lastOrder.empty();
-        bool partial = sameTarget && dirtyRects(order, screen, since, nowBoxes, dirty);
+        // While nothing joins, leaves or moves in the order (a spinner, a sliding piece), the
+        // boxes are kept and only the changed nodes' are measured again.
+        const bool sameOrder = sameTarget && order == lastOrder;
+        bool partial = false;
+        if (sameOrder) {
+            partial = dirtyRectsInPlace(order, screen, since, dirty);
+        } else if (sameTarget) {
+            nowBoxes.reserve(order.size());
+            partial = dirtyRects(order, screen, since, nowBoxes, dirty);
+            if (partial) boxes = std::move(nowBoxes);
+        }
         lastTarget = target, lastW = target->w, lastH = target->h, lastFull = full;
         lastWhole = whole;
-        lastOrder = order;
+        if (!sameOrder) lastOrder = order;
         const size_t under = partial ? layerHolds(order, target, full) : 0;
         if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
             !changedSince(order[0], since))
             partial = false;
         if (partial) {
-            boxes = std::move(nowBoxes);
             shownAll = false, shown = dirty;
             SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);

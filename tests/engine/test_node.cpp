@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <utility>
+
 #include "engine/driver.h"
 #include "engine/frame_animation.h"
 #include "engine/scroll_area.h"
@@ -174,6 +178,89 @@ TEST(Node, DrawOrderByLayerOrderZAndTree) {
     EXPECT_EQ(drawOrder(&root, layers), want);
 }
 
+// The engine keeps the drawing order between frames: every change that moves a node in it
+// (or in or out of it) shows at once, a change of look alone keeps it.
+TEST(Node, TheEnginesDrawingOrderFollowsEveryChangeOfTheTree) {
+    Driver d(xqtest::testOptions());
+    Engine& e = d.engine();
+    Node* a = e.root()->addChild("a");
+    Node* b = e.root()->addChild("b");
+    Node* c = a->addChild("c");
+    Node* loose = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a child added", [&] { loose = b->addChild("d"); }},
+        {"a look changed",
+         [&] {
+             a->setColour({1, 0, 0, 1});
+         }},
+        {"a depth changed",
+         [&] {
+             b->setPosition({0, 0, 2});
+         }},
+        {"a move on the plane",
+         [&] {
+             c->setPosition({1, 1, 0});
+         }},
+        {"a sort order", [&] { c->setSortOrder(-1); }},
+        {"a layer", [&] { a->setLayer("ui"); }},
+        {"a sibling index", [&] { b->setSiblingIndex(0); }},
+        {"a new parent", [&] { c->setParent(b); }},
+        {"turned off", [&] { b->setActive(false); }},
+        {"turned on", [&] { b->setActive(true); }},
+        {"destroyed", [&] { loose->destroy(); }},
+        {"a subtree cloned", [&] { b->clone(); }},
+    };
+    EXPECT_EQ(e.drawOrder(), drawOrder(e.root(), e.layers()));
+    for (auto& k : cases) {
+        k.change();
+        EXPECT_EQ(e.drawOrder(), drawOrder(e.root(), e.layers())) << k.what;
+        d.frames(1);
+    }
+}
+
+// Updates run over the behaviours of the active tree as it stood when the frame's updates
+// began; what an update adds, turns on or off, or destroys shows from the next frame on.
+TEST(Node, UpdatesFollowTheTreeAsItChangesFromFrameToFrame) {
+    struct Counter : Behaviour {
+        int* updates;
+        std::function<void()> once;
+        explicit Counter(int* u) : updates(u) {}
+        void update(double) override {
+            ++*updates;
+            if (auto f = std::exchange(once, {})) f();
+        }
+    };
+    Driver d(xqtest::testOptions());
+    Node* root = d.engine().root();
+    int first = 0, second = 0, third = 0;
+    Node* a = root->addChild("a");
+    Node* b = root->addChild("b");
+    auto* ca = a->addBehaviour<Counter>(&first);
+    b->addBehaviour<Counter>(&second);
+    d.frames(1);
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(1, 1));
+    // a turns b off before b's turn: b is skipped this frame and the next.
+    ca->once = [&] { b->setActive(false); };
+    d.frames(2);
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(3, 1));
+    // a adds a node with a behaviour and turns b back on: both update from the next frame.
+    ca->once = [&] {
+        root->addChild("c")->addBehaviour<Counter>(&third);
+        b->setActive(true);
+    };
+    d.frames(1);
+    EXPECT_EQ(std::make_tuple(first, second, third), std::make_tuple(4, 1, 0));
+    d.frames(1);
+    EXPECT_EQ(std::make_tuple(first, second, third), std::make_tuple(5, 2, 1));
+    // a destroys b: b never updates again.
+    ca->once = [&] { b->destroy(); };
+    d.frames(2);
+    EXPECT_EQ(std::make_tuple(first, second, third), std::make_tuple(7, 2, 3));
+}
+
 TEST(Node, CloneCopiesALiveSubtreeWithItsLookTextsHandlersAndBehaviours) {
     Driver d(xqtest::testOptions([](Engine& e) { e.scenes().add("list", "engine_scroll"); }));
     d.loadScene("list");
@@ -306,6 +393,8 @@ TEST(Node, FramesAreDrawnOnlyWhenSomethingDrawnChanged) {
         {"parent hidden", [&] { hidden->setActive(false); }, 1},
         {"child added", [&] { shown->addChild("new"); }, 1},
         {"child destroyed", [&] { shown->child(0)->destroy(); }, 1},
+        {"sibling order", [&] { shown->setSiblingIndex(1); }, 1},
+        {"same sibling order again", [&] { shown->setSiblingIndex(1); }, 0},
         {"screen size",
          [&] {
              Screen s = e.screen();

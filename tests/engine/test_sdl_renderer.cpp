@@ -377,7 +377,9 @@ TEST_P(SdlRendererTest, UnknownSpriteDrawsAMagentaPlaceholder) {
 
 TEST_P(SdlRendererTest, ScreenshotWritesAPngWithoutADisplay) {
     square(engine->root(), 0, 0, 100);
-    fs::path f = fs::path(XQ_BUILD_DIR) / "screenshots" / "renderer_square.png";
+    // One file per renderer kind: the two cases may run at the same time.
+    fs::path f = fs::path(XQ_BUILD_DIR) / "screenshots" /
+                 (GetParam() ? "renderer_square_window.png" : "renderer_square.png");
     fs::remove(f);
     ASSERT_TRUE(renderer->screenshot(*engine, f));
     EXPECT_GT(fs::file_size(f), 100u);
