@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -148,9 +149,24 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h) {
 
 SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     auto key = std::make_tuple(t.tex.get(), w, h);
-    if (auto it = scaled_.find(key); it != scaled_.end()) return it->second.get();
+    ++asked_;
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        lastAsked_[it->second.get()] = asked_;
+        return it->second.get();
+    }
     size_t size = static_cast<size_t>(w) * h * 4;
     if (scaled_.size() > 2048 || bytes_ + size > kBudget) clear();
+    // The copies of one texture sit together in the map, ordered by size.
+    auto first = scaled_.lower_bound(std::make_tuple(t.tex.get(), INT_MIN, INT_MIN));
+    auto oldest = scaled_.end();
+    size_t sizes = 0;
+    for (auto it = first; it != scaled_.end() && std::get<0>(it->first) == t.tex.get(); ++it) {
+        ++sizes;
+        if (oldest == scaled_.end() ||
+            lastAsked_[it->second.get()] < lastAsked_[oldest->second.get()])
+            oldest = it;
+    }
+    if (sizes >= kSizesKept) drop(oldest);
     TexturePtr out(
         SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
     if (!out) return nullptr;
@@ -168,7 +184,21 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(out.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     bytes_ += size;
+    lastAsked_[out.get()] = asked_;
     return (scaled_[key] = std::move(out)).get();
+}
+
+void ScaledTextures::drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it) {
+    SDL_Texture* copy = it->second.get();
+    forget(copy);  // what was made from the copy
+    if (auto px = pixels_.find(copy); px != pixels_.end()) {
+        bytes_ -= std::min(bytes_, px->second.size() * 4);
+        pixels_.erase(px);
+    }
+    lastAsked_.erase(copy);
+    bytes_ -=
+        std::min(bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
+    scaled_.erase(it);
 }
 
 const std::vector<uint32_t>* ScaledTextures::pixels(SDL_Texture* tex) {
@@ -220,20 +250,10 @@ SDL_Texture* ScaledTextures::overBlack(SDL_Texture* tex, int w, int h, uint32_t 
 }
 
 void ScaledTextures::forget(SDL_Texture* tex) {
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (std::get<0>(it->first) != tex) {
-            ++it;
-            continue;
-        }
-        forget(it->second.get());  // what was made from the copy
-        if (auto px = pixels_.find(it->second.get()); px != pixels_.end()) {
-            bytes_ -= std::min(bytes_, px->second.size() * 4);
-            pixels_.erase(px);
-        }
-        bytes_ -= std::min(
-            bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
-        it = scaled_.erase(it);
-    }
+    const auto first = std::make_tuple(tex, INT_MIN, INT_MIN);
+    for (auto it = scaled_.lower_bound(first); it != scaled_.end() && std::get<0>(it->first) == tex;
+         it = scaled_.lower_bound(first))
+        drop(it);
     for (auto it = flat_.begin(); it != flat_.end();) {
         if (std::get<0>(it->first) != tex) {
             ++it;
@@ -426,27 +446,48 @@ const Texture* SpriteCache::sliced(const std::string& name, const SpriteEntry& e
         it->second.used = frame_;
         return &it->second;
     }
-    SurfacePtr& src = sources_[name];
-    if (!src) {
-        src = toArgb(decode(name, e));
-        if (!src) return nullptr;
-        SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_NONE);
+    Source& source = sources_[name];
+    if (!source.pixels) {
+        source.pixels = toArgb(decode(name, e));
+        if (!source.pixels) return nullptr;
+        SDL_SetSurfaceBlendMode(source.pixels.get(), SDL_BLENDMODE_NONE);
+        Texture seen;
+        inspect(source.pixels.get(), seen);
+        source.solid = seen.solid;
     }
-    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!dst) return nullptr;
-    SDL_FillRect(dst.get(), nullptr, 0);
+    SDL_Surface* src = source.pixels.get();
     const auto& in = *e.slice;  // left, top, right, bottom
     int ox[4], ix[4], oy[4], iy[4];
     spans(src->w, in[0], in[2], w, ox, ix);
     spans(src->h, in[1], in[3], h, oy, iy);
+    // A part of the target no part of the source lands on stays clear.
+    bool covered = true;
+    for (int i = 0; i < 3; ++i)
+        covered = covered && (ox[i + 1] <= ox[i] || ix[i + 1] > ix[i]) &&
+                  (oy[i + 1] <= oy[i] || iy[i + 1] > iy[i]);
+    if (source.solid && covered) {
+        // Stretched, a single colour stays that colour: one pixel of it stands for w x h.
+        SurfacePtr one(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!one) return nullptr;
+        *static_cast<uint32_t*>(one->pixels) = *source.solid;
+        Texture t = makeTexture(ren_, one.get(), true);
+        if (!t.tex) return nullptr;
+        t.w = w, t.h = h, t.used = frame_;
+        // Counted at the size it stands for, so that the budget trims what it trimmed before
+        // (a sprite evicted or kept decides whether its next size is shrunk or resampled).
+        bytes_ += static_cast<size_t>(w) * h * 4;
+        return &(sliced_[key] = std::move(t));
+    }
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!dst) return nullptr;
+    SDL_FillRect(dst.get(), nullptr, 0);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             SDL_Rect s{ix[c], iy[r], ix[c + 1] - ix[c], iy[r + 1] - iy[r]};
             SDL_Rect d{ox[c], oy[r], ox[c + 1] - ox[c], oy[r + 1] - oy[r]};
             if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-            SDL_BlitScaled(src.get(), &s, dst.get(), &d);
+            SDL_BlitScaled(src, &s, dst.get(), &d);
         }
-    // A stretched plain sprite (a mask) takes the solid-fill path.
     Texture t = makeTexture(ren_, dst.get(), true);
     if (!t.tex) return nullptr;
     t.used = frame_;

@@ -20,6 +20,7 @@ namespace xq {
 
 struct Texture {
     TexturePtr tex;
+    // The size it is drawn 1:1 at; a solid one may hold a single pixel of its colour.
     int w = 0, h = 0;
     bool opaque = false;
     // Every pixel further than this from each edge is opaque (0: none known): such a sprite is
@@ -41,7 +42,9 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() { scaled_.clear(), flat_.clear(), pixels_.clear(), bytes_ = 0; }
+    void clear() {
+        scaled_.clear(), flat_.clear(), pixels_.clear(), lastAsked_.clear(), bytes_ = 0;
+    }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
     // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
@@ -55,11 +58,20 @@ public:
     void forget(SDL_Texture* tex);
     // Past this many bytes of pixels the copies start over (tweened sizes make new ones).
     static constexpr size_t kBudget = 48u << 20;
+    // Sizes kept of one texture, the least recently asked for going first: a dialog growing
+    // in asks for a new size every frame and only the last stays drawn, while a picture shown
+    // at a few sizes at once keeps each.
+    static constexpr size_t kSizesKept = 3;
 
 private:
+    // Drops the copy at it and what was made from it.
+    void drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it);
+
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
+    uint64_t asked_ = 0;  // get() calls so far
     std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
+    std::map<SDL_Texture*, uint64_t> lastAsked_;            // by copy in scaled_: asked_ then
     std::map<SDL_Texture*, std::vector<uint32_t>> pixels_;  // by copy in scaled_
 };
 
@@ -88,7 +100,8 @@ public:
     // The texture of an image from an address, null until it has arrived; shrunk to w x h
     // when drawn smaller, as sprite(name, w, h) does (0: the whole image).
     const Texture* remote(const std::string& url, RemoteImages& images, int w = 0, int h = 0);
-    // The sliced sprite stretched to w x h pixels, built once per size.
+    // The sliced sprite stretched to w x h pixels, built once per size; one of a single colour
+    // (a dialog's mask) keeps one pixel of it.
     const Texture* sliced(const std::string& name, const SpriteEntry& e, int w, int h);
 
     void warnOnce(const std::string& key, const std::string& line);
@@ -125,7 +138,11 @@ private:
     std::map<std::string, std::future<SurfacePtr>> ahead_;  // being decoded
     static constexpr uint64_t kKeepDecoded = 2;             // frames
     std::vector<TexturePtr> gone_;  // dropped this frame; their resampled copies go at its end
-    std::map<std::string, SurfacePtr> sources_;  // PNGs of sliced sprites
+    struct Source {
+        SurfacePtr pixels;
+        std::optional<uint32_t> solid;  // every pixel this ARGB colour
+    };
+    std::map<std::string, Source> sources_;  // PNGs of sliced sprites
     std::map<std::tuple<std::string, int, int>, Texture> sliced_;
     std::set<std::string> warned_;
     uint64_t frame_ = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace xq {
 
@@ -23,21 +24,20 @@ const char* alignTag(TextAlign a) {
 }  // namespace
 
 TTF_Font* TextCache::font(TextFace face, int px) {
-    auto key = std::make_pair(face, px);
-    if (auto it = fontsByPx_.find(key); it != fontsByPx_.end()) {
-        it->second.used = ++uses_;
-        return it->second.font.get();
+    if (auto it = open_.find(face); it != open_.end()) {
+        OpenFont& f = it->second;
+        // Set to px, a face has the metrics and glyphs of one opened at px (SDL_ttf drops the
+        // glyphs it kept at the old size).
+        if (f.px != px && TTF_SetFontSize(f.font.get(), px) != 0)
+            throw FontError(std::string("cannot set a font to ") + std::to_string(px) +
+                            " pixels: " + TTF_GetError());
+        f.px = px;
+        return f.font.get();
     }
     const FontFace& f = face == TextFace::Serif ? fonts_.serif() : fonts_.sans();
     FontPtr ft(TTF_OpenFontIndex(f.file.c_str(), px, f.index));
     if (!ft) throw FontError("cannot open font " + f.file + ": " + TTF_GetError());
-    // Rasterised texts do not need their face: the least recently used one can close.
-    if (fontsByPx_.size() >= kMaxFonts) {
-        fontsByPx_.erase(std::min_element(
-            fontsByPx_.begin(), fontsByPx_.end(),
-            [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
-    }
-    return (fontsByPx_[key] = OpenFont{std::move(ft), ++uses_}).font.get();
+    return (open_[face] = OpenFont{std::move(ft), px}).font.get();
 }
 
 const Texture* TextCache::text(const Text& tx, int px) {

@@ -1,5 +1,5 @@
-// Rendered texts for one SDL renderer: the fonts of both faces opened once per pixel size, and
-// each text rasterised once per (string, size, colour, face).
+// Rendered texts for one SDL renderer: each of the two faces opened once and set to the pixel
+// size of the text it rasterises, and each text rasterised once per (string, size, colour, face).
 #pragma once
 
 #include <map>
@@ -20,16 +20,16 @@ public:
     // Past this many bytes of pixels, or this many texts, the cache starts over (animated
     // sizes and counters make new entries every frame).
     static constexpr size_t kBudget = 16u << 20, kMaxTexts = 1024;
-    // Faces open at once: a dialog growing in asks for every pixel size on the way, and each
-    // open face holds its own tables and glyphs (hundreds of them came to ~80 MB).
-    static constexpr size_t kMaxFonts = 16;
-    size_t fontsOpen() const { return fontsByPx_.size(); }
+    // One face open per typeface, whatever the sizes: a dialog growing in asks for every pixel
+    // size on the way, and a face opened per size holds its own tables and glyphs (~2.4 MB).
+    size_t fontsOpen() const { return open_.size(); }
 
     // The text rasterised at px pixels high, null when SDL_ttf cannot. Throws FontError.
     const Texture* text(const Text& tx, int px);
 
 private:
     using Key = std::tuple<std::string, int, uint32_t, TextFace>;
+    // The face's font set to px pixels high. Throws FontError.
     TTF_Font* font(TextFace face, int px);
 
     SDL_Renderer* ren_ = nullptr;
@@ -37,10 +37,9 @@ private:
     ScaledTextures& scaled_;
     struct OpenFont {
         FontPtr font;
-        uint64_t used = 0;  // uses_ at its last use
+        int px = 0;  // the size it is set to
     };
-    std::map<std::pair<TextFace, int>, OpenFont> fontsByPx_;
-    uint64_t uses_ = 0;
+    std::map<TextFace, OpenFont> open_;
     std::map<Key, Texture> texts_;
     size_t bytes_ = 0;
 };

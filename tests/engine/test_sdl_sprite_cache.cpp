@@ -84,6 +84,49 @@ TEST(Shrink, RefusesToGrow) {
     EXPECT_EQ(shrink(src.get(), 0, 1), nullptr);
 }
 
+// A texture drawn at a new size every frame (a dialog growing in) keeps only its last few
+// copies; a copy asked for again stays, and one dropped is made again as it was.
+TEST(ScaledTextures, KeepAFewSizesOfATextureTheLeastRecentlyAskedForGoingFirst) {
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+    RendererPtr ren{SDL_CreateSoftwareRenderer(target.get())};
+    ScaledTextures scaled;
+    scaled.reset(ren.get());
+    SurfacePtr src =
+        pixels(2, 2, {0xffff0000, 0xff00ff00, 0xff0000ff, 0x80ffffff}, SDL_PIXELFORMAT_ARGB8888);
+    const Texture a = makeTexture(ren.get(), src.get(), true),
+                  b = makeTexture(ren.get(), src.get(), true);
+    auto copyPixels = [&](SDL_Texture* copy, int w, int h) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        SDL_SetRenderTarget(ren.get(), copy);
+        SDL_RenderReadPixels(ren.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        SDL_SetRenderTarget(ren.get(), nullptr);
+        return px;
+    };
+    SDL_Texture* first = scaled.get(a, 10, 10);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> firstPixels = copyPixels(first, 10, 10);
+    SDL_Texture* other = scaled.get(b, 10, 10);
+    for (int s = 11; s < 11 + static_cast<int>(ScaledTextures::kSizesKept) - 1; ++s)
+        ASSERT_NE(scaled.get(a, s, s), nullptr);
+    EXPECT_EQ(scaled.get(a, 10, 10), first) << "still kept, and now the most recently asked for";
+    const size_t kept = scaled.bytes();
+    // One size more: the least recently asked for (11 x 11) goes, the others stay.
+    ASSERT_NE(scaled.get(a, 30, 30), nullptr);
+    EXPECT_EQ(scaled.bytes(), kept - 11 * 11 * 4 + 30 * 30 * 4);
+    EXPECT_EQ(scaled.get(a, 10, 10), first);
+    EXPECT_EQ(scaled.get(b, 10, 10), other) << "another texture's copies are its own";
+    // A dialog's pop-in: a size per frame, and what is kept stays a few copies.
+    for (int s = 31; s < 60; ++s) ASSERT_NE(scaled.get(a, s, s), nullptr);
+    size_t most = 0;
+    for (int s = 60 - static_cast<int>(ScaledTextures::kSizesKept); s < 60; ++s)
+        most += static_cast<size_t>(s) * s * 4;
+    EXPECT_EQ(scaled.bytes(), most + 10 * 10 * 4);  // and the other texture's copy
+    // Made again, a dropped size has the pixels it had.
+    SDL_Texture* again = scaled.get(a, 10, 10);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(copyPixels(again, 10, 10), firstPixels);
+}
+
 class SpriteCacheTest : public ::testing::Test {
 protected:
     SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
@@ -160,6 +203,47 @@ TEST_F(SpriteCacheTest, DecodedAheadTheyDrawAsDecodedWhenDrawn) {
     ScaledTextures scaled;
     scaled.reset(ren.get());
     cache.endFrame(scaled);  // nothing left waiting on a thread
+}
+
+// A dialog's mask is one colour stretched over the screen: its texture keeps one pixel of it
+// whatever the size, and stands for the size asked for.
+TEST_F(SpriteCacheTest, ASlicedSpriteOfOneColourKeepsOnePixel) {
+    const SpriteEntry* mask = cache.book().find("mask");
+    ASSERT_TRUE(mask && mask->slice);
+    SurfacePtr png(IMG_Load(mask->file.c_str()));
+    ASSERT_TRUE(png);
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(png.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    const uint32_t colour = *static_cast<const uint32_t*>(argb->pixels);
+    struct Case {
+        const char* what;
+        int w, h;
+    };
+    for (const Case& c : {Case{"a whole screen", 1080, 2600}, Case{"its picture's size", 8, 8},
+                          Case{"smaller than its insets", 4, 2}, Case{"a pixel", 1, 1}}) {
+        const Texture* t = cache.sliced("mask", *mask, c.w, c.h);
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(t->w, c.w) << c.what;
+        EXPECT_EQ(t->h, c.h) << c.what;
+        EXPECT_EQ(t->solid, colour) << c.what;
+        int w = 0, h = 0;
+        SDL_QueryTexture(t->tex.get(), nullptr, nullptr, &w, &h);
+        EXPECT_EQ(std::pair(w, h), std::pair(1, 1)) << c.what;
+    }
+    // Stretched like any texture, it is its colour everywhere.
+    const Texture* t = cache.sliced("mask", *mask, 64, 64);
+    SDL_SetTextureBlendMode(t->tex.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(ren.get(), t->tex.get(), nullptr, nullptr);
+    SDL_RenderFlush(ren.get());
+    EXPECT_EQ(read(target.get()), std::vector<uint32_t>(64 * 64, colour));
+    // A sliced sprite of more than one colour keeps every pixel.
+    const SpriteEntry* bar = cache.book().find("bar_bg");
+    ASSERT_TRUE(bar && bar->slice);
+    const Texture* b = cache.sliced("bar_bg", *bar, 300, 30);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->solid);
+    int w = 0, h = 0;
+    SDL_QueryTexture(b->tex.get(), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(300, 30));
 }
 
 TEST_F(SpriteCacheTest, UnknownOrUnreadableSpritesAreNull) {
