@@ -11,8 +11,10 @@
 #    one and four processes on one PostgreSQL (a throw-away cluster, scripts/test-postgres, with
 #    its durable defaults), each followed by the ledger audit.
 # Not part of ctest. Usage: bench/server_load.sh [SECONDS]
-# env: XQ_SERVER=path/to/binary; XQ_LOAD_ONLY=reads for the reads against nginx alone;
-#      XQ_LOAD_ROUNDS=N to run those two N times in turn and print the median ratio;
+# env: XQ_SERVER=path/to/binary; XQ_LOAD_ONLY=reads for the reads against nginx alone,
+#      XQ_LOAD_ONLY=grants for the grants and the kill -9 run alone;
+#      XQ_LOAD_ROUNDS=N to run the reads and nginx (or the grants) N times in turn and print
+#      the median;
 #      XQ_SERVER_FLAGS="..." more flags for the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -149,8 +151,21 @@ CONF
   for _ in $(seq 50); do curl -fsS -o /dev/null "http://127.0.0.1:$NGINX_PORT/chess/userinfo" 2>/dev/null && break; sleep 0.1; done
 }
 
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 echo "xiangqi-server on $ADDR, $CONNECTIONS connections, ${DURATION}s each, $PLAYERS players"
-if [ -x "$NGINX" ]; then
+if [ "$ONLY" = grants ]; then
+  GRANTS=()
+  for round in $(seq "$ROUNDS"); do
+    [ "$ROUNDS" -gt 1 ] && echo "round $round, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
+    GRANTS+=("$RPS_grants")
+  done
+  [ "$ROUNDS" -gt 1 ] &&
+    echo "grants/s, median of $ROUNDS rounds: $(printf '%s\n' "${GRANTS[@]}" | median)"
+elif [ -x "$NGINX" ]; then
   start_nginx
   # Reads and nginx in turn, ROUNDS times (the machine is noisy): each round's ratio, then the
   # median.
@@ -163,8 +178,7 @@ if [ -x "$NGINX" ]; then
     echo "reads / nginx static: ${RATIOS[-1]}"
   done
   if [ "$ROUNDS" -gt 1 ]; then
-    echo "reads / nginx static, median of $ROUNDS rounds: $(printf '%s\n' "${RATIOS[@]}" | sort -n |
-      awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+    echo "reads / nginx static, median of $ROUNDS rounds: $(printf '%s\n' "${RATIOS[@]}" | median)"
   fi
   kill -TERM "$NGINX_PID" 2>/dev/null || true
   wait "$NGINX_PID" 2>/dev/null || true
@@ -174,6 +188,7 @@ else
   echo "nginx is missing: no static comparison (run scripts/install-deps)"
 fi
 [ "$ONLY" = reads ] && exit 0
+if [ "$ONLY" != grants ]; then
 run "grants /chess/useraction" "$URL" "$WORK/useraction.lua" grants
 
 # Slow connections and a header flood, then the server's memory.
@@ -240,6 +255,7 @@ time.sleep(0.5)
 status = answer.split(b"\r\n", 1)[0].decode() or "(connection closed)"
 print(f"header flood: refused with {status} after {sent / 1e6:.1f} MB sent; server memory {before:.1f} MB before, {rss_mb():.1f} MB after")
 PY
+fi
 
 # kill -9 under grant load, restart, audit. Grants that move beans (a lost match, then its
 # stake back after a video), one connection per wrk thread and one player per connection, so
@@ -294,6 +310,7 @@ PY
 "$SERVER" --audit --db "$DB" || echo "AUDIT FAILED"
 start_server
 echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"
+[ "$ONLY" = grants ] && exit 0
 
 # Behind nginx: the front of deploy/, with its per-address limits opened wide (every wrk
 # connection comes from one address).

@@ -1,10 +1,17 @@
 #include "server/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
+
+#include "server/log.h"
 
 namespace xqs {
 
@@ -329,6 +336,14 @@ public:
         return static_cast<int>(s.integer(0));
     }
 
+    // The write-ahead log's file name, or "" when the database has none (it could not use one).
+    std::string walPath() {
+        Stmt s = prepare("PRAGMA journal_mode");
+        if (!s.step() || s.text(0) != "wal") return "";
+        const char* wal = sqlite3_filename_wal(sqlite3_db_filename(db_, "main"));
+        return wal ? wal : "";
+    }
+
     void addEvent(const Event& e) override {
         Stmt s = prepare(
             "INSERT INTO events (tempid, name, paras, paras2, from_tag, version, at) "
@@ -434,9 +449,16 @@ namespace {
 // A batch larger than this waits for the next one: its answers would wait too long.
 constexpr size_t MAX_BATCH = 1024;
 
+void syncFile(int fd) {
+    while (fdatasync(fd) != 0) {
+        if (errno != EINTR) throw StoreError(std::string("cannot sync: ") + std::strerror(errno));
+    }
+}
+
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+SqliteStore::SqliteStore(std::string path, LogSync sync)
+    : path_(std::move(path)), sync_(sync ? std::move(sync) : LogSync(syncFile)) {
     // Each connection is used by one thread at a time, so SQLite's own locks are not needed;
     // the memory statistics would take a process-wide lock on every allocation. Too late (and
     // ignored) once SQLite has started.
@@ -460,9 +482,19 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
         c->exec("ROLLBACK");
         throw;
     }
+    // The writer's commits do not sync the log (NORMAL): the sync thread does, and answers a
+    // batch's grants only after a sync that began once their commit had returned, so an answer
+    // still leaves only when its commit is on disk, and the writer runs the next batch
+    // meanwhile. Checkpoints still sync the log before and the database after copying.
+    if (std::string wal = c->walPath(); !wal.empty()) {
+        walFd_ = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (walFd_ < 0)
+            throw StoreError("cannot open the database log " + wal + ": " + std::strerror(errno));
+        c->exec("PRAGMA synchronous = NORMAL");
+    }
     writerConnection_ = std::move(c);
     writer_ = std::thread([this] { write(); });
-    caller_ = std::thread([this] { callBack(); });
+    syncer_ = std::thread([this] { syncAndCallBack(); });
 }
 
 SqliteStore::~SqliteStore() {
@@ -477,7 +509,8 @@ SqliteStore::~SqliteStore() {
         writerDone_ = true;
     }
     batchDone_.notify_one();
-    caller_.join();
+    syncer_.join();
+    if (walFd_ >= 0) ::close(walFd_);
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {
@@ -564,7 +597,16 @@ void SqliteStore::write() {
                 queue_.erase(queue_.begin(), end);
             }
         }
-        commitBatch(batch);
+        std::exception_ptr lost;
+        {
+            std::lock_guard lock(doneMutex_);
+            lost = logLost_;
+        }
+        if (lost) {
+            for (Grant& g : batch) g.error = lost;
+        } else {
+            commitBatch(batch);
+        }
         {
             std::lock_guard lock(doneMutex_);
             if (settled_.empty()) {
@@ -579,16 +621,33 @@ void SqliteStore::write() {
     }
 }
 
-void SqliteStore::callBack() {
+void SqliteStore::syncAndCallBack() {
     std::vector<Grant> told;
     std::unique_lock lock(doneMutex_);
     for (;;) {
         batchDone_.wait(lock, [&] { return writerDone_ || !settled_.empty(); });
         if (settled_.empty()) return;  // the writer has stopped and everyone has been told
+        // Every batch taken here had committed before the sync below begins.
         told.swap(settled_);
-        // Outside the lock: a caller's callback may take its time, and the writer goes on.
+        std::exception_ptr lost = logLost_;
+        // Outside the lock: the writer goes on meanwhile.
         lock.unlock();
-        for (Grant& g : told) g.done(g.error);
+        bool wrote = std::any_of(told.begin(), told.end(), [](const Grant& g) { return !g.error; });
+        if (!lost && wrote && walFd_ >= 0) {
+            try {
+                sync_(walFd_);
+            } catch (const std::exception& e) {
+                // A failed sync may have dropped pages of the log; nothing written since can be
+                // called durable: every grant from here on fails, until the store is reopened.
+                logLine(std::string("the database log could not be synced, grants stop: ") +
+                        e.what());
+                lost = std::make_exception_ptr(
+                    StoreError(std::string("the database log could not be synced: ") + e.what()));
+                std::lock_guard relock(doneMutex_);
+                logLost_ = lost;
+            }
+        }
+        for (Grant& g : told) g.done(g.error ? g.error : lost);
         told.clear();
         lock.lock();
     }

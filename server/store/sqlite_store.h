@@ -2,9 +2,9 @@
 // The SQLite backend of the player store: one database file in WAL mode, a pool of read
 // connections (one per concurrent read), prepared statements cached per connection. Grants go to
 // one writer thread, which runs all that are waiting in one transaction (each in a savepoint of
-// its own) and one sync. Nobody waits for the writer: each grant's caller is called back once
-// its batch is durable, by a thread of its own, so the writer goes on to the next batch
-// meanwhile.
+// its own). The log is made durable by a sync thread of its own: it syncs what the batches
+// committed so far wrote and then calls their grants' callers back, while the writer goes on
+// with the next batch. Nobody waits for the writer.
 
 #include <condition_variable>
 #include <memory>
@@ -21,8 +21,12 @@ class SqliteConnection;
 
 class SqliteStore : public Store {
 public:
+    // Makes everything written to the log file (open as walFd) so far durable; throws
+    // StoreError when it cannot. The default is fdatasync; tests put their own in.
+    using LogSync = std::function<void(int walFd)>;
+
     // Opens (and if needed creates) the database; throws StoreError when it cannot.
-    explicit SqliteStore(std::string path);
+    explicit SqliteStore(std::string path, LogSync sync = nullptr);
     ~SqliteStore() override;
 
     void transact(Mode mode, const std::function<void(Tx&)>& fn) override;
@@ -40,9 +44,9 @@ private:
     std::unique_ptr<SqliteConnection> acquire();
     void release(std::unique_ptr<SqliteConnection> c);
     void write();
-    // The one commit point: the batch is durable, or else each of its grants holds its error.
+    // The one commit point: the batch is committed, or else each of its grants holds its error.
     void commitBatch(std::vector<Grant>& batch);
-    void callBack();
+    void syncAndCallBack();
 
     std::string path_;
     std::mutex mutex_;  // guards idle_
@@ -55,11 +59,15 @@ private:
     bool stopping_ = false;
     std::thread writer_;
 
-    std::mutex doneMutex_;  // guards settled_ and writerDone_
+    LogSync sync_;
+    int walFd_ = -1;
+    std::mutex doneMutex_;  // guards settled_, writerDone_ and logLost_
     std::condition_variable batchDone_;
-    std::vector<Grant> settled_;  // committed or rolled back, their callers not told yet
+    std::vector<Grant> settled_;  // committed or rolled back, not synced, their callers not told
     bool writerDone_ = false;
-    std::thread caller_;
+    // Why the log could not be synced. What was written after that is never called durable.
+    std::exception_ptr logLost_;
+    std::thread syncer_;
 };
 
 }  // namespace xqs
