@@ -153,6 +153,22 @@ struct SdlRenderer::Impl {
     // first of a frame or of a dirty rectangle): a translucent sprite drawn 1:1 may be copied
     // as it looks on black.
     bool overBlack = false;
+    // The frame's clear to black waits for its first draw: an opaque sprite over the whole
+    // target (a background) leaves nothing of it to see, and a clear of a whole screen costs
+    // as much as half the copy.
+    bool clearPending = false;
+    void settleClear() {
+        if (!std::exchange(clearPending, false)) return;
+        SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
+        SDL_RenderClear(ren.get());
+    }
+    // Whether copying an opaque sprite into r writes every pixel of the target.
+    bool coversTarget(const SDL_Rect& r) {
+        int w = 0, h = 0;
+        if (SDL_RenderIsClipEnabled(ren.get()) || SDL_GetRendererOutputSize(ren.get(), &w, &h))
+            return false;
+        return r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h;
+    }
 
     uint32_t targetFormat() {
         SDL_Surface* s = window ? SDL_GetWindowSurface(win.get()) : surface.get();
@@ -221,6 +237,13 @@ struct SdlRenderer::Impl {
             }
             return;
         }
+        if (clearPending &&
+            !(soft && upright && t.opaque && tint.a >= 1 && fill >= 1 &&
+              coversTarget({static_cast<int>(std::lround(dst.x)),
+                            static_cast<int>(std::lround(dst.y)), static_cast<int>(std::lround(dw)),
+                            static_cast<int>(std::lround(dh))})))
+            settleClear();
+        clearPending = false;
         if (t.solid && upright) {
             uint32_t c = *t.solid;
             auto mul = [](uint32_t v, float f) {
@@ -571,6 +594,7 @@ struct SdlRenderer::Impl {
             cover(r);
             return;
         }
+        settleClear();
         SDL_SetRenderDrawBlendMode(ren.get(), SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ren.get(), 255, 0, 255, 160);
         SDL_RenderFillRectF(ren.get(), &r);
@@ -933,17 +957,18 @@ struct SdlRenderer::Impl {
             drawRange(order, layer.nodes.size(), order.size(), screen);
             return;
         }
-        SDL_SetRenderDrawColor(ren.get(), 0, 0, 0, 255);
-        SDL_RenderClear(ren.get());
+        clearPending = true;
         // The copy's pixels are kept for the next one of the same size and format: a new
         // surface of a whole screen is cleared by the system page by page.
         SurfacePtr pixels = std::move(layer.pixels);
         layer = {};
         if (still == 0) {
             drawRange(order, 0, order.size(), screen);
+            settleClear();
             return;
         }
         drawRange(order, 0, still, screen);
+        settleClear();
         SDL_RenderFlush(ren.get());
         if (!pixels || pixels->w != target->w || pixels->h != target->h ||
             pixels->format->format != target->format->format)

@@ -234,6 +234,60 @@ TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
     }
 }
 
+// A frame whose first node is an opaque picture over the whole screen skips its clear to
+// black; one that leaves any pixel of the screen to the clear still shows black there, not
+// the frame before.
+TEST_P(SdlRendererTest, TheClearUnderAScreenWidePictureShowsWhereItDoesNotReach) {
+    struct Case {
+        const char* what;
+        const char* sprite;
+        float x, px;  // world x, world pixels wide
+        Colour colour;
+        bool clipped;
+        uint32_t left, middle;  // pixels (0, 480) and (270, 480)
+    } cases[] = {
+        {"a solid colour over all of it",
+         "white",
+         0,
+         1100,
+         {1, 1, 1, 1},
+         false,
+         0xffffff,
+         0xffffff},
+        {"a pixel short on the left", "white", 0.02f, 1080, {1, 1, 1, 1}, false, 0, 0xffffff},
+        {"translucent", "white", 0, 1100, {1, 1, 1, 0.5f}, false, 0x808080, 0x808080},
+        {"inside a clip", "white", 0, 1100, {1, 1, 1, 1}, true, 0, 0xffffff},
+    };
+    int w = 0, h = 0;
+    for (auto& c : cases) {
+        Node* parent = engine->root();
+        if (c.clipped) {
+            parent = parent->addChild("view");
+            parent->setSize({1000, 2000});
+            parent->setClipsChildren(true);
+        }
+        // The frame before shows red everywhere; then the node becomes the case's.
+        Node* bg = square(engine->root(), 0, 0, 2000, {1, 0, 0, 1});
+        EXPECT_EQ(pixel(0, 480), 0xff0000u) << c.what;
+        if (c.clipped) bg->setParent(parent);
+        bg->setPosition({c.x, 0, 0});
+        bg->setSize({c.px, 2000});
+        bg->setColour(c.colour);
+        engine->requestRedraw();
+        auto alone = renderer->capture(*engine, &w, &h);
+        EXPECT_EQ(alone.at(480 * w) & 0xffffff, c.left) << c.what;
+        EXPECT_EQ(alone.at(480 * w + 270) & 0xffffff, c.middle) << c.what;
+        // The same frame cleared first: a speck drawn before it, off the screen.
+        Node* speck = square(engine->root(), -20, 0, 10, {1, 1, 1, 1});
+        speck->setSortOrder(-1);
+        engine->requestRedraw();
+        EXPECT_TRUE(alone == renderer->capture(*engine, &w, &h)) << c.what;
+        speck->destroy();
+        (c.clipped ? parent : bg)->destroy();
+        engine->step();
+    }
+}
+
 // Past the budget, a whole frame lets go of the pictures it does not show; one that shows
 // again loads again and draws as before.
 TEST_P(SdlRendererTest, PicturesNoFrameShowsAreLetGoPastTheBudget) {
