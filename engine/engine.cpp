@@ -187,7 +187,7 @@ void Engine::updateBehaviours(double dt) {
         ~Walking() { on = false; }
     } walking(walkingBehaviours_);
     for (auto& [ref, b] : all)
-        if (b->started_ && ref.alive() && ref->activeInHierarchy()) b->update(dt);
+        if (ref.alive() && b->started_ && ref->activeInHierarchy()) b->update(dt);
 }
 
 void Engine::quit() {
