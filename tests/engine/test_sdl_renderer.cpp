@@ -140,7 +140,9 @@ TEST_P(SdlRendererTest, FramesReusingTheUnchangedBottomMatchFreshOnes) {
             c.change();
             spinner->setRotation(turn += 15);
             auto reused = frame();
-            if (exposed) EXPECT_EQ(renderer->lastDrawnShare(), 1) << c.what;
+            if (exposed) {
+                EXPECT_EQ(renderer->lastDrawnShare(), 1) << c.what;
+            }
             engine->requestRedraw();
             auto fresh = renderer->capture(*engine, &w, &h);
             ASSERT_EQ(reused.size(), fresh.size()) << c.what;
@@ -230,7 +232,9 @@ TEST_P(SdlRendererTest, DirtyRectanglesGiveThePixelsOfAWholeFrame) {
         ASSERT_EQ(partial.size(), whole.size()) << c.what;
         EXPECT_TRUE(partial == whole) << c.what;
         // A window may draw through a GPU, which always draws whole.
-        if (!GetParam()) EXPECT_EQ(share < 0.3, c.partial) << c.what << ": share " << share;
+        if (!GetParam()) {
+            EXPECT_EQ(share < 0.3, c.partial) << c.what << ": share " << share;
+        }
     }
 }
 
