@@ -344,6 +344,29 @@ public:
         return wal ? wal : "";
     }
 
+    // Calls onCommit with the number of frames in the log after each commit of this connection,
+    // in place of SQLite's own checkpoint inside the commit.
+    void watchLog(std::function<void(int)> onCommit) {
+        onCommit_ = std::move(onCommit);
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int frames) {
+                static_cast<SqliteConnection*>(self)->onCommit_(frames);
+                return SQLITE_OK;
+            },
+            this);
+    }
+
+    // Copies what it can of the log into the database, waiting for nobody; the frames copied
+    // so far, or -1 when another connection is copying.
+    int checkpoint() {
+        int log = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        if (rc == SQLITE_BUSY) return -1;
+        if (rc != SQLITE_OK) throw StoreError(std::string("checkpoint: ") + sqlite3_errmsg(db_));
+        return copied;
+    }
+
     void addEvent(const Event& e) override {
         Stmt s = prepare(
             "INSERT INTO events (tempid, name, paras, paras2, from_tag, version, at) "
@@ -440,6 +463,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    std::function<void(int)> onCommit_;
     // Keyed by the address of the SQL literal: every statement text is a string constant.
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
@@ -448,6 +472,10 @@ namespace {
 
 // A batch larger than this waits for the next one: its answers would wait too long.
 constexpr size_t MAX_BATCH = 1024;
+// Log frames not yet copied into the database that start a checkpoint (SQLite's own default).
+constexpr int CHECKPOINT_FRAMES = 1000;
+// A log this long is finished by the writer between two batches, so that it starts over.
+constexpr int RESTART_FRAMES = 2 * CHECKPOINT_FRAMES;
 
 void syncFile(int fd) {
     while (fdatasync(fd) != 0) {
@@ -491,10 +519,64 @@ SqliteStore::SqliteStore(std::string path, LogSync sync)
         if (walFd_ < 0)
             throw StoreError("cannot open the database log " + wal + ": " + std::strerror(errno));
         c->exec("PRAGMA synchronous = NORMAL");
+        // Checkpoints run on a thread of their own, not inside the writer's commits: a
+        // checkpoint copies a thousand pages and syncs the database, and every grant waiting
+        // behind a commit would wait for it.
+        c->watchLog([this](int frames) {
+            {
+                std::lock_guard lock(checkpointMutex_);
+                logFrames_ = frames;
+            }
+            checkpointWanted_.notify_one();
+        });
+        checkpointConnection_ = std::make_unique<SqliteConnection>(path_);
+        checkpointConnection_->exec("PRAGMA synchronous = NORMAL");
+        checkpointer_ = std::thread([this] { checkpointLog(); });
     }
     writerConnection_ = std::move(c);
     writer_ = std::thread([this] { write(); });
     syncer_ = std::thread([this] { syncAndCallBack(); });
+}
+
+void SqliteStore::checkpointLog() {
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWanted_.wait(
+            lock, [&] { return checkpointStop_ || uncopiedFrames() >= CHECKPOINT_FRAMES; });
+        if (checkpointStop_) return;
+        checkpointing_ = true;
+        lock.unlock();
+        int copied = -1;
+        try {
+            copied = checkpointConnection_->checkpoint();
+        } catch (const StoreError& e) {
+            logLine(std::string("the database log could not be copied: ") + e.what());
+        }
+        lock.lock();
+        checkpointing_ = false;
+        // A failure waits for the log to grow by another round before it is tried again.
+        logCopied_ = copied >= 0 ? copied : logFrames_;
+    }
+}
+
+void SqliteStore::finishCheckpoint() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        // Only the few frames the checkpoint thread left: a bigger rest is its own to copy.
+        if (logFrames_ < RESTART_FRAMES || checkpointing_ || uncopiedFrames() == 0 ||
+            uncopiedFrames() >= CHECKPOINT_FRAMES)
+            return;
+    }
+    // What the checkpoint thread left (the frames written while it copied): once all of the
+    // log is in the database, the next commit writes the log from its start again.
+    int copied = -1;
+    try {
+        copied = writerConnection_->checkpoint();
+    } catch (const StoreError& e) {
+        logLine(std::string("the database log could not be copied: ") + e.what());
+    }
+    std::lock_guard lock(checkpointMutex_);
+    if (copied >= 0) logCopied_ = copied;
 }
 
 SqliteStore::~SqliteStore() {
@@ -504,6 +586,14 @@ SqliteStore::~SqliteStore() {
     }
     queued_.notify_all();
     writer_.join();  // after every queued grant is settled
+    if (checkpointer_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStop_ = true;
+        }
+        checkpointWanted_.notify_one();
+        checkpointer_.join();
+    }
     {
         std::lock_guard lock(doneMutex_);
         writerDone_ = true;
@@ -618,6 +708,7 @@ void SqliteStore::write() {
         }
         batchDone_.notify_one();
         batch.clear();
+        if (checkpointConnection_) finishCheckpoint();
     }
 }
 

@@ -7,6 +7,7 @@
 // with the next batch. Nobody waits for the writer.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,10 @@ private:
     // The one commit point: the batch is committed, or else each of its grants holds its error.
     void commitBatch(std::vector<Grant>& batch);
     void syncAndCallBack();
+    // The checkpoint thread: copies the log into the database as it grows.
+    void checkpointLog();
+    // On the writer, between batches: copies the rest of a long log so that it starts over.
+    void finishCheckpoint();
 
     std::string path_;
     std::mutex mutex_;  // guards idle_
@@ -68,6 +73,18 @@ private:
     // Why the log could not be synced. What was written after that is never called durable.
     std::exception_ptr logLost_;
     std::thread syncer_;
+
+    std::unique_ptr<SqliteConnection> checkpointConnection_;
+    std::mutex checkpointMutex_;  // guards the four below
+    std::condition_variable checkpointWanted_;
+    // Frames in the log after the last commit, and those of them copied into the database.
+    int logFrames_ = 0, logCopied_ = 0;
+    // A log shorter than what was copied of it has started over since.
+    int uncopiedFrames() const {
+        return logFrames_ >= logCopied_ ? logFrames_ - logCopied_ : logFrames_;
+    }
+    bool checkpointing_ = false, checkpointStop_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace xqs
