@@ -151,8 +151,8 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     auto key = std::make_tuple(t.tex.get(), w, h);
     ++asked_;
     if (auto it = scaled_.find(key); it != scaled_.end()) {
-        lastAsked_[it->second.get()] = asked_;
-        return it->second.get();
+        it->second.asked = asked_;
+        return it->second.tex.get();
     }
     size_t size = static_cast<size_t>(w) * h * 4;
     if (scaled_.size() > 2048 || bytes_ + size > kBudget) clear();
@@ -162,9 +162,7 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     size_t sizes = 0;
     for (auto it = first; it != scaled_.end() && std::get<0>(it->first) == t.tex.get(); ++it) {
         ++sizes;
-        if (oldest == scaled_.end() ||
-            lastAsked_[it->second.get()] < lastAsked_[oldest->second.get()])
-            oldest = it;
+        if (oldest == scaled_.end() || it->second.asked < oldest->second.asked) oldest = it;
     }
     if (sizes >= kSizesKept) drop(oldest);
     TexturePtr out(
@@ -184,18 +182,16 @@ SDL_Texture* ScaledTextures::get(const Texture& t, int w, int h) {
     SDL_RenderSetClipRect(ren_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(out.get(), t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     bytes_ += size;
-    lastAsked_[out.get()] = asked_;
-    return (scaled_[key] = std::move(out)).get();
+    return (scaled_[key] = Copy{std::move(out), asked_}).tex.get();
 }
 
-void ScaledTextures::drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it) {
-    SDL_Texture* copy = it->second.get();
+void ScaledTextures::drop(std::map<std::tuple<SDL_Texture*, int, int>, Copy>::iterator it) {
+    SDL_Texture* copy = it->second.tex.get();
     forget(copy);  // what was made from the copy
     if (auto px = pixels_.find(copy); px != pixels_.end()) {
         bytes_ -= std::min(bytes_, px->second.size() * 4);
         pixels_.erase(px);
     }
-    lastAsked_.erase(copy);
     bytes_ -=
         std::min(bytes_, static_cast<size_t>(std::get<1>(it->first)) * std::get<2>(it->first) * 4);
     scaled_.erase(it);
@@ -206,7 +202,7 @@ const std::vector<uint32_t>* ScaledTextures::pixels(SDL_Texture* tex) {
     int w = 0, h = 0;
     if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) return nullptr;
     bool made = false;
-    for (auto& [key, t] : scaled_) made = made || t.get() == tex;
+    for (auto& [key, c] : scaled_) made = made || c.tex.get() == tex;
     if (!made) return nullptr;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     SDL_Texture* before = SDL_GetRenderTarget(ren_);

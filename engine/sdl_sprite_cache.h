@@ -42,9 +42,7 @@ SurfacePtr shrink(SDL_Surface* src, int w, int h);
 class ScaledTextures {
 public:
     void reset(SDL_Renderer* ren) { clear(), ren_ = ren; }
-    void clear() {
-        scaled_.clear(), flat_.clear(), pixels_.clear(), lastAsked_.clear(), bytes_ = 0;
-    }
+    void clear() { scaled_.clear(), flat_.clear(), pixels_.clear(), bytes_ = 0; }
     // The texture resampled once to w x h (linear), or null when that is not possible.
     SDL_Texture* get(const Texture& t, int w, int h);
     // tex (w x h) blended once onto black in the target's pixel format, opaque: what drawing it
@@ -65,13 +63,17 @@ public:
 
 private:
     // Drops the copy at it and what was made from it.
-    void drop(std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr>::iterator it);
+    struct Copy {
+        TexturePtr tex;
+        uint64_t asked = 0;  // asked_ when it was last asked for
+    };
+    void drop(std::map<std::tuple<SDL_Texture*, int, int>, Copy>::iterator it);
 
     SDL_Renderer* ren_ = nullptr;
     size_t bytes_ = 0;
     uint64_t asked_ = 0;  // get() calls so far
-    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> scaled_, flat_;
-    std::map<SDL_Texture*, uint64_t> lastAsked_;            // by copy in scaled_: asked_ then
+    std::map<std::tuple<SDL_Texture*, int, int>, Copy> scaled_;
+    std::map<std::tuple<SDL_Texture*, int, int>, TexturePtr> flat_;
     std::map<SDL_Texture*, std::vector<uint32_t>> pixels_;  // by copy in scaled_
 };
 

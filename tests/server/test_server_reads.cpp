@@ -125,11 +125,13 @@ TEST_F(Reads, ReadsRacingWithWritesNeverHideOne) {
     ASSERT_EQ(call(s, "/chess/regedit", {{"uid", "p"}}, true).body["result"], "ok");
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
+    // The readers' own copy: the writes below replace tokens_ meanwhile.
+    const std::map<std::string, std::string> tokens = tokens_;
     for (int r = 0; r < 4; ++r) {
         readers.emplace_back([&] {
             auto cli = s.process->client();
             Accounts accounts(cli);
-            accounts.tokens = tokens_;
+            accounts.tokens = tokens;
             while (!done) accounts.get("/chess/userinfo", {{"uid", "p"}});
         });
     }
