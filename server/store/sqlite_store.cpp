@@ -474,8 +474,11 @@ namespace {
 constexpr size_t MAX_BATCH = 1024;
 // Log frames not yet copied into the database that start a checkpoint (SQLite's own default).
 constexpr int CHECKPOINT_FRAMES = 1000;
-// A log this long is finished by the writer between two batches, so that it starts over.
+// A log this long is to start over: the checkpoint thread copies until only a small rest is
+// left, and the writer copies that rest between two batches, when no commit can add to it.
 constexpr int RESTART_FRAMES = 2 * CHECKPOINT_FRAMES;
+// The rest the writer copies itself: a few milliseconds at most.
+constexpr int FINISH_FRAMES = 128;
 
 void syncFile(int fd) {
     while (fdatasync(fd) != 0) {
@@ -521,13 +524,19 @@ SqliteStore::SqliteStore(std::string path, LogSync sync)
         c->exec("PRAGMA synchronous = NORMAL");
         // Checkpoints run on a thread of their own, not inside the writer's commits: a
         // checkpoint copies a thousand pages and syncs the database, and every grant waiting
-        // behind a commit would wait for it.
+        // behind a commit would wait for it (a p99 of 20 ms at 15,000 grants a second).
+        dbFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (dbFd_ < 0)
+            throw StoreError("cannot open the database " + path_ + ": " + std::strerror(errno));
         c->watchLog([this](int frames) {
+            bool wanted;
             {
                 std::lock_guard lock(checkpointMutex_);
+                if (frames < logFrames_) logCopied_ = 0;  // the log has started over
                 logFrames_ = frames;
+                wanted = checkpointWanted();
             }
-            checkpointWanted_.notify_one();
+            if (wanted) checkpointDue_.notify_one();
         });
         checkpointConnection_ = std::make_unique<SqliteConnection>(path_);
         checkpointConnection_->exec("PRAGMA synchronous = NORMAL");
@@ -538,17 +547,25 @@ SqliteStore::SqliteStore(std::string path, LogSync sync)
     syncer_ = std::thread([this] { syncAndCallBack(); });
 }
 
+bool SqliteStore::checkpointWanted() const {
+    return uncopiedFrames() >= CHECKPOINT_FRAMES ||
+           (logFrames_ >= RESTART_FRAMES && uncopiedFrames() > FINISH_FRAMES);
+}
+
 void SqliteStore::checkpointLog() {
     std::unique_lock lock(checkpointMutex_);
     for (;;) {
-        checkpointWanted_.wait(
-            lock, [&] { return checkpointStop_ || uncopiedFrames() >= CHECKPOINT_FRAMES; });
+        checkpointDue_.wait(lock, [&] { return checkpointStop_ || checkpointWanted(); });
         if (checkpointStop_) return;
         checkpointing_ = true;
         lock.unlock();
         int copied = -1;
         try {
             copied = checkpointConnection_->checkpoint();
+            // SQLite syncs the database only once the whole log is copied, which the writer
+            // then waits for: the pages copied so far are synced here, while it goes on. A
+            // failed sync fails SQLite's own as well, so the log is never started over then.
+            if (copied > 0) syncFile(dbFd_);
         } catch (const StoreError& e) {
             logLine(std::string("the database log could not be copied: ") + e.what());
         }
@@ -564,7 +581,7 @@ void SqliteStore::finishCheckpoint() {
         std::lock_guard lock(checkpointMutex_);
         // Only the few frames the checkpoint thread left: a bigger rest is its own to copy.
         if (logFrames_ < RESTART_FRAMES || checkpointing_ || uncopiedFrames() == 0 ||
-            uncopiedFrames() >= CHECKPOINT_FRAMES)
+            uncopiedFrames() > FINISH_FRAMES)
             return;
     }
     // What the checkpoint thread left (the frames written while it copied): once all of the
@@ -591,7 +608,7 @@ SqliteStore::~SqliteStore() {
             std::lock_guard lock(checkpointMutex_);
             checkpointStop_ = true;
         }
-        checkpointWanted_.notify_one();
+        checkpointDue_.notify_one();
         checkpointer_.join();
     }
     {
@@ -601,6 +618,7 @@ SqliteStore::~SqliteStore() {
     batchDone_.notify_one();
     syncer_.join();
     if (walFd_ >= 0) ::close(walFd_);
+    if (dbFd_ >= 0) ::close(dbFd_);
 }
 
 std::unique_ptr<SqliteConnection> SqliteStore::acquire() {

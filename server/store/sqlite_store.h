@@ -4,7 +4,9 @@
 // one writer thread, which runs all that are waiting in one transaction (each in a savepoint of
 // its own). The log is made durable by a sync thread of its own: it syncs what the batches
 // committed so far wrote and then calls their grants' callers back, while the writer goes on
-// with the next batch. Nobody waits for the writer.
+// with the next batch. A checkpoint thread copies the log into the database as it grows; the
+// writer copies only the small rest, between batches, that lets the log start over. Nobody
+// waits for the writer.
 
 #include <condition_variable>
 #include <functional>
@@ -75,14 +77,17 @@ private:
     std::thread syncer_;
 
     std::unique_ptr<SqliteConnection> checkpointConnection_;
+    int dbFd_ = -1;               // the database file, synced after the checkpoint thread's copies
     std::mutex checkpointMutex_;  // guards the four below
-    std::condition_variable checkpointWanted_;
+    std::condition_variable checkpointDue_;
     // Frames in the log after the last commit, and those of them copied into the database.
     int logFrames_ = 0, logCopied_ = 0;
-    // A log shorter than what was copied of it has started over since.
+    // A copy that was running while the log started over may have counted the old log.
     int uncopiedFrames() const {
         return logFrames_ >= logCopied_ ? logFrames_ - logCopied_ : logFrames_;
     }
+    // A thousand frames to copy, or a long log with more than the writer's small rest left.
+    bool checkpointWanted() const;
     bool checkpointing_ = false, checkpointStop_ = false;
     std::thread checkpointer_;
 };

@@ -1,15 +1,21 @@
 // The SQLite store's sync thread: a grant is answered only after a sync of the log that began
 // once its commit had returned, and a failed sync fails its grants (and every later one)
 // instead of answering them as stored. The sync is the store's seam: each test puts in its own.
+// Its checkpoints: under grants that never pause, the log still starts over, and nothing is
+// lost on the way.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/store/sqlite_store.h"
@@ -124,6 +130,55 @@ TEST(SqliteStoreSync, AFailedSyncFailsItsGrantsAndEveryLaterOne) {
     SqliteStore s(path);
     s.transact(Store::Mode::GRANT, registerPlayer("c"));
     s.transact(Store::Mode::READ, [](Tx& tx) { EXPECT_TRUE(tx.findPlayer("c")); });
+}
+
+// The writer never pauses here: 16 threads keep a grant queued at all times, each grant a
+// page of its own in the log. Were the log never to start over, it would end as long as
+// everything written (30 MB); it stays within a few thousand frames.
+TEST(SqliteStoreCheckpoints, TheLogStartsOverUnderGrantsThatNeverPauseAndKeepsEveryOne) {
+    xqtest::TempDir dir;
+    const std::string path = dir.file("game.sqlite");
+    constexpr int THREADS = 16, EACH = 500;
+    constexpr size_t ROW = 3500;  // most of a 4 KB page
+    {
+        SqliteStore s(path);
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < EACH; ++i) {
+                    xqs::Event e;
+                    e.tempid = std::to_string(t) + "-" + std::to_string(i);
+                    e.paras = std::string(ROW, 'a' + t);
+                    try {
+                        s.transact(Store::Mode::GRANT, [&](Tx& tx) { tx.addEvent(e); });
+                    } catch (const StoreError&) {
+                        ++failed;
+                    }
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+        EXPECT_EQ(failed, 0);
+        const auto written = uintmax_t{THREADS} * EACH * ROW;
+        EXPECT_LT(std::filesystem::file_size(path + "-wal"), written / 2)
+            << "the log did not start over";
+    }
+    // Reopened: every grant is there, and the database is sound.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    auto single = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        std::string out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    };
+    EXPECT_EQ(single("SELECT count(DISTINCT tempid) FROM events"), std::to_string(THREADS * EACH));
+    EXPECT_EQ(single("PRAGMA integrity_check"), "ok");
+    sqlite3_close(db);
 }
 
 }  // namespace
