@@ -221,11 +221,11 @@ TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
     chmod(db.c_str(), 0444);
     // Root writes anything: the server runs as nobody then. Nobody may not write into the
     // sanitizer's report folder, so a report joins the output shown on failure.
-    std::string cmd = std::string(geteuid() == 0 ? "setpriv --reuid 65534 --regid 65534 "
-                                                   "--clear-groups "
-                                                 : "") +
-                      "env TSAN_OPTIONS=\"$TSAN_OPTIONS log_path=stderr\" '" + XQ_SERVER_BIN +
-                      "' --port 0 --db '" + db + "' 2>&1";
+    // (setpriv itself runs the server: nobody may not reach a build inside root's own folder.)
+    std::string cmd =
+        std::string("TSAN_OPTIONS=\"$TSAN_OPTIONS log_path=stderr\" ") +
+        (geteuid() == 0 ? "setpriv --reuid 65534 --regid 65534 --clear-groups " : "") + "'" +
+        XQ_SERVER_BIN + "' --port 0 --db '" + db + "' 2>&1";
     FILE* f = popen(cmd.c_str(), "r");
     ASSERT_NE(f, nullptr);
     std::string out;
