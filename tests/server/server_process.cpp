@@ -92,8 +92,11 @@ ServerProcess::~ServerProcess() {
 int ServerProcess::stop() {
     if (pid_ <= 0) return -1;
     int status = 0;
+    // A paused server is resumed first, so that it takes the SIGTERM. Never after it: a server
+    // already exiting may be stopped by LeakSanitizer's tracer, whose SIGSTOP a SIGCONT
+    // cancels, and then the exit waits for that stop forever.
+    kill(pid_, SIGCONT);
     kill(pid_, SIGTERM);
-    kill(pid_, SIGCONT);  // a paused server takes the signal too
     if (!waitChild(pid_, std::chrono::seconds(20), status)) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
