@@ -220,10 +220,12 @@ TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
     chmod(dir.path().c_str(), 0555);
     chmod(db.c_str(), 0444);
     // Root writes anything: the server runs as nobody then. Nobody may not write into the
-    // sanitizer's report folder, so a report joins the output shown on failure.
+    // sanitizer's report folder, so a report joins the output shown on failure; nor read the
+    // suppressions inside root's own checkout (ThreadSanitizer then stops the server, exit
+    // 66), which a refusal before any thread starts has no need of.
     // (setpriv itself runs the server: nobody may not reach a build inside root's own folder.)
     std::string cmd =
-        std::string("TSAN_OPTIONS=\"$TSAN_OPTIONS log_path=stderr\" ") +
+        std::string("TSAN_OPTIONS=\"$TSAN_OPTIONS log_path=stderr suppressions=\" ") +
         (geteuid() == 0 ? "setpriv --reuid 65534 --regid 65534 --clear-groups " : "") + "'" +
         XQ_SERVER_BIN + "' --port 0 --db '" + db + "' 2>&1";
     FILE* f = popen(cmd.c_str(), "r");
