@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/levels/generator.h"
+#include "ai/generator.h"
+#include "ai/solver.h"
 #include "tools/levels/level_file.h"
-#include "tools/levels/solver.h"
 
 namespace {
 
 std::vector<XQ::Position> shippedLevels() {
     std::vector<XQ::Position> out;
-    for (int n = 1; n <= xqcli::GROUPS * xqcli::LEVELS_PER_GROUP; ++n) {
+    for (int n = 1; n <= levels::GROUPS * levels::LEVELS_PER_GROUP; ++n) {
         XQ::Position p;
         std::string path =
             std::string(XQ_BENCH_DIR) + "/../assets/levels/canju" + std::to_string(n) + ".json";
@@ -28,9 +28,9 @@ void BM_ProveAllLevels(benchmark::State& state) {
     for (auto _ : state) {
         nodes = 0;
         for (size_t i = 0; i < all.size(); ++i) {
-            xqcli::Solver solver;
-            bool won =
-                solver.winsWithin(all[i], xqcli::BoundsOfGroup(xqcli::GroupOfLevel(int(i) + 1)).hi);
+            levels::Solver solver;
+            bool won = solver.winsWithin(
+                all[i], levels::BoundsOfGroup(levels::GroupOfLevel(int(i) + 1)).hi);
             benchmark::DoNotOptimize(won);
             nodes += solver.nodes();
         }
@@ -46,9 +46,9 @@ void BM_VerifyAllLevelsExactly(benchmark::State& state) {
     for (auto _ : state) {
         nodes = 0;
         for (size_t i = 0; i < all.size(); ++i) {
-            xqcli::Solver solver;
-            xqcli::Verdict v =
-                solver.solve(all[i], xqcli::BoundsOfGroup(xqcli::GroupOfLevel(int(i) + 1)).hi);
+            levels::Solver solver;
+            levels::Verdict v =
+                solver.solve(all[i], levels::BoundsOfGroup(levels::GroupOfLevel(int(i) + 1)).hi);
             nodes += v.nodes;
         }
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rules/board.h"
+#include "rules/steps.h"
 
 namespace XQ {
 
@@ -81,6 +82,29 @@ std::string WriteLevel(const Position& p) {
                     pieces.push_back(c);
                 }
     return WriteLevel(pieces);
+}
+
+std::optional<LevelError> ParseLevelLines(std::string_view text, LevelLines& out) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    LevelLines lines;
+    for (const auto& [key, value] : doc.items()) {
+        int level = 0;
+        for (char c : key) level = isDigit(c) && level < 1000 ? level * 10 + (c - '0') : -1;
+        if (key.empty() || level < 0) return fail("\"" + key + "\" is not a level number");
+        if (!value.is_string()) return fail("level " + key + ": the line is not text");
+        std::vector<BoardCoordMove>& line = lines[level];
+        for (const std::string& step : SplitSteps(value.get<std::string>())) {
+            Player colour = Player::NONE;
+            BoardCoordMove m;
+            if (auto err = ParseStep(step, colour, m))
+                return fail("level " + key + ": " + err->message);
+            line.push_back(m);
+        }
+        if (line.empty()) return fail("level " + key + ": an empty line");
+    }
+    out = std::move(lines);
+    return std::nullopt;
 }
 
 }  // namespace XQ

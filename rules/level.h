@@ -3,6 +3,7 @@
 // Red is the player (BoardType 2, ranks 5..9) and moves first.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,10 @@ std::optional<LevelError> ParseLevel(std::string_view text, Position& out,
 std::string WriteLevel(const Position& p);
 // The level text of pieces in the order given (the editor writes its board's order).
 std::string WriteLevel(const std::vector<ChessInfo>& pieces);
+
+// The proven lines of the levels (the resource "lines"): one JSON object from the level number
+// to its line in the move record's steps ("r,4,5,3,5|b,..."), red's move first and last.
+using LevelLines = std::map<int, std::vector<BoardCoordMove>>;
+std::optional<LevelError> ParseLevelLines(std::string_view text, LevelLines& out);
 
 }  // namespace XQ

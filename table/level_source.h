@@ -8,6 +8,7 @@
 
 #include "engine/resources.h"
 #include "rules/level.h"
+#include "table/proof_hint.h"
 
 namespace xq {
 
@@ -17,5 +18,9 @@ std::string LevelResourceName(int level, bool editor);
 // On failure nothing is changed and the answer names the level, its file and what is wrong.
 std::optional<std::string> ReadLevel(const Resources& resources, const std::string& name,
                                      XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order);
+
+// The proof of an endgame level: its shipped line (resource "lines") and the solver's bound, the
+// longest win of its group. The editor's level has no shipped line.
+TableProof ReadProof(const Resources& resources, int level, bool editor);
 
 }  // namespace xq

@@ -61,6 +61,7 @@ bool PanelGame::init(std::string* why) {
             if (why) *why = *err;
             return false;
         }
+        proof_ = ReadProof(engine()->resources(), context().exchange.CanJuNum, options->IsEditor);
     }
     model_.reset(grid);
     for (XQ::BoardCoord c : order) fillBoard(model_.at(c));

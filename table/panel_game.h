@@ -18,6 +18,7 @@
 #include "table/board_geometry.h"
 #include "table/chess.h"
 #include "table/game_model.h"
+#include "table/proof_hint.h"
 #include "table/table_options.h"
 
 namespace xq {
@@ -70,6 +71,9 @@ public:
     void onRetry();
     void moveStepRollBack(int k, std::function<void()> action);
     void onHint();
+    // The endgame's hint from its proof (table_hint.cpp).
+    void onProofHint();
+    const TableProof& proof() const { return proof_; }
     void onRestart();
     // The count badges of the three tool buttons.
     void onShowTools();
@@ -135,6 +139,9 @@ private:
     void showHint(const XQ::BoardCoordMove& m);
 
     GameModel model_;
+    TableProof proof_;
+    // The position whose hinted piece has been picked up: a second hint there shows the square.
+    std::string hintShown_;
     std::mt19937 replies_;
     std::string result_;
 };

@@ -229,7 +229,11 @@ void PanelGame::onButtonDown(Node* item) {
         }
         useTool(ConstantValue::GAME_RETRY, [this] { onRetry(); });
     } else if (name == "hint") {
-        useTool(ConstantValue::GAME_HINT, [this] { onHint(); });
+        // An endgame's hint comes from its proof and is paid once it is known.
+        if (proof_.bound > 0)
+            onProofHint();
+        else
+            useTool(ConstantValue::GAME_HINT, [this] { onHint(); });
     } else if (name == "restart") {
         if (model_.stepRecords().empty()) {
             app.OpenToast("未出棋，不需要重新开始");

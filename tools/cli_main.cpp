@@ -14,7 +14,7 @@ const xqcli::Command COMMANDS[] = {
     {"notation", "notation FEN MOVE [--to chinese|iccs] [--board-type 1|2]", xqcli::notation},
     {"level",
      "level verify|solve FILE [--max-moves N] | level generate --group G --count C --seed S --out "
-     "DIR | level from-fen FEN | level to-fen FILE",
+     "DIR | level from-fen FEN | level to-fen FILE | level daily YYYY-MM-DD | level lines DIR",
      xqcli::level},
     {"bench", "bench [FILE] [--verbose]", xqcli::bench},
 };

@@ -1,6 +1,7 @@
 // The table's tools through the real panel: undo, hint and restart, paid with a stored count or
 // a rewarded video, and their badges.
 #include "account/constant_value.h"
+#include "ai/solver.h"
 #include "rules/fen.h"
 #include "tests/table/table_fixture.h"
 
@@ -138,13 +139,15 @@ TEST_F(Tools, ToolsAreRefusedBeforeTheFirstMoveAndWhileBlackThinks) {
     }
 }
 
-// The hinted piece slides to the square three times and returns; nothing is played.
+// A second hint in the same position: the hinted piece slides to the square three times and
+// returns; nothing is played.
 TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     open(101);
     const std::string before = fen();
     ASSERT_TRUE(tap("hint"));
     EXPECT_EQ(game->ToolString, "正在提示，请稍后");
-    EXPECT_EQ(videos, 1);
+    ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty() && videos == 1; }, 10));
+    ASSERT_TRUE(tap("hint"));
     // Each slide starts again from the square: the piece's distance from it drops three times
     // (twice for a new slide, once when it is put back).
     Chess* hinted = nullptr;
@@ -171,6 +174,7 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     EXPECT_EQ(hinted->info.color, Player::RED);
     EXPECT_FALSE(game->isPlaying);
     EXPECT_EQ(drops, 3);
+    EXPECT_EQ(videos, 2);
     EXPECT_EQ(fen(), before);
     EXPECT_TRUE(game->model().stepRecords().empty());
     expectWholeGrid();
@@ -178,6 +182,104 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
         for (int y = 0; y < XQ::maxY; ++y)
             EXPECT_EQ(at(x, y)->node()->position(), game->squarePosition({x, y}));
     EXPECT_FALSE(game->isDone);
+}
+
+// Hints from the level's proof: the first move of a shortest forced win from the position on
+// the board, the piece picked up first, its square shown by a second hint in the same position.
+class ProofHints : public Tools {
+protected:
+    // Taps the hint and waits until it has answered.
+    void hint() {
+        ASSERT_TRUE(tap("hint"));
+        ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty() && !game->isPlaying; }, 30));
+    }
+    Chess* picked() {
+        Node* n = game->current_chess.get();
+        return n ? n->getBehaviour<Chess>() : nullptr;
+    }
+    void playAndWait(int fx, int fy, int tx, int ty) {
+        size_t n = game->model().stepRecords().size();
+        move(fx, fy, tx, ty);
+        ASSERT_TRUE(playUntil(
+            [&] { return game->model().stepRecords().size() == n + 2 && playerToMove(); }));
+    }
+    levels::Verdict verdictNow() {
+        levels::Solver solver;
+        return solver.solve({game->model().grid(), Player::RED}, game->proof().bound);
+    }
+};
+
+// Level 1 is a mate in one with the chariot; the computer's own choice would be a cannon move
+// that loses the win.
+TEST_F(ProofHints, LevelOneHintsTheChariotsMate) {
+    open(1);
+    setTools(ConstantValue::GAME_HINT, 3);
+    hint();
+    ASSERT_TRUE(picked());
+    EXPECT_EQ(picked()->info.coordinate, (XQ::BoardCoord{4, 5}));
+    EXPECT_EQ(picked()->info.name, ChessName::CHE);
+    EXPECT_EQ(tools(ConstantValue::GAME_HINT), 2);
+    EXPECT_TRUE(game->model().stepRecords().empty());
+
+    // The second hint slides the chariot towards its mating square.
+    ASSERT_TRUE(tap("hint"));
+    Vec3 target = game->squarePosition({3, 5}), home = game->squarePosition({4, 5});
+    bool towards = false;
+    ASSERT_TRUE(d->runUntil(
+        [&] {
+            Vec3 p = at(4, 5)->node()->position();
+            if (p.x != home.x && std::abs(p.y - home.y) < 1e-4f &&
+                (target.x - home.x) * (p.x - home.x) > 0)
+                towards = true;
+            return game->ToolString.empty() && !game->isPlaying;
+        },
+        10));
+    EXPECT_TRUE(towards);
+    EXPECT_EQ(tools(ConstantValue::GAME_HINT), 1);
+    EXPECT_EQ(videos, 0);
+
+    // The chariot is still picked up: a tap on its square plays it, and it wins.
+    ASSERT_EQ(picked(), at(4, 5));
+    ASSERT_TRUE(d->tap(sq(3, 5)));
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(game->resultText(), "红方胜");
+}
+
+// Level 6 opens with the chariot to the corner. Stopping one square short keeps a forced win,
+// a different one: the hint follows the new shortest line, found by the solver.
+TEST_F(ProofHints, AfterAWrongMoveThatKeepsTheWinTheHintFollowsTheNewLine) {
+    open(6);
+    setTools(ConstantValue::GAME_HINT, 3);
+    ASSERT_FALSE(game->proof().line.empty());
+    EXPECT_EQ(game->proof().line.front(), XQ::BoardCoordMove({0, 4}, {0, 0}));
+    playAndWait(0, 4, 0, 3);
+    levels::Verdict v = verdictNow();
+    ASSERT_GT(v.winIn, 0) << "the fixture keeps the win";
+    hint();
+    ASSERT_TRUE(picked());
+    XQ::BoardCoord from = picked()->info.coordinate;
+    bool starts = false;
+    for (const XQ::BoardCoordMove& m : v.firstMoves) starts |= m.state_old == from;
+    EXPECT_TRUE(starts) << from.x << " " << from.y;
+    EXPECT_EQ(tools(ConstantValue::GAME_HINT), 2);
+}
+
+// Level 1 after the cannon's move: black's defence leaves no forced win. The hint says so and
+// nothing is spent, neither a stored hint nor a video.
+TEST_F(ProofHints, AfterTheWinIsLostTheHintSaysSoAndCostsNothing) {
+    for (int stored : {2, 0}) {
+        open(1);
+        setTools(ConstantValue::GAME_HINT, stored);
+        videos = 0;
+        playAndWait(7, 4, 4, 4);
+        ASSERT_EQ(verdictNow().winIn, 0) << "the fixture loses the win";
+        hint();
+        EXPECT_EQ(toastText(), "已无必胜，建议重来");
+        EXPECT_EQ(tools(ConstantValue::GAME_HINT), stored);
+        EXPECT_EQ(videos, 0);
+        EXPECT_FALSE(picked());
+        EXPECT_FALSE(game->isDone);
+    }
 }
 
 TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {

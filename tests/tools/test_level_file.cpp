@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ai/placement.h"
 #include "tests/support/positions.h"
-#include "tools/levels/placement.h"
 
 using XQ::ChessName;
 using XQ::Player;
@@ -23,7 +23,7 @@ TEST(LevelPlacement, NamesTheBrokenRule) {
                    Case{"4k4/R8/9/8R/p8/9/9/9/9/3K5 w", nullptr},
                    Case{"4k4/R8/9/8R/1p7/9/9/9/9/3K5 w", "BLACK BING cannot stand"},
                    Case{"4k4/R8/9/8R/9/9/9/9/4R4/1p1K5 w", "too many RED CHE"}}) {
-        auto fault = xqcli::PlacementFault(Pos(c.fen));
+        auto fault = levels::PlacementFault(Pos(c.fen));
         if (!c.fault) {
             EXPECT_FALSE(fault) << c.fen << ": " << *fault;
             continue;
@@ -37,8 +37,8 @@ TEST(LevelPlacement, MirrorImagesShareTheirKey) {
     XQ::Position a = Pos("4k4/R8/9/8R/9/9/9/9/9/1p1K5 w");
     XQ::Position mirror = Pos("4k4/8R/9/R8/9/9/9/9/9/5K1p1 w");
     XQ::Position other = Pos("4k4/R8/9/7R1/9/9/9/9/9/1p1K5 w");
-    EXPECT_EQ(xqcli::CanonicalKey(a), xqcli::CanonicalKey(mirror));
-    EXPECT_NE(xqcli::CanonicalKey(a), xqcli::CanonicalKey(other));
+    EXPECT_EQ(levels::CanonicalKey(a), levels::CanonicalKey(mirror));
+    EXPECT_NE(levels::CanonicalKey(a), levels::CanonicalKey(other));
 }
 
 }  // namespace

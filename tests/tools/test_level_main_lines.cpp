@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ai/ai.h"
-#include "tools/levels/generator.h"
+#include "ai/generator.h"
+#include "ai/solver.h"
 #include "tools/levels/level_file.h"
-#include "tools/levels/solver.h"
 
 namespace {
 
@@ -13,15 +13,15 @@ class MainLine : public testing::TestWithParam<int> {};
 
 TEST_P(MainLine, RedWinsAgainstTheComputer) {
     AI::Init();
-    const XQ::BoardMap map = XQ::CreateBoardArray(xqcli::BOARD_TYPE);
+    const XQ::BoardMap map = XQ::CreateBoardArray(levels::BOARD_TYPE);
     const int group = GetParam();
-    const int bound = xqcli::BoundsOfGroup(group).hi;
-    for (int n = (group - 1) * xqcli::LEVELS_PER_GROUP + 1; n <= group * xqcli::LEVELS_PER_GROUP;
+    const int bound = levels::BoundsOfGroup(group).hi;
+    for (int n = (group - 1) * levels::LEVELS_PER_GROUP + 1; n <= group * levels::LEVELS_PER_GROUP;
          ++n) {
         XQ::Position p;
         ASSERT_FALSE(xqcli::LoadLevel(
             std::string(XQ_ASSETS_DIR) + "/levels/canju" + std::to_string(n) + ".json", p));
-        xqcli::Solver solver;
+        levels::Solver solver;
         bool won = false;
         int steps = 0;
         for (int redMoves = 1; redMoves <= bound && !won; ++redMoves) {
@@ -30,7 +30,7 @@ TEST_P(MainLine, RedWinsAgainstTheComputer) {
                            << " moves";
             XQ::MoveTemp(m->state_old, m->state_new, p.cis);
             ++steps;
-            if (xqcli::MoverWins(XQ::Player::RED, p.cis)) {
+            if (levels::MoverWins(XQ::Player::RED, p.cis)) {
                 won = true;
                 break;
             }
@@ -39,7 +39,7 @@ TEST_P(MainLine, RedWinsAgainstTheComputer) {
                 for (const auto& c : file) chessSum += !c.IsEmpty();
             XQ::ChessGrid copy = p.cis;
             XQ::MoveList reply =
-                AI::GetStep(5, XQ::Player::BLACK, XQ::Player::RED, xqcli::BOARD_TYPE, map, copy,
+                AI::GetStep(5, XQ::Player::BLACK, XQ::Player::RED, levels::BOARD_TYPE, map, copy,
                             chessSum, steps, false, AI::Sleeper());
             if (reply.empty()) {
                 won = true;  // the computer has no move: red wins
@@ -47,7 +47,7 @@ TEST_P(MainLine, RedWinsAgainstTheComputer) {
             }
             XQ::MoveTemp(reply[0].state_old, reply[0].state_new, p.cis);
             ++steps;
-            ASSERT_FALSE(xqcli::MoverWins(XQ::Player::BLACK, p.cis))
+            ASSERT_FALSE(levels::MoverWins(XQ::Player::BLACK, p.cis))
                 << "canju" << n << ": black won";
         }
         EXPECT_TRUE(won) << "canju" << n << ": no win within " << bound;

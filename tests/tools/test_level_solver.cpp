@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ai/solver.h"
 #include "rules/tactics.h"
 #include "tests/support/positions.h"
-#include "tools/levels/solver.h"
 
+using levels::Solver;
 using XQ::BoardCoordMove;
-using xqcli::Solver;
 using xqtest::Pos;
 
 namespace {
@@ -32,7 +32,7 @@ const Fixture FIXTURES[] = {
 TEST(LevelSolver, AgreesWithHandCheckedFixtures) {
     for (const Fixture& f : FIXTURES) {
         Solver solver;
-        xqcli::Verdict v = solver.solve(Pos(f.fen), f.maxMoves);
+        levels::Verdict v = solver.solve(Pos(f.fen), f.maxMoves);
         EXPECT_EQ(v.winIn, f.winIn) << f.what;
         EXPECT_EQ(v.firstMoves, f.firstMoves) << f.what;
     }
@@ -56,13 +56,13 @@ TEST(LevelSolver, MainLineEndsInTheTablesWin) {
 TEST(LevelSolver, MoverWinsMatchesGetTypesKill) {
     XQ::BoardMap map = XQ::CreateBoardArray(2);
     for (const XQ::Position& root : xqtest::RandomPositions(300, 11)) {
-        for (const BoardCoordMove& m : xqcli::GameMoves(root.side, root.cis)) {
+        for (const BoardCoordMove& m : levels::GameMoves(root.side, root.cis)) {
             XQ::Position p = root;
             bool takesGeneral = p.cis[m.state_new.x][m.state_new.y].name == XQ::ChessName::JIANG;
             XQ::ChessName moved = p.cis[m.state_old.x][m.state_old.y].name;
             XQ::MoveTemp(m.state_old, m.state_new, p.cis);
             bool kill = takesGeneral || XQ::GetTypes(root.side, p.cis, map, 2, moved).Kill;
-            ASSERT_EQ(xqcli::MoverWins(root.side, p.cis), kill) << XQ::ToFen(p, 2);
+            ASSERT_EQ(levels::MoverWins(root.side, p.cis), kill) << XQ::ToFen(p, 2);
         }
     }
 }

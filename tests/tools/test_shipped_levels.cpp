@@ -2,14 +2,14 @@
 
 #include <set>
 
-#include "tools/levels/generator.h"
+#include "ai/generator.h"
+#include "ai/placement.h"
+#include "ai/solver.h"
 #include "tools/levels/level_file.h"
-#include "tools/levels/placement.h"
-#include "tools/levels/solver.h"
 
 namespace {
 
-constexpr int LEVELS = xqcli::GROUPS * xqcli::LEVELS_PER_GROUP;
+constexpr int LEVELS = levels::GROUPS * levels::LEVELS_PER_GROUP;
 
 XQ::Position load(int n) {
     XQ::Position p;
@@ -23,10 +23,10 @@ TEST(ShippedLevels, KeepThePlacementRulesAndNeverRepeat) {
     std::set<std::string> keys;
     for (int n = 0; n <= LEVELS; ++n) {
         XQ::Position p = load(n);
-        auto fault = xqcli::PlacementFault(p);
+        auto fault = levels::PlacementFault(p);
         EXPECT_FALSE(fault) << "canju" << n << ": " << *fault;
         if (n == 0) continue;
-        EXPECT_TRUE(keys.insert(xqcli::CanonicalKey(p)).second)
+        EXPECT_TRUE(keys.insert(levels::CanonicalKey(p)).second)
             << "canju" << n << " repeats a level";
     }
 }
@@ -38,12 +38,12 @@ class ShippedGroup : public testing::TestWithParam<int> {};
 
 TEST_P(ShippedGroup, AreForcedWinsOfRisingLength) {
     const int group = GetParam();
-    const xqcli::GroupBounds b = xqcli::BoundsOfGroup(group);
+    const levels::GroupBounds b = levels::BoundsOfGroup(group);
     int previous = 0;
-    for (int n = (group - 1) * xqcli::LEVELS_PER_GROUP + 1; n <= group * xqcli::LEVELS_PER_GROUP;
+    for (int n = (group - 1) * levels::LEVELS_PER_GROUP + 1; n <= group * levels::LEVELS_PER_GROUP;
          ++n) {
-        xqcli::Solver solver;
-        xqcli::Verdict v = solver.solve(load(n), b.hi);
+        levels::Solver solver;
+        levels::Verdict v = solver.solve(load(n), b.hi);
         ASSERT_GE(v.winIn, b.lo) << "canju" << n;
         ASSERT_LE(v.winIn, b.hi) << "canju" << n;
         EXPECT_GE(v.winIn, previous) << "canju" << n << " is shorter than the level before";
@@ -57,13 +57,13 @@ TEST_P(ShippedGroup, AreForcedWinsOfRisingLength) {
 INSTANTIATE_TEST_SUITE_P(Groups, ShippedGroup, testing::Values(1, 2, 3, 4));
 
 TEST(ShippedLevels, EditorsTestLevelIsAWin) {
-    xqcli::Solver solver;
+    levels::Solver solver;
     EXPECT_TRUE(solver.winsWithin(load(0), 2));
 }
 
 TEST(ShippedLevels, FirstGroupOpensWithMatesInOne) {
     for (int n = 1; n <= 3; ++n) {
-        xqcli::Solver solver;
+        levels::Solver solver;
         EXPECT_TRUE(solver.winsWithin(load(n), 1)) << "canju" << n;
     }
 }

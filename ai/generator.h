@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/levels/solver.h"
+#include "ai/solver.h"
 
-namespace xqcli {
+namespace levels {
 
 inline constexpr int GROUPS = 4;
 inline constexpr int LEVELS_PER_GROUP = 25;
@@ -35,6 +35,7 @@ struct GenerateOptions {
     uint32_t seed = 1;
     bool singleFirstMove = true;    // keep only positions with one winning first move
     int mateInOne = 4;              // group 1: how many of the levels win in one move
+    int exactly = 0;                // when set, only wins of exactly this many red moves
     uint64_t attempts = 2'000'000;  // gives up after this many sampled positions
     std::set<std::string> taken;    // canonical keys of levels that exist already
     std::function<void(const GeneratedLevel&)> onFound;
@@ -45,4 +46,4 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& options);
 // The deepest group grows from shorter wins by taking back a red move and black's reply.
 std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& options);
 
-}  // namespace xqcli
+}  // namespace levels

@@ -14,7 +14,7 @@
 
 #include "rules/fen.h"
 
-namespace xqcli {
+namespace levels {
 
 inline constexpr int BOARD_TYPE = 2;
 
@@ -71,4 +71,4 @@ private:
 XQ::MoveList GameMoves(XQ::Player side, const XQ::ChessGrid& cis);
 bool MoverWins(XQ::Player side, const XQ::ChessGrid& cis);
 
-}  // namespace xqcli
+}  // namespace levels

@@ -1,14 +1,14 @@
-#include "tools/levels/generator.h"
+#include "ai/generator.h"
 
 #include <algorithm>
 #include <random>
 
+#include "ai/placement.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "rules/setup.h"
-#include "tools/levels/placement.h"
 
-namespace xqcli {
+namespace levels {
 
 using XQ::ChessName;
 using XQ::Player;
@@ -242,7 +242,8 @@ std::optional<XQ::Position> retract(const XQ::Position& p, Sampler& rng) {
 std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
     if (o.group == GROUPS) return GenerateByRetraction(o);
 
-    const GroupBounds b = BoundsOfGroup(o.group);
+    GroupBounds b = BoundsOfGroup(o.group);
+    if (o.exactly) b = {o.exactly, o.exactly};
     const std::vector<Recipe>& rs = recipes(o.group);
     const uint64_t budget = o.group <= 2 ? 200'000 : o.group == 3 ? 600'000 : 2'000'000;
     Sampler sampler(o.seed);
@@ -250,7 +251,7 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
     std::vector<GeneratedLevel> found;
     int shortOnes = 0;
     // Group 1 opens with a few wins in one move; the rest of every group is spread over its range.
-    const int wantShort = o.group == 1 ? std::min(o.mateInOne, o.count) : 0;
+    const int wantShort = o.group == 1 && !o.exactly ? std::min(o.mateInOne, o.count) : 0;
     for (uint64_t a = 0; a < o.attempts && static_cast<int>(found.size()) < o.count; ++a) {
         const Recipe& r = rs[sampler.below(static_cast<uint32_t>(rs.size()))];
         XQ::Position p = sampler.position(r);
@@ -266,9 +267,12 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
         if (b.lo > 1 && (solver.winsWithin(p, b.lo - 1) || solver.aborted())) continue;
         Verdict v = solver.solve(p, b.hi);
         if (v.winIn < b.lo || v.winIn == 0) continue;
+        if (o.exactly && v.winIn != o.exactly) continue;
         if (o.singleFirstMove && v.firstMoves.size() != 1) continue;
         if (trivialCapture(p, v)) continue;
-        if (o.group == 1) {
+        if (o.exactly) {
+            // One length only: nothing to spread.
+        } else if (o.group == 1) {
             bool isShort = v.winIn == 1;
             if (isShort && shortOnes >= wantShort) continue;
             if (!isShort && static_cast<int>(found.size()) - shortOnes >= o.count - wantShort)
@@ -292,9 +296,9 @@ std::vector<GeneratedLevel> Generate(const GenerateOptions& o) {
     return found;
 }
 
-}  // namespace xqcli
+}  // namespace levels
 
-namespace xqcli {
+namespace levels {
 
 std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     const GroupBounds b = BoundsOfGroup(o.group);
@@ -305,10 +309,13 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     std::vector<GeneratedLevel> frontier;
     const std::vector<Recipe>& rs = recipes(GROUPS - 1);
     const uint64_t budget = 2'000'000;
-    for (uint64_t a = 0; a < o.attempts && frontier.size() < 12; ++a) {
+    // One length only: its seeds are one move short of it, and a few of them will do.
+    const int seedLength = o.exactly ? o.exactly - 1 : b.lo - 1;
+    const size_t seeds = o.exactly ? 2 : 12;
+    for (uint64_t a = 0; a < o.attempts && frontier.size() < seeds; ++a) {
         XQ::Position p = sampler.position(rs[sampler.below(static_cast<uint32_t>(rs.size()))]);
         if (PlacementFault(p)) continue;
-        auto v = judge(p, b.lo - 1, b.lo - 1, budget / 4);
+        auto v = judge(p, seedLength, seedLength, budget / 4);
         if (v) frontier.push_back({p, *v});
     }
     // Step 2: retract a move pair from a level of length K and keep the result when its shortest
@@ -320,7 +327,7 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
         const GeneratedLevel& from =
             frontier[sampler.below(static_cast<uint32_t>(frontier.size()))];
         int want = from.verdict.winIn + 1;
-        if (want > b.hi) continue;
+        if (want > (o.exactly ? o.exactly : b.hi)) continue;
         auto q = retract(from.position, sampler);
         if (!q || taken.count(CanonicalKey(*q))) continue;
         auto v = judge(*q, want, want, budget);
@@ -328,6 +335,7 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
         taken.insert(CanonicalKey(*q));
         frontier.push_back({*q, *v});
         if (o.singleFirstMove && v->firstMoves.size() != 1) continue;
+        if (o.exactly && want != o.exactly) continue;
         // The shortest length of the group takes at most its share; longer ones are rarer.
         if (want == b.lo && byLength[want] >= share) continue;
         ++byLength[want];
@@ -341,4 +349,4 @@ std::vector<GeneratedLevel> GenerateByRetraction(const GenerateOptions& o) {
     return found;
 }
 
-}  // namespace xqcli
+}  // namespace levels

@@ -1,12 +1,12 @@
-#include "tools/levels/placement.h"
+#include "ai/placement.h"
 
 #include <algorithm>
 
+#include "ai/solver.h"
 #include "rules/check.h"
 #include "rules/setup.h"
-#include "tools/levels/solver.h"
 
-namespace xqcli {
+namespace levels {
 
 using XQ::ChessName;
 using XQ::Player;
@@ -60,4 +60,4 @@ int PieceCount(const XQ::Position& p) {
     return n;
 }
 
-}  // namespace xqcli
+}  // namespace levels

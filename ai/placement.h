@@ -6,7 +6,7 @@
 
 #include "rules/fen.h"
 
-namespace xqcli {
+namespace levels {
 
 // Why p breaks a placement rule (one set of pieces a side, every piece on a square a game puts
 // it on, no capture of black's general on the first move, no facing generals, black not down to
@@ -19,4 +19,4 @@ std::string CanonicalKey(const XQ::Position& p);
 // How many pieces stand on the board.
 int PieceCount(const XQ::Position& p);
 
-}  // namespace xqcli
+}  // namespace levels

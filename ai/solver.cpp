@@ -1,4 +1,4 @@
-#include "tools/levels/solver.h"
+#include "ai/solver.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -6,7 +6,7 @@
 #include "rules/check.h"
 #include "rules/outcome.h"
 
-namespace xqcli {
+namespace levels {
 
 using XQ::BoardCoordMove;
 using XQ::ChessGrid;
@@ -369,4 +369,4 @@ std::vector<BoardCoordMove> Solver::mainLine(const XQ::Position& p, int maxMoves
     return line;
 }
 
-}  // namespace xqcli
+}  // namespace levels
