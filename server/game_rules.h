@@ -41,6 +41,10 @@ inline constexpr int64_t WIN_VIDEO_FACTOR = 3;
 inline constexpr int64_t FREE_BEANS = 2000;
 inline constexpr int FREE_BEANS_PER_DAY = 10;
 
+// The daily puzzle: a fixed reward once a day; the claimed day may be the server's or a
+// neighbour (the player's calendar in another time zone).
+inline constexpr int64_t DAILY_REWARD = 200;
+
 // A pending bean amount reported at registration: only a stake owed is applied.
 inline constexpr int64_t TEMP_DOU_MIN = -3000;
 

@@ -305,7 +305,8 @@ Pending Handlers::useraction(const Params& p) {
 
     bool matchType =
         type == "match_win" || type == "match_lose" || type == "video_win" || type == "video_lose";
-    if (!matchType && type != "canju_win" && type != "video_free") throw BadRequest("unknown type");
+    if (!matchType && type != "canju_win" && type != "video_free" && type != "daily_win")
+        throw BadRequest("unknown type");
     if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
     int room = static_cast<int>(level);
 
@@ -329,6 +330,15 @@ Pending Handlers::useraction(const Params& p) {
             credit(player, stakeOf(room) * (win && video ? WIN_VIDEO_FACTOR : 1));
             player.pendingOutcome.clear();
             player.pendingRoom = 0;
+        } else if (type == "daily_win") {
+            // The puzzle of the player's day; the counter of the server's day holds the run of
+            // days solved in a row, and a second claim the same day is refused.
+            int64_t today = clock_.dayOf(now);
+            if (level < today - 1 || level > today + 1) return Outcome{"locked"};
+            if (tx.dailyCount(player.id, today, "daily") > 0) return Outcome{"signed"};
+            int64_t streak = tx.dailyCount(player.id, today - 1, "daily") + 1;
+            tx.setDailyCount(player.id, today, "daily", streak);
+            credit(player, DAILY_REWARD);
         } else {  // video_free
             int64_t today = clock_.dayOf(now);
             if (tx.dailyCount(player.id, today, "free") >= FREE_BEANS_PER_DAY)

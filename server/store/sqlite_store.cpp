@@ -233,6 +233,22 @@ public:
         return s.step() ? s.integer(0) : 0;
     }
 
+    void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
+                       int64_t count) override {
+        Stmt old = prepare("DELETE FROM daily_counts WHERE player_id = ? AND day < ?");
+        old.bind(1, playerId);
+        old.bind(2, day - 1);
+        old.done();
+        Stmt s = prepare(
+            "INSERT INTO daily_counts (player_id, day, kind, count) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = excluded.count");
+        s.bind(1, playerId);
+        s.bind(2, day);
+        s.bind(3, kind);
+        s.bind(4, count);
+        s.done();
+    }
+
     void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
         // Counters of past days are of no further use.
         Stmt old = prepare("DELETE FROM daily_counts WHERE player_id = ? AND day < ?");

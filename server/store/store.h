@@ -80,6 +80,9 @@ public:
     // Per-day use counters of the limited grants ("spin", "free").
     virtual int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
     virtual void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
+    // Sets a counter of the day to count (the daily puzzle keeps its run of days there).
+    virtual void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
+                               int64_t count) = 0;
 
     // One change of a balance: kind names the grant, requestId is the client's ("" when none).
     virtual void addLedger(int64_t playerId, const std::string& kind, int64_t amount,

@@ -330,6 +330,28 @@ TEST_F(ServerRules, FreeBeansTenADayAndAgainTomorrow) {
     EXPECT_EQ(action("p", "video_free", 0)["user"]["dou1"], 24000);
 }
 
+// The daily puzzle pays once a day, for the server's day or a neighbour of it; a second claim the
+// same day is refused and pays nothing, the next day pays again.
+TEST_F(ServerRules, DailyPuzzleOnceADay) {
+    const int64_t now = std::time(nullptr);
+    restart(DAY / 2 - now % DAY);  // noon UTC, far from either midnight
+    const int64_t today = now / DAY;
+    regedit("p");
+    EXPECT_EQ(action("p", "daily_win", today - 2)["result"], "locked");
+    EXPECT_EQ(action("p", "daily_win", today + 2)["result"], "locked");
+    json a = action("p", "daily_win", today);
+    EXPECT_EQ(a["result"], "ok");
+    EXPECT_EQ(a["user"]["dou1"], 2200);
+    for (int64_t day : {today, today + 1, today - 1}) {
+        json again = action("p", "daily_win", day);
+        EXPECT_EQ(again["result"], "signed") << day;
+        EXPECT_EQ(again["user"]["dou1"], 2200) << day;
+    }
+    restart(DAY + DAY / 2 - now % DAY);
+    EXPECT_EQ(action("p", "daily_win", today + 1)["user"]["dou1"], 2400);
+    EXPECT_EQ(action("p", "daily_win", today + 1)["result"], "signed");
+}
+
 TEST_F(ServerRules, TheDayTurnsAtTheConfiguredHour) {
     // Every clock below comes from one reading, half an hour or more from the midnight it
     // tests, so the real midnight passing during the test changes nothing.
