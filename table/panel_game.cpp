@@ -260,6 +260,11 @@ void PanelGame::onClickChess(Node* item) {
 
 bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
     isPlaying = true;
+    playOnBoard(current, target, [this, isAI](Chess* mover) { arrive(mover, isAI); });
+    return true;
+}
+
+void PanelGame::playOnBoard(Chess* current, Chess* target, std::function<void(Chess*)> arrived) {
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
     onCreateStepPic(current, target, current->info.color);
@@ -275,11 +280,9 @@ bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
         target->info.state = 0;
     }
     setPos(target, nullptr, false, false);
-    setPos(
-        current, [this, isAI](Chess* mover) { arrive(mover, isAI); }, true, false);
+    setPos(current, std::move(arrived), true, false);
     clearCanDead();
     onShowCanDead();
-    return true;
 }
 
 void PanelGame::arrive(Chess* mover, bool isAI) {

@@ -75,6 +75,9 @@ public:
     void onProofHint();
     const TableProof& proof() const { return proof_; }
     void onRestart();
+    // The start position of the level or match again, the model with it; false (logged) when
+    // its file cannot be read.
+    bool rebuildBoard();
     // The count badges of the three tool buttons.
     void onShowTools();
     // Pays for a tool of kind t (a ConstantValue key) with a stored count or a video, then
@@ -136,6 +139,13 @@ private:
 
     void openReady();
     void rollBackOne(std::function<void()> next);
+    // Makes the move of current to target in the model and animates it; arrived runs when the
+    // mover is on its square. No turn follows.
+    void playOnBoard(Chess* current, Chess* target, std::function<void(Chess*)> arrived);
+    // --- the solution after a failed level (table_answer.cpp)
+    void onAnswer();
+    void playAnswer(std::vector<XQ::BoardCoordMove> line, size_t next);
+    bool answering_ = false;
     void showHint(const XQ::BoardCoordMove& m);
 
     GameModel model_;

@@ -98,10 +98,12 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
         tween::worldMoveTo(board, {w.x, (hi + lo) / 2, w.z}, kSummarySeconds);
     }
     NodeRef self = node();
-    auto reveal = [this, self, t] {
+    auto reveal = [this, self, t, isWin] {
         if (!self) return;
         for (const char* path : {"quit", "buttonPan", "rejoin", "content/players/bg"})
             if (Node* n = node()->find(path)) n->setActive(true);
+        // A level lost or given up can show its solution.
+        if (Node* answer = node()->find("answer")) answer->setActive(!isWin && proof_.bound > 0);
         if (Node* title = node()->find("content/players/bg/title"))
             title->setTextValue("对弈共" + std::to_string(model_.stepRecords().size()) + "步，" +
                                 t + "\n弈于" + localTime());

@@ -183,6 +183,10 @@ void PanelGame::showHint(const XQ::BoardCoordMove& m) {
 }
 
 void PanelGame::onRestart() {
+    if (rebuildBoard()) onSwitchPlayer();
+}
+
+bool PanelGame::rebuildBoard() {
     clearSelection();
     clearDead(Player::RED);
     clearDead(Player::BLACK);
@@ -198,9 +202,9 @@ void PanelGame::onRestart() {
     std::string why;
     if (!init(&why)) {
         logError("the table cannot start again: " + why);
-        return;
+        return false;
     }
-    onSwitchPlayer();
+    return true;
 }
 
 void PanelGame::onButtonDown(Node* item) {
@@ -218,6 +222,7 @@ void PanelGame::onButtonDown(Node* item) {
     if (isDone) {
         if (name == "quit") onQuit();
         if (name == "rejoin") onRejoin();
+        if (name == "answer") onAnswer();
         return;
     }
     if (name == "defeat") {

@@ -3,6 +3,8 @@
 #include "account/constant_value.h"
 #include "ai/solver.h"
 #include "rules/fen.h"
+#include "rules/level.h"
+#include "table/game_record.h"
 #include "tests/table/table_fixture.h"
 
 namespace xqtest {
@@ -280,6 +282,61 @@ TEST_F(ProofHints, AfterTheWinIsLostTheHintSaysSoAndCostsNothing) {
         EXPECT_FALSE(picked());
         EXPECT_FALSE(game->isDone);
     }
+}
+
+// 看答案 after a resigned level: the board goes back to the start and plays the proven line a
+// move a second, named in Chinese notation; the rules confirm each move and the win at its end,
+// and the level is offered again.
+TEST_F(ProofHints, TheAnswerReplaysTheProvenLineToTheWin) {
+    open(6);
+    playAndWait(0, 4, 0, 3);  // a wrong first move, then resigned
+    game->onDefeat("红方认输");
+    ASSERT_TRUE(d->runUntil([&] {
+        Node* a = d->find("game/answer");
+        return a && a->activeSelf();
+    }));
+    EXPECT_FALSE(d->find("game/answer")->find("label")->text()->value.empty());
+    const std::vector<XQ::BoardCoordMove> line = game->proof().line;
+    ASSERT_EQ(line.size(), 3u);
+    ASSERT_TRUE(d->tap("game/answer"));
+    ASSERT_TRUE(d->runUntil([&] { return game->model().stepRecords().empty(); }));
+    EXPECT_FALSE(d->find("game/answer")->activeSelf());
+    std::vector<double> at;
+    ASSERT_TRUE(d->runUntil(
+        [&] {
+            if (game->model().stepRecords().size() > at.size()) at.push_back(d->engine().time());
+            Node* rejoin = d->find("game/rejoin");
+            return at.size() == line.size() && rejoin->activeSelf();
+        },
+        10));
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1.0, 0.25) << i;
+    EXPECT_EQ(d->find("game/rejoin")->sprite()->name, "res3_cj_l");
+
+    // What the board played is the line, legal move by legal move, and it ends in the win rule.
+    GameModel rules;
+    XQ::Position start;
+    ASSERT_FALSE(XQ::ParseLevel(*d->engine().resources().text("canju6"), start));
+    rules.reset(start.cis);
+    ASSERT_EQ(game->model().stepRecords().size(), line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(MoveOf(game->model().stepRecords()[i]), line[i]) << i;
+        ASSERT_EQ(rules.check(line[i]), GameModel::Refusal::None) << i;
+        rules.make(line[i]);
+        EXPECT_EQ(rules.lastMoveWins(), i + 1 == line.size()) << i;
+    }
+    // Each move is named under the banner as it is played.
+    std::string record = d->find("game/content/players/bg/record")->text()->value;
+    for (const std::string& move : RecordMoves(rules))
+        EXPECT_NE(record.find(move), std::string::npos) << move << " in " << record;
+    EXPECT_TRUE(game->isDone);
+
+    // 重试 starts the level again.
+    ASSERT_TRUE(d->tap("game/rejoin"));
+    d->frames(3);
+    game = d->find("game")->getBehaviour<PanelGame>();
+    EXPECT_FALSE(game->isDone);
+    EXPECT_TRUE(game->model().stepRecords().empty());
+    EXPECT_EQ(ex().CanJuNum, 6);
 }
 
 TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {
