@@ -39,7 +39,8 @@ protected:
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.config.userDataDir = data_.path();
         o.temporaryUserData = false;
-        o.setup = [serverUrl, initUmeng, options, more = settings_](xq::Engine& e) {
+        o.setup = [serverUrl, initUmeng, options, more = settings_, extra = setup_](xq::Engine& e) {
+            if (extra) extra(e);
             xq::RegisterScenes(e, options);
             xq::AppContext& ctx = xq::AppContext::of(e);
             ctx.settings.set("server_url", serverUrl);
@@ -104,6 +105,8 @@ protected:
     // Settings of every launch over the defaults above (the ads are off unless one turns them
     // on with "host_fill_rate").
     std::vector<std::pair<std::string, std::string>> settings_;
+    // Runs first in the setup of every launch (a window renderer).
+    std::function<void(xq::Engine&)> setup_;
     TempDir data_;
     TempDir serverDir_;
     TempDir config_{"xq-config"};
