@@ -140,6 +140,8 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
         r.width = 540, r.height = 960;
         r.decodeAhead = spritesOf(engine, scene);
         engine.setRenderer(std::make_unique<SdlRenderer>(engine, r));
+        // The window has started SDL's video, which its clipboard needs.
+        engine.setClipboard(std::make_unique<SdlClipboard>());
         // The device opens beside the first frames, not before them; the window (and the
         // video subsystem) is up first, so SDL is initialised by one thread at a time.
         engine.setAudio(std::make_unique<DeferredAudio>(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/clipboard.h"
 #include "engine/fonts.h"
 #include "engine/input.h"
 #include "engine/node.h"
@@ -161,6 +162,10 @@ public:
     void setAudio(std::unique_ptr<Audio> a) {
         audio_ = a ? std::move(a) : std::make_unique<RecordingAudio>();
     }
+    Clipboard& clipboard() { return *clipboard_; }
+    void setClipboard(std::unique_ptr<Clipboard> c) {
+        clipboard_ = c ? std::move(c) : std::make_unique<MemoryClipboard>();
+    }
     Renderer& renderer() { return *renderer_; }
     void setRenderer(std::unique_ptr<Renderer> r);
     const LayerOrder& layers() const { return layers_; }
@@ -232,6 +237,7 @@ private:
     TextMetrics textMetrics_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Audio> audio_ = std::make_unique<RecordingAudio>();
+    std::unique_ptr<Clipboard> clipboard_ = std::make_unique<MemoryClipboard>();
     LayerOrder layers_;
     struct EndOfFrame {
         NodeRef owner;

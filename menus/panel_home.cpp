@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <ctime>
 
 #include "account/constant_value.h"
 #include "account/user_info.h"
+#include "ai/daily.h"
 #include "host/ad_controller.h"
 #include "menus/menu_player.h"
+#include "rules/steps.h"
 #include "shell/app_context.h"
 #include "shell/dialogs.h"
 #include "shell/layout.h"
@@ -18,7 +21,6 @@ namespace xq {
 namespace {
 
 const char* const kQuitToast = "再按一次返回退出";
-const char* const kQipuToast = "正在加快制作中";
 constexpr double kQuitSeconds = 1.0;
 
 // The quick-start label of each match room.
@@ -189,13 +191,15 @@ void PanelHome::onButtonDown(Node* item) {
     } else if (name == "toplist") {
         loadScene(SCENE_NAME::TOPLIST);
     } else if (name == "qipu") {
-        context().instance.App().OpenToast(kQipuToast);
+        if (auto* p = openDialog(PanelRecordsInstantiate)) p->SetAgent([](PANEL_AGENT) {});
     } else if (name == "start") {
         loadScene(SCENE_NAME::SELECT);
     } else if (name == "can") {
         loadScene(SCENE_NAME::SELECT2);
     } else if (name == "quick") {
         onQuick();
+    } else if (name == "daily") {
+        onDaily();
     }
 }
 
@@ -278,6 +282,70 @@ void PanelHome::openSign() {
         onShowPlayer();
         setActive("down/sign/dot", payloadText(v) != "1");
     });
+}
+
+namespace {
+
+const std::string DAILY_DAY = "DAILY_DAY", DAILY_FEN = "DAILY_FEN", DAILY_LINE = "DAILY_LINE";
+
+long long localDay() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return levels::DayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).value_or(0);
+}
+
+struct MadePuzzle {
+    long long day;
+    std::string fen, line;
+};
+
+}  // namespace
+
+void PanelHome::onDaily() {
+    if (makingDaily_) {
+        context().instance.App().OpenToast("正在出题，请稍后");
+        return;
+    }
+    const long long day = localDay();
+    KeyValueStore& store = context().store();
+    if (store.getString(DAILY_DAY) == std::to_string(day) && !store.getString(DAILY_FEN).empty()) {
+        playDaily(day, store.getString(DAILY_FEN), store.getString(DAILY_LINE));
+        return;
+    }
+    // A longer puzzle takes the generator a few seconds: it runs beside the screen.
+    makingDaily_ = true;
+    context().instance.App().OpenToast("正在出题，请稍后");
+    engine()->workers().run<MadePuzzle>(
+        node(),
+        [day] {
+            levels::DailyPuzzle p = levels::MakeDailyPuzzle(day);
+            MadePuzzle made{day, XQ::ToFen(p.position, levels::BOARD_TYPE), ""};
+            for (size_t i = 0; i < p.line.size(); ++i) {
+                if (i) made.line += "|";
+                made.line +=
+                    XQ::WriteStep(i % 2 == 0 ? XQ::Player::RED : XQ::Player::BLACK, p.line[i]);
+            }
+            return made;
+        },
+        [this](MadePuzzle made) {
+            makingDaily_ = false;
+            KeyValueStore& store = context().store();
+            store.setString(DAILY_DAY, std::to_string(made.day));
+            store.setString(DAILY_FEN, made.fen);
+            store.setString(DAILY_LINE, made.line);
+            playDaily(made.day, made.fen, made.line);
+        });
+}
+
+void PanelHome::playDaily(long long day, const std::string& fen, const std::string& line) {
+    Exchange& x = context().exchange;
+    x.Daily = day;
+    x.DailyStart = fen;
+    x.DailyLine = line;
+    x.Level = 5;
+    x.CanJuNum = 1;
+    loadScene(SCENE_NAME::GAME);
 }
 
 void PanelHome::onQuick() {

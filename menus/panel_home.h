@@ -19,6 +19,7 @@ class PanelHome : public PanelBase {
 public:
     std::string PanelToolsInstantiate = "PanelTools";
     std::string PanelInfoInstantiate = "PanelInfo";
+    std::string PanelRecordsInstantiate = "PanelRecords";
     std::string PanelFreeInstantiate = "PanelFree";
     std::string PanelSpinInstantiate = "PanelSpin";
     std::string PanelSignInstantiate = "PanelSign";
@@ -55,6 +56,11 @@ private:
     UserInfo* user() const;
     void closeDrawer();
     void onQuick();
+    // 每日一题: today's puzzle at the table, made on a worker the first time it is asked for
+    // each day and kept in the store.
+    void onDaily();
+    void playDaily(long long day, const std::string& fen, const std::string& line);
+    bool makingDaily_ = false;
     void openSign();
     // Opens the dialog of template name; null (logged, nothing shown) when the template is not
     // part of the game.

@@ -5,6 +5,7 @@
 #include "menus/panel_home.h"
 #include "menus/panel_info.h"
 #include "menus/panel_offline.h"
+#include "menus/panel_records.h"
 #include "menus/panel_select.h"
 #include "menus/panel_select2.h"
 #include "menus/panel_select3.h"
@@ -28,6 +29,7 @@ void registerMenus(Engine& engine) {
     b.add<PanelSelect3>("PanelSelect3");
     b.add<PanelToplist>("PanelToplist");
     b.add<PanelInfo>("PanelInfo");
+    b.add<PanelRecords>("PanelRecords");
     engine.scenes().add(SCENE_NAME::SELECT, "select");
     engine.scenes().add(SCENE_NAME::SELECT2, "select2");
     engine.scenes().add(SCENE_NAME::SELECT3, "select3");
@@ -36,9 +38,9 @@ void registerMenus(Engine& engine) {
 
 AssetNames MenuAssetNames() {
     AssetNames names;
-    names.templates = {"PanelSign", "PanelSpin",   "PanelOffline", "PanelFree", "RewardPop",
-                       "select",    "select2",     "select3",      "toplist",   "PanelInfo",
-                       "PanelLock", "PanelWinNum", "PanelTools"};
+    names.templates = {"PanelSign", "PanelSpin",   "PanelOffline", "PanelFree",   "RewardPop",
+                       "select",    "select2",     "select3",      "toplist",     "PanelInfo",
+                       "PanelLock", "PanelWinNum", "PanelTools",   "PanelRecords"};
     names.sprites = {"sign_box", "sign_box2", "cbon", "cboff",      "dou1",
                      "dou1_big", "sr",        "sl",   "toplist_bg2"};
     for (int i = 1; i <= 3; ++i) names.sprites.insert("toplist_" + std::to_string(i));

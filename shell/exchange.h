@@ -19,6 +19,13 @@ public:
     int Level = 1;
     // Stake of the chosen match room in gold beans.
     int Num = 0;
+    // The puzzle of the day at the table (an endgame, CanJuNum 1 for its tools): its day number
+    // (0: not the daily), its start as FEN (BoardType 2) and its proven line as steps.
+    long long Daily = 0;
+    std::string DailyStart, DailyLine;
+    // A 棋谱 record the replay scene plays: its title, its start as FEN (BoardType 2) and its
+    // moves as steps. Empty: the replay plays the resource "steps" from the opening.
+    std::string ReplayTitle, ReplayStart, ReplaySteps;
 
     // Rank sprite name for p won matches: "rank1" … "rank7".
     static std::string GetPlayerRank(int p);

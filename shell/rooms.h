@@ -13,13 +13,14 @@ struct Room {
     int stake;       // gold beans, charged when a match begins
     int minBeans;    // the bean balance needed to enter
     int winsNeeded;  // match wins needed to enter
+    const char* name;
 };
 
 inline constexpr std::array<Room, 4> kRooms = {{
-    {1, 500, 500, 0},
-    {2, 1000, 1000, 0},
-    {3, 1500, 1500, 0},
-    {4, 3000, 3000, 10},
+    {1, 500, 500, 0, "新手场"},
+    {2, 1000, 1000, 0, "初级场"},
+    {3, 1500, 1500, 0, "中级场"},
+    {4, 3000, 3000, 10, "高级场"},
 }};
 
 inline const Room& RoomOf(int room) {

@@ -31,6 +31,10 @@ void ShowBanners(Node* panel, const Exchange& game) {
         if (Node* t = black->find("title")) t->setSpriteName("rank7");
         if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
     }
+    if (game.Daily > 0) {
+        if (difen) difen->setTextValue("每日一题");
+        return;
+    }
     int n = game.CanJuNum;
     // The level's map page and its number within the page.
     static const char* const pages[] = {"经典棋局", "怡情雅趣", "攻伐杀着", "金戈铁马"};

@@ -2,6 +2,7 @@
 
 #include "rules/board.h"
 #include "rules/notation.h"
+#include "rules/steps.h"
 
 namespace xq {
 
@@ -46,6 +47,25 @@ std::vector<std::string> RecordMoves(const GameModel& model) {
         replay.make(m);
     }
     return moves;
+}
+
+GameRecord MakeRecord(const GameModel& model) {
+    GameModel replay = model;
+    while (replay.undo()) {
+    }
+    GameRecord r;
+    r.start = XQ::ToFen({replay.grid(), XQ::Player::RED}, replay.boardType());
+    r.fen = XQ::ToFen(mirrored(replay.grid(), XQ::Player::RED), replay.boardType());
+    for (const XQ::StepRecord& s : model.stepRecords()) {
+        XQ::BoardCoordMove m = MoveOf(s);
+        if (!r.steps.empty()) r.steps += "|";
+        r.steps += XQ::WriteStep(s.activer.color, m);
+        r.chinese.push_back(MoveText(replay.grid(), m, replay.boardType()));
+        r.iccs.push_back(
+            XQ::ToIccs({mirror(m.state_old), mirror(m.state_new)}, replay.boardType()));
+        replay.make(m);
+    }
+    return r;
 }
 
 std::string RecordText(const std::vector<std::string>& moves, size_t count,

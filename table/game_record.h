@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/game_records.h"
 #include "table/game_model.h"
 
 namespace xq {
@@ -20,5 +21,10 @@ std::vector<std::string> RecordMoves(const GameModel& model);
 // between says otherwise; an odd start opens with black's move alone ("12. … 马8进7").
 std::string RecordText(const std::vector<std::string>& moves, size_t count,
                        const std::string& between = "\n");
+
+// The board half of the game's 棋谱 record: the start (as the table holds it and as FEN in the
+// notation's orientation) and the moves as steps, in Chinese notation and in ICCS. The caller adds
+// the date, the mode and the result.
+GameRecord MakeRecord(const GameModel& model);
 
 }  // namespace xq

@@ -2,6 +2,7 @@
 
 #include "ai/generator.h"
 #include "engine/log.h"
+#include "rules/steps.h"
 
 namespace xq {
 
@@ -36,6 +37,29 @@ TableProof ReadProof(const Resources& resources, int level, bool editor) {
     }
     if (auto it = lines.find(level); it != lines.end()) proof.line = it->second;
     return proof;
+}
+
+std::optional<std::string> ReadDaily(const std::string& fen, const std::string& line,
+                                     XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order,
+                                     TableProof& proof) {
+    XQ::Position p;
+    if (auto err = XQ::ParseFen(fen, 2, p)) return "the daily puzzle: " + err->message;
+    TableProof daily;
+    for (const std::string& step : XQ::SplitSteps(line)) {
+        XQ::Player colour = XQ::Player::NONE;
+        XQ::BoardCoordMove m;
+        if (auto err = XQ::ParseStep(step, colour, m)) return "the daily line: " + err->message;
+        daily.line.push_back(m);
+    }
+    if (daily.line.empty()) return "the daily puzzle has no line";
+    daily.bound = static_cast<int>(daily.line.size() + 1) / 2;
+    grid = p.cis;
+    order.clear();
+    for (int x = 0; x < XQ::maxX; ++x)
+        for (int y = 0; y < XQ::maxY; ++y)
+            if (!grid[x][y].IsEmpty()) order.push_back({x, y});
+    proof = std::move(daily);
+    return std::nullopt;
 }
 
 }  // namespace xq

@@ -23,4 +23,10 @@ std::optional<std::string> ReadLevel(const Resources& resources, const std::stri
 // longest win of its group. The editor's level has no shipped line.
 TableProof ReadProof(const Resources& resources, int level, bool editor);
 
+// The puzzle of the day from its FEN and its proven line (shell/exchange.h): the grid, its
+// pieces' squares in scan order and its proof, bounded by the line's length.
+std::optional<std::string> ReadDaily(const std::string& fen, const std::string& line,
+                                     XQ::ChessGrid& grid, std::vector<XQ::BoardCoord>& order,
+                                     TableProof& proof);
+
 }  // namespace xq

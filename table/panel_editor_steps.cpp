@@ -1,5 +1,6 @@
 #include "table/panel_editor_steps.h"
 
+#include "rules/fen.h"
 #include "rules/steps.h"
 #include "shell/app_context.h"
 #include "table/game_record.h"
@@ -30,6 +31,21 @@ void PanelEditor_steps::configure(const Props& props) {
 void PanelEditor_steps::handlers(HandlerTable& t) {
     t.on("onButtonStep", this, &PanelEditor_steps::onButtonStep);
     t.on("onButtonBack", this, &PanelEditor_steps::onButtonBack);
+    t.on("onButtonQuit", this, &PanelEditor_steps::onButtonQuit);
+}
+
+void PanelEditor_steps::onButtonQuit(Node*) {
+    context().audio.playButton(0);
+    onKeyCodeBack();
+}
+
+void PanelEditor_steps::onKeyCodeBack() {
+    // A 棋谱 record goes back to home, where the records are; the record is forgotten.
+    Exchange& x = context().exchange;
+    x.ReplayTitle.clear();
+    x.ReplayStart.clear();
+    x.ReplaySteps.clear();
+    engine()->loadScene(SCENE_NAME::HOME);
 }
 
 void PanelEditor_steps::onStart(bool isAnimationDone) {
@@ -37,16 +53,31 @@ void PanelEditor_steps::onStart(bool isAnimationDone) {
     // Step 1. The territory map of the orientation.
     model_ = GameModel(BoardType);
     BoardArray = model_.territory();
-    // Step 2. The standard opening, laid out as the table lays it out.
+    // Step 2. The start: a 棋谱 record's, or the standard opening laid out as the table lays it
+    // out.
+    Exchange& x = context().exchange;
     std::vector<XQ::BoardCoord> order;
-    model_.reset(model_.opening(&order));
+    XQ::Position start;
+    if (!x.ReplayStart.empty() &&
+        !XQ::ParseFen(x.ReplayStart, BoardType, start, XQ::FenCheck::TEXT_ONLY)) {
+        model_.reset(start.cis);
+        for (int fx = 0; fx < XQ::maxX; ++fx)
+            for (int fy = 0; fy < XQ::maxY; ++fy)
+                if (!start.cis[fx][fy].IsEmpty()) order.push_back({fx, fy});
+        if (Node* title = node()->find("content/title")) title->setTextValue(x.ReplayTitle);
+    } else {
+        model_.reset(model_.opening(&order));
+    }
     for (XQ::BoardCoord c : order) place(ChessInstantiate, model_.at(c));
     // Step 3. Blanks on the empty squares.
     for (const auto& file : model_.grid())
         for (const XQ::ChessInfo& c : file)
             if (c.IsEmpty()) place(BlankInstantiate, c);
     // Step 4. The record.
-    if (auto text = engine()->resources().text("steps")) steps = XQ::SplitSteps(*text);
+    if (!x.ReplayStart.empty())
+        steps = XQ::SplitSteps(x.ReplaySteps);
+    else if (auto text = engine()->resources().text("steps"))
+        steps = XQ::SplitSteps(*text);
     showInfo();
 }
 

@@ -39,6 +39,9 @@ public:
     void onButtonStep(Node* item);
     // Takes the last replayed step back; nothing before the first.
     void onButtonBack(Node* item);
+    // "返回" and the back key: home.
+    void onButtonQuit(Node* item);
+    void onKeyCodeBack() override;
     bool moveStep(Chess* current, Chess* target, bool isAI);
     void setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim, bool isRollBack);
 

@@ -55,7 +55,13 @@ bool PanelGame::init(std::string* why) {
     // then the blanks of the empty squares.
     std::vector<XQ::BoardCoord> order;
     XQ::ChessGrid grid = model_.opening(&order);
-    if (context().exchange.CanJuNum > 0) {
+    const Exchange& x = context().exchange;
+    if (x.Daily > 0) {
+        if (auto err = ReadDaily(x.DailyStart, x.DailyLine, grid, order, proof_)) {
+            if (why) *why = *err;
+            return false;
+        }
+    } else if (context().exchange.CanJuNum > 0) {
         std::string name = LevelResourceName(context().exchange.CanJuNum, options->IsEditor);
         if (auto err = ReadLevel(engine()->resources(), name, grid, order)) {
             if (why) *why = *err;

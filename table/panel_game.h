@@ -132,6 +132,9 @@ private:
     void continueTurn(bool isAI);
     void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
+    void keepRecord(const std::string& t, bool isWin);
+    // Forgets the puzzle of the day when the table leaves it.
+    void leaveDaily();
     bool won_ = false;
     void leaveTable();
     void closeInfo();

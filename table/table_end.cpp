@@ -2,6 +2,7 @@
 // the summary view and the buttons offered after the end.
 #include <ctime>
 
+#include "account/local_time.h"
 #include "host/ad_controller.h"
 #include "shell/app_context.h"
 #include "shell/layout.h"
@@ -46,9 +47,22 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         isPlaying = false;
         result_ = t;
         won_ = isWin;
+        keepRecord(t, isWin);
         auto& audio = context().audio;
         if (context().exchange.CanJuNum > 0) {
-            if (isWin) {
+            if (isWin && context().exchange.Daily > 0) {
+                // The day's reward, once a day; the server says whether this is the first.
+                NodeRef self = node();
+                user().PostAction(
+                    node(),
+                    [this, self](bool paid) {
+                        if (!self) return;
+                        if (paid) context().instance.App().OpenToast("每日一题已解，奖励金豆200");
+                        onShowPlayer();
+                    },
+                    "daily_win", "0", std::to_string(context().exchange.Daily), true, "");
+                audio.playWin(0);
+            } else if (isWin) {
                 user().PostAction(
                     node(), [](bool) {}, "canju_win", "0",
                     std::to_string(context().exchange.CanJuNum), true, "");
@@ -74,6 +88,23 @@ void PanelGame::finish(const std::string& t, bool isWin) {
                         {"num", context().exchange.Num},
                         {"CanJuNum", context().exchange.CanJuNum}});
     });
+}
+
+// Every finished level and match goes to the player's 棋谱.
+void PanelGame::keepRecord(const std::string& t, bool isWin) {
+    GameRecord r = MakeRecord(model_);
+    r.date = formatLocalDateTime(std::chrono::system_clock::now());
+    const Exchange& x = context().exchange;
+    r.mode = x.Daily > 0 ? "daily" : x.CanJuNum > 0 ? "canju" : "match";
+    r.level = x.Daily > 0      ? static_cast<int>(x.Daily)
+              : x.CanJuNum > 0 ? (options->IsEditor ? 0 : x.CanJuNum)
+                               : x.Level;
+    if (x.CanJuNum <= 0)
+        if (Node* name = node()->find("content/players/black/name"); name && name->text())
+            r.opponent = name->text()->value;
+    r.result = t;
+    r.win = isWin;
+    AddRecord(context().store(), r);
 }
 
 void PanelGame::onDone(const std::string& t, bool isWin) {
@@ -144,6 +175,13 @@ void PanelGame::onRejoin() {
             }
             return;
         }
+    } else if (context().exchange.Daily > 0) {
+        // The puzzle of the day again after a loss; after the win, home.
+        if (won_) {
+            leaveDaily();
+            engine()->loadScene(SCENE_NAME::HOME);
+            return;
+        }
     } else if (won_) {
         int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
         if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
@@ -153,7 +191,19 @@ void PanelGame::onRejoin() {
     engine()->loadScene("game");
 }
 
+void PanelGame::leaveDaily() {
+    Exchange& x = context().exchange;
+    x.Daily = 0;
+    x.DailyStart.clear();
+    x.DailyLine.clear();
+}
+
 void PanelGame::onQuit() {
+    if (context().exchange.Daily > 0) {
+        leaveDaily();
+        engine()->loadScene(SCENE_NAME::HOME);
+        return;
+    }
     leaveTable();
     if (AdController* ads = context().ads()) {
         ads->ShowInter(node(), {});

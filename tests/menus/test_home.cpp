@@ -233,7 +233,7 @@ TEST_F(Home, ButtonsOpenTheirScreensAndDialogs) {
         {"home/middle/start", "select", nullptr},  {"home/middle/can", "select2", nullptr},
         {"home/down/toplist", "toplist", nullptr}, {"home/down/sign", nullptr, "PanelSign"},
         {"home/middle/pan", nullptr, "PanelSpin"}, {"home/middle/offline", nullptr, "PanelOffline"},
-        {"home/top/player", nullptr, "PanelInfo"},
+        {"home/top/player", nullptr, "PanelInfo"}, {"home/down/qipu", nullptr, "PanelRecords"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -244,12 +244,6 @@ TEST_F(Home, ButtonsOpenTheirScreensAndDialogs) {
         if (c.scene) EXPECT_TRUE(at(c.scene));
         if (c.dialog) EXPECT_TRUE(asked(c.dialog));
     }
-    // Announced, not built: a toast and nothing else.
-    open();
-    ASSERT_TRUE(d->tap("home/down/qipu"));
-    d->frames(2);
-    EXPECT_EQ(toast(), "正在加快制作中");
-    EXPECT_TRUE(d->find("home"));
 }
 
 TEST_F(Home, TheSignInDotSaysWhetherSomethingIsLeftToClaim) {

@@ -43,7 +43,39 @@ TEST(GameRecord, TextNumbersThePairsFromWhereverItStarts) {
     EXPECT_EQ(RecordText({}, 4), "");
 }
 
+// The 棋谱 record of the short game: the start as the table holds it and in the notation's
+// orientation (the opening reads the same both ways), the steps, and each move in Chinese and
+// ICCS: 炮二平五 is h2e2, 马8进7 h9g7.
+TEST(GameRecord, TheRecordCarriesTheStartAndBothNotations) {
+    GameModel model;
+    model.reset(model.opening());
+    for (const M& m : kShortGame) model.make(m);
+    GameRecord r = MakeRecord(model);
+    const std::string opening = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
+    EXPECT_EQ(r.start.substr(0, opening.size()), opening);
+    EXPECT_EQ(r.fen.substr(0, opening.size()), opening);
+    EXPECT_EQ(r.steps, "r,1,7,4,7|b,1,0,2,2|r,1,9,2,7|b,7,0,6,2|r,0,9,1,9");
+    EXPECT_EQ(r.chinese, RecordMoves(model));
+    EXPECT_EQ(r.iccs, (std::vector<std::string>{"h2e2", "h9g7", "h0g2", "b9c7", "i0h0"}));
+}
+
 class RecordTable : public TableTest {};
+
+// Every finished level goes to the player's 棋谱, newest first.
+TEST_F(RecordTable, AFinishedLevelIsKept) {
+    open(101);
+    move(0, 5, 0, 0);
+    ASSERT_TRUE(playToEnd());
+    std::vector<GameRecord> kept = LoadRecords(d->engine().store());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].mode, "canju");
+    EXPECT_EQ(kept[0].level, 101);
+    EXPECT_TRUE(kept[0].win);
+    EXPECT_EQ(kept[0].result, "红方胜");
+    EXPECT_EQ(kept[0].chinese, (std::vector<std::string>{"车一进五"}));
+    EXPECT_EQ(kept[0].steps, "r,0,5,0,0");
+    EXPECT_EQ(kept[0].date.size(), 19u);
+}
 
 TEST_F(RecordTable, TheSummaryShowsTheMovesInChineseNotation) {
     open(101);

@@ -1,9 +1,12 @@
 // The table's tools through the real panel: undo, hint and restart, paid with a stored count or
 // a rewarded video, and their badges.
 #include "account/constant_value.h"
+#include "ai/daily.h"
 #include "ai/solver.h"
 #include "rules/fen.h"
 #include "rules/level.h"
+#include "rules/steps.h"
+#include "shell/game_records.h"
 #include "table/game_record.h"
 #include "tests/table/table_fixture.h"
 
@@ -337,6 +340,45 @@ TEST_F(ProofHints, TheAnswerReplaysTheProvenLineToTheWin) {
     EXPECT_FALSE(game->isDone);
     EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(ex().CanJuNum, 6);
+}
+
+// 每日一题 at the table: the day's puzzle from the shared values, its banner, hints from its
+// proven line, and a win kept in the 棋谱 as the daily's.
+TEST_F(ProofHints, TheDailyPuzzlePlaysFromItsLine) {
+    const int64_t day = *levels::DayNumber(2027, 1, 4);
+    levels::DailyPuzzle puzzle = levels::MakeDailyPuzzle(day);
+    std::string line;
+    for (size_t i = 0; i < puzzle.line.size(); ++i)
+        line += (i ? "|" : "") + XQ::WriteStep(i % 2 ? Player::BLACK : Player::RED, puzzle.line[i]);
+    beforeScene = [&](Engine& e) {
+        Exchange& x = AppContext::of(e).exchange;
+        x.Daily = day;
+        x.DailyStart = XQ::ToFen(puzzle.position, 2);
+        x.DailyLine = line;
+        x.CanJuNum = 1;
+    };
+    open(1);
+    EXPECT_EQ(fen(), XQ::ToFen(puzzle.position, 2));
+    EXPECT_EQ(d->find("game/content/players/difen")->text()->value, "每日一题");
+    EXPECT_EQ(game->proof().line, puzzle.line);
+    EXPECT_EQ(game->proof().bound, 2);
+    setTools(ConstantValue::GAME_HINT, 9);
+    // The player follows the hints to the win.
+    for (int moves = 0; moves < 2 && !game->isDone; ++moves) {
+        hint();
+        ASSERT_TRUE(picked());
+        ProofHint h = FindProofHint(game->proof(), game->model());
+        ASSERT_EQ(h.kind, ProofHint::Kind::Move);
+        ASSERT_EQ(picked()->info.coordinate, h.move.state_old);
+        ASSERT_TRUE(d->tap(sq(h.move.state_new.x, h.move.state_new.y)));
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+    }
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(game->resultText(), "红方胜");
+    std::vector<GameRecord> kept = LoadRecords(d->engine().store());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].mode, "daily");
+    EXPECT_EQ(kept[0].level, day);
 }
 
 TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {
