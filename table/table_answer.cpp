@@ -13,7 +13,7 @@ constexpr double kAnswerStep = 1.0;  // seconds between the moves of the answer
 }  // namespace
 
 void PanelGame::onAnswer() {
-    if (answering_ || won_ || proof_.bound <= 0) return;
+    if (answering_ || model_.winner() == model_.player() || proof_.bound <= 0) return;
     answering_ = true;
     for (const char* path : {"answer", "rejoin"})
         if (Node* n = node()->find(path)) n->setActive(false);
@@ -25,6 +25,8 @@ void PanelGame::onAnswer() {
         node(), [proof = proof_, grid = start.grid()] { return SolutionLine(proof, grid); },
         [this](std::vector<XQ::BoardCoordMove> line) {
             if (!rebuildBoard()) return;
+            // The game stays over while the board shows the answer.
+            model_.setPhase(GameModel::Phase::Over);
             if (Node* title = node()->find("content/players/bg/title"))
                 title->setTextValue(
                     line.empty() ? "此局已无必胜之法"
@@ -44,15 +46,13 @@ void PanelGame::playAnswer(std::vector<XQ::BoardCoordMove> line, size_t next) {
         return;
     }
     const XQ::BoardCoordMove m = line[next];
-    Chess* current = chessAt(m.state_old.x, m.state_old.y);
-    Chess* target = chessAt(m.state_new.x, m.state_new.y);
-    if (!current || !target || current->isBlank()) {
+    if (model_.at(m.state_old).IsEmpty()) {
         logError("the answer's move " + m.ToString() + " finds no piece");
         playAnswer(line, line.size());
         return;
     }
     // A move travels well under a second, so the next one starts a second after this one.
-    playOnBoard(current, target, [this](Chess* mover) {
+    playOnBoard(m, [this](Chess* mover) {
         mover->Hold(false);
         const XQ::StepRecord& r = model_.stepRecords().back();
         IsCapture(r) ? context().audio.playChi(0) : context().audio.playPut(0);

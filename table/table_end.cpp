@@ -42,11 +42,11 @@ void PanelGame::onDefeat(const std::string& t) {
 
 void PanelGame::finish(const std::string& t, bool isWin) {
     closeInfo();
+    // A resignation decides the game here; a move or a search has decided it already.
+    if (!model_.over()) model_.finish(isWin ? model_.player() : model_.computer());
     WaitForSeconds(kEndPause, [this, t, isWin] {
-        isDone = true;
-        isPlaying = false;
+        model_.setPhase(GameModel::Phase::Over);
         result_ = t;
-        won_ = isWin;
         keepRecord(t, isWin);
         auto& audio = context().audio;
         if (context().exchange.CanJuNum > 0) {
@@ -177,12 +177,12 @@ void PanelGame::onRejoin() {
         }
     } else if (context().exchange.Daily > 0) {
         // The puzzle of the day again after a loss; after the win, home.
-        if (won_) {
+        if (model_.winner() == model_.player()) {
             leaveDaily();
             engine()->loadScene(SCENE_NAME::HOME);
             return;
         }
-    } else if (won_) {
+    } else if (model_.winner() == model_.player()) {
         int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
         if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
             ++context().exchange.CanJuMap;

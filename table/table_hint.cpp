@@ -22,8 +22,7 @@ std::string positionKey(const GameModel& m) {
 }  // namespace
 
 void PanelGame::onProofHint() {
-    isPlaying = true;
-    ToolString = "正在提示，请稍后";
+    model_.setPhase(GameModel::Phase::Hinting);
     engine()->workers().run<ProofHint>(
         node(),
         [proof = proof_, snapshot = model_] {
@@ -35,8 +34,7 @@ void PanelGame::onProofHint() {
         },
         [this](ProofHint h) {
             WaitForSeconds(kHintPause, [this, h] {
-                ToolString.clear();
-                isPlaying = false;
+                model_.setPhase(GameModel::Phase::PlayerToMove);
                 switch (h.kind) {
                     case ProofHint::Kind::Move:
                         break;
@@ -55,15 +53,14 @@ void PanelGame::onProofHint() {
                 const std::string at = positionKey(model_);
                 const bool second = hintShown_ == at;
                 useTool(ConstantValue::GAME_HINT, [this, h, at, second] {
-                    if (isDone || positionKey(model_) != at) return;
+                    if (isPlaying() || isDone() || positionKey(model_) != at) return;
                     hintShown_ = at;
                     Chess* c = chessAt(h.move.state_old.x, h.move.state_old.y);
                     if (!c || c->isBlank()) return;
                     clearSelection();
-                    select(c);
+                    select(h.move.state_old);
                     if (!second) return;
-                    isPlaying = true;
-                    ToolString = "正在提示，请稍后";
+                    model_.setPhase(GameModel::Phase::Hinting);
                     showHint(h.move);
                 });
             });

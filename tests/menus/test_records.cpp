@@ -75,7 +75,11 @@ TEST_F(Records, NoRecordsSaysSo) {
 TEST_F(Records, ARowReplaysItsGame) {
     keepTwo();
     openRecords();
-    ASSERT_TRUE(d->tap(ROWS + "1"));
+    // A finger on the row's text, away from its 导出.
+    Node* row = d->find(ROWS + "1");
+    ASSERT_TRUE(row);
+    Vec3 w = row->worldPosition();
+    EXPECT_EQ(d->tapAt({w.x - 3, w.y}).get(), row);
     d->frames(3);
     ASSERT_EQ(scene(), "editor_steps");
     auto* replay = d->find("editor_steps")->getBehaviour<PanelEditor_steps>();

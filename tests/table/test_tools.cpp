@@ -41,12 +41,10 @@ protected:
         for (int x = 0; x < XQ::maxX; ++x)
             for (int y = 0; y < XQ::maxY; ++y) {
                 ASSERT_TRUE(at(x, y)) << x << " " << y;
-                EXPECT_EQ(at(x, y)->info.coordinate, (XQ::BoardCoord{x, y}));
-                const XQ::ChessInfo& v = at(x, y)->info;
+                EXPECT_EQ(at(x, y)->node()->name(), std::to_string(x) + " " + std::to_string(y));
                 const XQ::ChessInfo& m = game->model().at({x, y});
-                EXPECT_EQ(v.name, m.name);
-                EXPECT_EQ(v.color, m.color);
-                EXPECT_EQ(v.state, 1);
+                EXPECT_EQ(at(x, y)->name(), m.name);
+                EXPECT_EQ(at(x, y)->color(), m.color);
             }
     }
     std::string fen() { return XQ::ToFen({game->model().grid(), game->model().turn()}, 2); }
@@ -64,17 +62,17 @@ TEST_F(Tools, UndoAfterTheAnswerTakesBackBothHalfMovesAndTheCapture) {
         playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     ASSERT_EQ(d->find("game/content/dead/black")->childCount(), 1u);
     ASSERT_TRUE(tap("retry"));
-    EXPECT_EQ(game->ToolString, "正在悔棋，请稍后");
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_EQ(game->ToolString(), "正在悔棋，请稍后");
+    EXPECT_TRUE(game->isPlaying());
     ASSERT_TRUE(tap("hint"));  // busy: the tool waits
     EXPECT_EQ(toastText(), "正在悔棋，请稍后");
-    ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty(); }, 5));
-    EXPECT_FALSE(game->isPlaying);
+    ASSERT_TRUE(d->runUntil([&] { return game->ToolString().empty(); }, 5));
+    EXPECT_FALSE(game->isPlaying());
     EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(game->model().turn(), Player::RED);
-    EXPECT_EQ(at(0, 2)->info.name, ChessName::MA);
-    EXPECT_EQ(at(0, 2)->info.color, Player::BLACK);
-    EXPECT_EQ(at(0, 5)->info.name, ChessName::CHE);
+    EXPECT_EQ(at(0, 2)->name(), ChessName::MA);
+    EXPECT_EQ(at(0, 2)->color(), Player::BLACK);
+    EXPECT_EQ(at(0, 5)->name(), ChessName::CHE);
     EXPECT_TRUE(game->model().tray(Player::BLACK).empty());
     d->frames(2);
     EXPECT_EQ(d->find("game/content/dead/black")->childCount(), 0u);
@@ -107,7 +105,7 @@ TEST_F(Tools, WithoutStoredUndosTheUndoPlaysAVideo) {
         ASSERT_TRUE(
             playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
         ASSERT_TRUE(tap("retry"));
-        ASSERT_TRUE(d->runUntil([&] { return !game->isPlaying; }, 5));
+        ASSERT_TRUE(d->runUntil([&] { return !game->isPlaying(); }, 5));
         EXPECT_EQ(videos, 1);
         EXPECT_EQ(game->model().stepRecords().empty(), c.undone);
         EXPECT_EQ(toastText(), c.toast);
@@ -150,8 +148,8 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     open(101);
     const std::string before = fen();
     ASSERT_TRUE(tap("hint"));
-    EXPECT_EQ(game->ToolString, "正在提示，请稍后");
-    ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty() && videos == 1; }, 10));
+    EXPECT_EQ(game->ToolString(), "正在提示，请稍后");
+    ASSERT_TRUE(d->runUntil([&] { return game->ToolString().empty() && videos == 1; }, 10));
     ASSERT_TRUE(tap("hint"));
     // Each slide starts again from the square: the piece's distance from it drops three times
     // (twice for a new slide, once when it is put back).
@@ -166,18 +164,18 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
                         hinted = at(x, y);
             if (hinted) {
                 Vec3 p = hinted->node()->position(),
-                     h = game->squarePosition(hinted->info.coordinate);
+                     h = game->squarePosition(*game->view().squareOf(hinted->node()));
                 float dist = std::abs(p.x - h.x) + std::abs(p.y - h.y);
                 if (dist < last - 1e-4f) ++drops;
                 last = dist;
             }
-            return game->ToolString.empty();
+            return game->ToolString().empty();
         },
         10));
     ASSERT_TRUE(hinted);
     EXPECT_FALSE(hinted->isBlank());
-    EXPECT_EQ(hinted->info.color, Player::RED);
-    EXPECT_FALSE(game->isPlaying);
+    EXPECT_EQ(hinted->color(), Player::RED);
+    EXPECT_FALSE(game->isPlaying());
     EXPECT_EQ(drops, 3);
     EXPECT_EQ(videos, 2);
     EXPECT_EQ(fen(), before);
@@ -186,7 +184,7 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     for (int x = 0; x < XQ::maxX; ++x)
         for (int y = 0; y < XQ::maxY; ++y)
             EXPECT_EQ(at(x, y)->node()->position(), game->squarePosition({x, y}));
-    EXPECT_FALSE(game->isDone);
+    EXPECT_FALSE(game->isDone());
 }
 
 // Hints from the level's proof: the first move of a shortest forced win from the position on
@@ -196,12 +194,11 @@ protected:
     // Taps the hint and waits until it has answered.
     void hint() {
         ASSERT_TRUE(tap("hint"));
-        ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty() && !game->isPlaying; }, 30));
+        ASSERT_TRUE(
+            d->runUntil([&] { return game->ToolString().empty() && !game->isPlaying(); }, 30));
     }
-    Chess* picked() {
-        Node* n = game->current_chess.get();
-        return n ? n->getBehaviour<Chess>() : nullptr;
-    }
+    // The square of the piece the player holds.
+    std::optional<XQ::BoardCoord> picked() { return game->model().selected(); }
     void playAndWait(int fx, int fy, int tx, int ty) {
         size_t n = game->model().stepRecords().size();
         move(fx, fy, tx, ty);
@@ -221,8 +218,8 @@ TEST_F(ProofHints, LevelOneHintsTheChariotsMate) {
     setTools(ConstantValue::GAME_HINT, 3);
     hint();
     ASSERT_TRUE(picked());
-    EXPECT_EQ(picked()->info.coordinate, (XQ::BoardCoord{4, 5}));
-    EXPECT_EQ(picked()->info.name, ChessName::CHE);
+    EXPECT_EQ(*picked(), (XQ::BoardCoord{4, 5}));
+    EXPECT_EQ(game->model().at(*picked()).name, ChessName::CHE);
     EXPECT_EQ(tools(ConstantValue::GAME_HINT), 2);
     EXPECT_TRUE(game->model().stepRecords().empty());
 
@@ -236,7 +233,7 @@ TEST_F(ProofHints, LevelOneHintsTheChariotsMate) {
             if (p.x != home.x && std::abs(p.y - home.y) < 1e-4f &&
                 (target.x - home.x) * (p.x - home.x) > 0)
                 towards = true;
-            return game->ToolString.empty() && !game->isPlaying;
+            return game->ToolString().empty() && !game->isPlaying();
         },
         10));
     EXPECT_TRUE(towards);
@@ -244,7 +241,7 @@ TEST_F(ProofHints, LevelOneHintsTheChariotsMate) {
     EXPECT_EQ(videos, 0);
 
     // The chariot is still picked up: a tap on its square plays it, and it wins.
-    ASSERT_EQ(picked(), at(4, 5));
+    ASSERT_EQ(picked(), (XQ::BoardCoord{4, 5}));
     ASSERT_TRUE(d->tap(sq(3, 5)));
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
@@ -262,7 +259,7 @@ TEST_F(ProofHints, AfterAWrongMoveThatKeepsTheWinTheHintFollowsTheNewLine) {
     ASSERT_GT(v.winIn, 0) << "the fixture keeps the win";
     hint();
     ASSERT_TRUE(picked());
-    XQ::BoardCoord from = picked()->info.coordinate;
+    XQ::BoardCoord from = *picked();
     bool starts = false;
     for (const XQ::BoardCoordMove& m : v.firstMoves) starts |= m.state_old == from;
     EXPECT_TRUE(starts) << from.x << " " << from.y;
@@ -283,7 +280,7 @@ TEST_F(ProofHints, AfterTheWinIsLostTheHintSaysSoAndCostsNothing) {
         EXPECT_EQ(tools(ConstantValue::GAME_HINT), stored);
         EXPECT_EQ(videos, 0);
         EXPECT_FALSE(picked());
-        EXPECT_FALSE(game->isDone);
+        EXPECT_FALSE(game->isDone());
     }
 }
 
@@ -331,13 +328,13 @@ TEST_F(ProofHints, TheAnswerReplaysTheProvenLineToTheWin) {
     std::string record = d->find("game/content/players/bg/record")->text()->value;
     for (const std::string& move : RecordMoves(rules))
         EXPECT_NE(record.find(move), std::string::npos) << move << " in " << record;
-    EXPECT_TRUE(game->isDone);
+    EXPECT_TRUE(game->isDone());
 
     // 重试 starts the level again.
     ASSERT_TRUE(d->tap("game/rejoin"));
     d->frames(3);
     game = d->find("game")->getBehaviour<PanelGame>();
-    EXPECT_FALSE(game->isDone);
+    EXPECT_FALSE(game->isDone());
     EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(ex().CanJuNum, 6);
 }
@@ -364,14 +361,14 @@ TEST_F(ProofHints, TheDailyPuzzlePlaysFromItsLine) {
     EXPECT_EQ(game->proof().bound, 2);
     setTools(ConstantValue::GAME_HINT, 9);
     // The player follows the hints to the win.
-    for (int moves = 0; moves < 2 && !game->isDone; ++moves) {
+    for (int moves = 0; moves < 2 && !game->isDone(); ++moves) {
         hint();
         ASSERT_TRUE(picked());
         ProofHint h = FindProofHint(game->proof(), game->model());
         ASSERT_EQ(h.kind, ProofHint::Kind::Move);
-        ASSERT_EQ(picked()->info.coordinate, h.move.state_old);
+        ASSERT_EQ(*picked(), h.move.state_old);
         ASSERT_TRUE(d->tap(sq(h.move.state_new.x, h.move.state_new.y)));
-        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone(); }));
     }
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
@@ -387,7 +384,7 @@ TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {
     ASSERT_TRUE(tap("hint"));
     ASSERT_TRUE(playToEnd(10));
     EXPECT_EQ(game->resultText(), "黑方胜");
-    EXPECT_TRUE(game->ToolString.empty());
+    EXPECT_TRUE(game->ToolString().empty());
     EXPECT_EQ(tools(ConstantValue::GAME_HINT), 0);
 }
 
