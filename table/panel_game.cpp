@@ -50,6 +50,8 @@ void PanelGame::handlers(HandlerTable& t) {
     t.on("onButtonDown", this, &PanelGame::onButtonDown);
     t.on("onButtonInfo", this, &PanelGame::onButtonInfo);
     t.on("onButtonPan", this, &PanelGame::onButtonPan);
+    t.on("onButtonRecord", this, &PanelGame::onButtonRecord);
+    t.on("onButtonPresent", this, &PanelGame::onButtonPresent);
 }
 
 Node* PanelGame::content() const {
@@ -346,6 +348,7 @@ void PanelGame::playReply(const XQ::BoardCoordMove& m) {
 
 void PanelGame::onSwitchPlayer() {
     ShowTurn(node(), isPlaying());
+    showLastMove();
 }
 
 void PanelGame::closeInfo() {

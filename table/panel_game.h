@@ -144,6 +144,18 @@ private:
     // Makes m in the model and shows it on the board; arrived runs when the mover is on its
     // square. No turn follows.
     void playOnBoard(const XQ::BoardCoordMove& m, std::function<void(Chess*)> arrived);
+    // --- the move list (table_moves.cpp)
+    // The record between the banners: the count of moves; a tap opens the move list.
+    void showLastMove();
+    void onButtonRecord(Node* item);
+    // The position after the first `played` moves, view only, until onButtonPresent.
+    void showPosition(size_t played);
+    void onButtonPresent(Node* item);
+    std::string PanelMovesInstantiate = "PanelMoves";
+    // The moves taken back while an earlier position is shown, in order.
+    std::vector<XQ::BoardCoordMove> viewing_;
+    void takeBackTo(size_t played);
+    void playViewedAgain();
     // --- the solution after a failed level (table_answer.cpp)
     void onAnswer();
     void playAnswer(std::vector<XQ::BoardCoordMove> line, size_t next);

@@ -4,6 +4,7 @@
 #include "table/panel_editor.h"
 #include "table/panel_editor_steps.h"
 #include "table/panel_game.h"
+#include "table/panel_moves.h"
 #include "table/panel_ready.h"
 #include "table/panel_tools.h"
 
@@ -39,6 +40,7 @@ std::shared_ptr<TableOptions> registerTable(Engine& engine) {
     });
     b.add<PanelEditor_steps>("PanelEditor_steps");
     b.add<PanelAnimation>("PanelAnimation");
+    b.add<PanelMoves>("PanelMoves");
     b.add<Chess>("Chess");
     registerAudioBehaviours(b);
     engine.resources().addDir(engine.config().assetsDir / "levels");

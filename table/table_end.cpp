@@ -110,7 +110,8 @@ void PanelGame::keepRecord(const std::string& t, bool isWin) {
 void PanelGame::onDone(const std::string& t, bool isWin) {
     Node* c = content();
     if (!c) return;
-    for (const char* path : {"players/black/c", "players/red/c", "buttons", "dead"})
+    for (const char* path :
+         {"players/black/c", "players/red/c", "players/moves", "buttons", "dead"})
         if (Node* n = c->find(path)) n->setActive(false);
     Node* board = c->find("board");
     Node* players = c->find("players");

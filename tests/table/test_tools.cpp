@@ -187,6 +187,45 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     EXPECT_FALSE(game->isDone());
 }
 
+// The move list: a tap on the record strip lists the moves, the last marked; a tap on a move
+// shows the position after it, and a further tap brings the game back as it was.
+TEST_F(Tools, TheMoveListShowsAnEarlierPositionAndComesBack) {
+    open(103);
+    move(0, 5, 0, 2);  // the chariot takes the horse, black answers
+    ASSERT_TRUE(
+        playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
+    const std::string now = fen();
+    const std::vector<std::string> moves = RecordMoves(game->model());
+    EXPECT_EQ(d->find("game/content/players/moves/label")->text()->value, "着法 2");
+    ASSERT_TRUE(d->tap("game/content/players/moves"));
+    d->frames(2);
+    const std::string rows = "PanelMoves/content/scroll/content/";
+    ASSERT_TRUE(d->find(rows + "1"));
+    EXPECT_EQ(d->find(rows + "0/label")->text()->value, "1. " + moves[0]);
+    EXPECT_EQ(d->find(rows + "1/label")->text()->value, "1. … " + moves[1]);
+    EXPECT_EQ(d->find(rows + "1")->sprite()->name, "toplist_bg1");
+    EXPECT_EQ(d->find(rows + "0")->sprite()->name, "toplist_bg2");
+
+    ASSERT_TRUE(d->tap(rows + "0"));
+    ASSERT_TRUE(d->runUntil([&] { return d->find("game/viewing")->activeSelf(); }, 5));
+    EXPECT_FALSE(d->find("PanelMoves"));
+    EXPECT_EQ(game->model().stepRecords().size(), 1u);
+    EXPECT_EQ(d->find("game/viewing/label")->text()->value, "第1步后的局面，轻触回到当前");
+    EXPECT_EQ(at(0, 2)->color(), Player::RED);  // the chariot on the horse's square
+    expectWholeGrid();
+
+    // The next tap, wherever it lands, brings the game back.
+    ASSERT_TRUE(d->tap("game/viewing"));
+    ASSERT_TRUE(d->runUntil([&] { return playerToMove(); }, 5));
+    EXPECT_FALSE(d->find("game/viewing")->activeSelf());
+    EXPECT_EQ(fen(), now);
+    EXPECT_EQ(RecordMoves(game->model()), moves);
+    EXPECT_EQ(game->model().tray(Player::BLACK).size(), 1u);
+    expectWholeGrid();
+    ASSERT_TRUE(d->tap(sq(0, 2)));  // and the player plays on
+    EXPECT_EQ(game->model().selected(), (XQ::BoardCoord{0, 2}));
+}
+
 // Hints from the level's proof: the first move of a shortest forced win from the position on
 // the board, the piece picked up first, its square shown by a second hint in the same position.
 class ProofHints : public Tools {
