@@ -63,6 +63,21 @@ protected:
         }
         return true;
     }
+    // The node at path is there and drawn.
+    bool shownAt(const std::string& path) {
+        xq::Node* n = d_->find(path);
+        return n && n->activeInHierarchy();
+    }
+    // Waits for the node at path to show, then for its opening animation to settle, as a
+    // player's finger would.
+    bool rest(const std::string& path) {
+        if (!until([&] { return shownAt(path); })) return false;
+        d_->advance(0.6);
+        return true;
+    }
+    bool gone(const std::string& path, std::chrono::milliseconds limit = WAIT_DEADLINE) {
+        return until([&] { return !shownAt(path); }, limit);
+    }
     static std::string url(const ServerProcess& s) {
         return "http://127.0.0.1:" + std::to_string(s.port());
     }

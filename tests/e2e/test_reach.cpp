@@ -82,19 +82,6 @@ protected:
         }
         if (checked_.insert(label).second) nodes_ += static_cast<int>(nodes.size());
     }
-    bool shown(const std::string& path) {
-        Node* n = d_->find(path);
-        return n && n->activeInHierarchy();
-    }
-    // Waits for a path to show and then for its opening to settle.
-    bool rest(const std::string& path) {
-        if (!until([&] { return shown(path); })) return false;
-        d_->advance(0.6);
-        return true;
-    }
-    bool gone(const std::string& path) {
-        return until([&] { return !shown(path); });
-    }
 
     ServerProcess server_{serverDir_.file("s.sqlite")};
     std::set<std::string> checked_;
@@ -186,7 +173,7 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("level map after a game");
     d_->back();
     ASSERT_TRUE(rest("select2"));
-    EXPECT_TRUE(shown("DesktopHost/AdNative")) << "the categories have a slot for it";
+    EXPECT_TRUE(shownAt("DesktopHost/AdNative")) << "the categories have a slot for it";
     expectReachable("categories with the native ad");
     d_->back();
     ASSERT_TRUE(rest("home"));
@@ -203,9 +190,9 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("rooms with the native ad");
     ASSERT_TRUE(d_->tap("select/content/g4"));
     // Room 4 asks for more beans than a new player has.
-    ASSERT_TRUE(until([&] { return shown("PanelFree") || shown("PanelWinNum"); }));
+    ASSERT_TRUE(until([&] { return shownAt("PanelFree") || shownAt("PanelWinNum"); }));
     d_->advance(0.6);
-    const std::string refusal = shown("PanelFree") ? "PanelFree" : "PanelWinNum";
+    const std::string refusal = shownAt("PanelFree") ? "PanelFree" : "PanelWinNum";
     expectReachable("room 4 refused");
     ASSERT_TRUE(
         d_->tap(refusal == "PanelFree" ? "PanelFree/Content/close" : "PanelWinNum/content/cancel"));
@@ -213,12 +200,12 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("select/content/g1"));
     ASSERT_TRUE(rest("PanelTools/Content"));
     ASSERT_TRUE(d_->tap("PanelTools/Content/close"));
-    ASSERT_TRUE(until([&] { return shown("PanelReady"); }));
+    ASSERT_TRUE(until([&] { return shownAt("PanelReady"); }));
     ASSERT_TRUE(gone("PanelReady"));
     ASSERT_TRUE(gone("redmove"));
     d_->advance(0.6);
     expectReachable("match table");
-    EXPECT_FALSE(shown("DesktopHost/AdNative")) << "the table closed the native ad";
+    EXPECT_FALSE(shownAt("DesktopHost/AdNative")) << "the table closed the native ad";
     ASSERT_TRUE(d_->tap("game/content/buttons/defeat"));
     ASSERT_TRUE(rest("PanelBack"));
     expectReachable("resignation");
