@@ -38,6 +38,7 @@ protected:
         xq::DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.config.userDataDir = data_.path();
+        o.config.screen = screen_;
         o.temporaryUserData = false;
         o.setup = [serverUrl, initUmeng, options, more = settings_, extra = setup_](xq::Engine& e) {
             if (extra) extra(e);
@@ -120,6 +121,8 @@ protected:
     // Settings of every launch over the defaults above (the ads are off unless one turns them
     // on with "host_fill_rate").
     std::vector<std::pair<std::string, std::string>> settings_;
+    // The screen of every launch (16:9 unless a test picks another).
+    xq::Screen screen_;
     // Runs first in the setup of every launch (a window renderer).
     std::function<void(xq::Engine&)> setup_;
     TempDir data_;

@@ -13,9 +13,14 @@ namespace xqtest {
 using namespace xq;
 namespace {
 
-class Reach : public GameLaunch {
+// A 16:9 screen, where the table shows the banner, and a taller one, where it does not.
+class Reach : public GameLaunch, public ::testing::WithParamInterface<int> {
 protected:
-    Reach() { settings_ = {{"host_fill_rate", "1"}, {"host_video_seconds", "1"}}; }
+    Reach() {
+        settings_ = {{"host_fill_rate", "1"}, {"host_video_seconds", "1"}};
+        screen_.height = GetParam();
+        screen_.safeArea = {0, 0, 1080, static_cast<float>(GetParam())};
+    }
     ~Reach() override {
         stopGame();  // before the server stops
         std::cout << "[ reach    ] " << checked_.size() << " screens and dialogs, " << nodes_
@@ -88,7 +93,8 @@ protected:
     int nodes_ = 0;
 };
 
-TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
+TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
+    const bool tall = GetParam() * 9 > 1080 * 16;
     launch(url(server_));
     d_->advance(0.6);
     ASSERT_TRUE(rest("PanelPrivacy"));
@@ -157,8 +163,7 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("PanelTools/Content/close"));
     ASSERT_TRUE(rest("game/content"));
     expectReachable("endgame table");
-    Node* banner = d_->find("DesktopHost/AdBanner");
-    EXPECT_TRUE(banner && banner->activeInHierarchy()) << "a 16:9 table shows the banner";
+    EXPECT_EQ(shownAt("DesktopHost/AdBanner"), !tall) << "a 16:9 table shows the banner";
     ASSERT_TRUE(d_->tap("game/content/board/4 5"));
     ASSERT_TRUE(d_->tap("game/content/board/3 5"));
     ASSERT_TRUE(rest("game/rejoin"));
@@ -173,7 +178,8 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("level map after a game");
     d_->back();
     ASSERT_TRUE(rest("select2"));
-    EXPECT_TRUE(shownAt("DesktopHost/AdNative")) << "the categories have a slot for it";
+    // Leaving a 16:9 table opens the native ad; the categories have a slot for it.
+    EXPECT_EQ(shownAt("DesktopHost/AdNative"), !tall);
     expectReachable("categories with the native ad");
     d_->back();
     ASSERT_TRUE(rest("home"));
@@ -205,7 +211,7 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(gone("redmove"));
     d_->advance(0.6);
     expectReachable("match table");
-    EXPECT_FALSE(shownAt("DesktopHost/AdNative")) << "the table closed the native ad";
+    EXPECT_FALSE(shownAt("DesktopHost/AdNative")) << "the table has no slot for it";
     ASSERT_TRUE(d_->tap("game/content/buttons/defeat"));
     ASSERT_TRUE(rest("PanelBack"));
     expectReachable("resignation");
@@ -230,6 +236,9 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(rest("select"));
     expectReachable("rooms after a match");
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Reach, ::testing::Values(1920, 2400),
+                         [](const auto& info) { return "h" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace xqtest
