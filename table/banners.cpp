@@ -9,7 +9,7 @@
 
 namespace xq {
 
-void ShowBanners(Node* panel, const Exchange& game) {
+void ShowBanners(Node* panel, const Exchange& game, bool editorLevel) {
     Node* red = panel->find("content/players/red");
     Node* black = panel->find("content/players/black");
     if (red) red->setActive(false);
@@ -33,6 +33,11 @@ void ShowBanners(Node* panel, const Exchange& game) {
     }
     if (game.Daily > 0) {
         if (difen) difen->setTextValue("每日一题");
+        return;
+    }
+    if (editorLevel) {
+        // The editor's own board, not a level of the map.
+        if (difen) difen->setTextValue("自定义残局\n试玩");
         return;
     }
     int n = game.CanJuNum;

@@ -40,7 +40,7 @@ void PanelGame::playAnswer(std::vector<XQ::BoardCoordMove> line, size_t next) {
     if (next >= line.size()) {
         answering_ = false;
         if (Node* rejoin = node()->find("rejoin")) {
-            rejoin->setSpriteName("res3_cj_l");
+            rejoin->setSpriteName("res3_cj_r");
             rejoin->setActive(true);
         }
         return;

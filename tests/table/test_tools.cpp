@@ -349,7 +349,7 @@ TEST_F(ProofHints, TheAnswerReplaysTheProvenLineToTheWin) {
         },
         10));
     for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1.0, 0.25) << i;
-    EXPECT_EQ(d->find("game/rejoin")->sprite()->name, "res3_cj_l");
+    EXPECT_EQ(d->find("game/rejoin")->sprite()->name, "res3_cj_r");
 
     // What the board played is the line, legal move by legal move, and it ends in the win rule.
     GameModel rules;
