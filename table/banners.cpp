@@ -98,7 +98,7 @@ void MakeRoomForAds(Engine& engine, Node* panel, AdController* ads) {
         ads->CloseNative();
         ads->ShowBanner(ADALIGN::BOTTOM);
     }
-    for (const char* name : {"rejoin", "quit"})
+    for (const char* name : {"rejoin", "quit", "answer"})
         if (Node* r = panel->find(name); r && r->anchor()) {
             Anchor a = *r->anchor();
             a.offset.y = std::max(a.offset.y, 270.0f);
