@@ -31,7 +31,7 @@ TEST_F(KeptResults, AMatchReportedWhileTheServerIsAwayReachesItOnceAtTheNextLaun
     ASSERT_TRUE(until([&] { return d_->find("game/content") != nullptr; }));
     const int start = user()->entity.user.dou1;
     ASSERT_TRUE(until([&] {
-        return !d_->find("PanelReady") && !d_->find("redmove") && table() && !table()->isPlaying;
+        return !d_->find("PanelReady") && !d_->find("redmove") && table() && !table()->isPlaying();
     }));
 
     // The server goes before the results dialog reports.
