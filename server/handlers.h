@@ -32,6 +32,7 @@ struct GrantContext {
     bool firstToken = false;  // token is a registration's first, which a retry may fetch again
     bool stranger = false;
 };
+class StaticFiles;
 
 // A grant's transaction, made by its handler once the request's parameters are checked: it
 // returns the answer's text. It may read the Params it was made from (their request outlives
@@ -93,6 +94,10 @@ public:
     // of the store's, once the job's changes are durable or rolled back.
     void settle(Pending pending, Settled settled);
 
+    // The web build served beside the endpoints, or null for none.
+    void serveWebFiles(const StaticFiles* files) { webFiles_ = files; }
+    const StaticFiles* webFiles() const { return webFiles_; }
+
 private:
     // What a player operation decided: "ok" or the reason of a refusal, and the won slot.
     struct Outcome {
@@ -146,6 +151,7 @@ private:
     const HandlerSettings settings_;
     RateLimiter reportsPerPlayer_;
     RateLimiter reportsPerAddress_;
+    const StaticFiles* webFiles_ = nullptr;
 };
 
 }  // namespace xqs

@@ -32,6 +32,7 @@ struct Options {
     // Event reports a player may send: a burst, then a rate (an address: ten times as many).
     int reportBurst = 30;
     int reportPerMinute = 10;
+    std::string webDir;  // the game's web build, served from this server's origin
     bool audit = false;  // check every balance against its ledger, then exit
     std::string backup;  // copy the database into this file, then exit
     bool help = false;
