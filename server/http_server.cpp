@@ -154,8 +154,8 @@ public:
     void shed() {
         if (!idleListed_) return;
         leaveIdle();
-        error_code ignored;
-        stream_.socket().close(ignored);
+        // Through the stream, which cancels its timer with the read.
+        stream_.close();
     }
 
     void start() {

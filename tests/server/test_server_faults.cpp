@@ -246,18 +246,21 @@ TEST_P(Descriptors, IdleConnectionsMakeRoomForANewClient) {
                 accounts_->tokens["victim"] + "\r\n\r\n");
     std::string answer = readToEnd(fd);
     close(fd);
-    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200") << answer;
-    EXPECT_EQ(bodyOf(answer)["user"]["dou1"], 2000);
     for (int h : idle) close(h);
     accounts_.reset();
     cli_.reset();
-    EXPECT_EQ(server_->stop(), 0);
+    int stopped = server_->stop();
     server_.reset();
     std::ifstream in(db_.logFile());
+    std::string log;
     int acceptLines = 0;
     for (std::string line; std::getline(in, line);) {
         acceptLines += line.find("accept:") != std::string::npos ? 1 : 0;
+        log += line + "\n";
     }
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200") << answer << "\n" << log;
+    EXPECT_EQ(bodyOf(answer)["user"]["dou1"], 2000);
+    EXPECT_EQ(stopped, 0) << log;
     EXPECT_LT(acceptLines, 30) << "one line a second at most";
 }
 
