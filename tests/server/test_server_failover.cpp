@@ -85,7 +85,7 @@ TEST(Failover, OneOfThreeProcessesKilledCostsOnlyTheRequestsItHeld) {
     // Each client sends paid spins, one at a time; one the front failed is sent again under
     // its request id, as the game's client retries it.
     std::atomic<bool> killed{false}, done{false};
-    std::atomic<int> errors{0}, lateErrors{0}, granted{0};
+    std::atomic<int> errors{0}, lateErrors{0}, answered{0};
     std::atomic<int64_t> killedAt{0};
     std::mutex mutex;
     std::map<std::string, int64_t> expected;
@@ -117,26 +117,34 @@ TEST(Failover, OneOfThreeProcessesKilledCostsOnlyTheRequestsItHeld) {
                         continue;
                     }
                 }
+                ++answered;
+                // A player out of beans is answered "nobeans", and nothing moves.
                 if (a.body["result"] != "ok") continue;
                 for (const json& slot : a.body["spin"]) {
                     if (slot["isPrize"] == "1") paid += slot["num"].get<int64_t>() - 888;
                 }
-                ++granted;
             }
             std::lock_guard lock(mutex);
             expected[uid] = 2000 + paid;
         });
     }
-    ASSERT_TRUE(WaitUntil([&] { return granted > 200; }));
-    killedAt = nowMs();
-    killed = true;
-    kill(cluster.process(2), SIGKILL);
-    int before = granted;
-    ASSERT_TRUE(WaitUntil([&] { return granted > before + 600; }));
+    bool loaded = WaitUntil([&] { return answered > 200; });
+    bool carriedOn = false;
+    if (loaded) {
+        killedAt = nowMs();
+        killed = true;
+        kill(cluster.process(2), SIGKILL);
+        int before = answered;
+        // Long enough for the front to have given up on the process many times over.
+        carriedOn = WaitUntil([&] { return answered > before + 600 && nowMs() - killedAt > 3000; });
+    }
     done = true;
     for (auto& t : clients) t.join();
+    ASSERT_TRUE(loaded) << errors << " errors";
+    ASSERT_TRUE(carriedOn) << errors << " errors";
 
     EXPECT_LE(errors.load(), CLIENTS) << "more failures than requests in flight at the kill";
+    RecordProperty("errors", errors.load());
     EXPECT_EQ(lateErrors.load(), 0);
     httplib::Client check(host, port);
     Accounts accounts(check);
