@@ -81,9 +81,23 @@ TEST_F(End, RejoinChoosesTheNextLevel) {
         EXPECT_EQ(ex().CanJuMap, c.map);
         PanelGame* table = d->find("game")->getBehaviour<PanelGame>();
         ASSERT_NE(table, game);
-        EXPECT_FALSE(table->isDone);
+        EXPECT_FALSE(table->isDone());
         EXPECT_EQ(table->model().pieceCount() > 0, true);
     }
+}
+
+// A resignation decides the game at once: in the pause before the end is shown no piece can be
+// picked up or moved, and the decided game is a loss.
+TEST_F(End, NothingMovesAfterAResignation) {
+    open(103);
+    game->onDefeat("红方认输");
+    EXPECT_TRUE(game->isPlaying());
+    EXPECT_EQ(game->model().winner(), XQ::Player::BLACK);
+    ASSERT_TRUE(d->tap(sq(0, 5)));
+    EXPECT_EQ(game->current_chess(), nullptr);
+    ASSERT_TRUE(d->runUntil([&] { return game->isDone(); }, 2));
+    EXPECT_TRUE(game->model().stepRecords().empty());
+    EXPECT_EQ(game->resultText(), "红方认输");
 }
 
 // Untouched, the results dialog starts the video by itself after its countdown.
