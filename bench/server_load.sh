@@ -313,9 +313,9 @@ db = sqlite3.connect(sys.argv[1])
 now = db.execute("SELECT count(*) FROM answers").fetchone()[0]
 print(f"answers kept for retries: {sys.argv[3]} before the run, {now} after it (the old ones pruned)")
 acked = [line.split() for f in glob.glob(sys.argv[2] + "/acked-*") for line in open(f)]
-# The ledger keeps request ids as their SHA-256.
+# The ledger keeps request ids as the first half of their SHA-256.
 stored = {rid for (rid,) in db.execute("SELECT request_id FROM ledger WHERE request_id != ''")}
-missing = [rid for uid, rid in acked if hashlib.sha256(rid.encode()).hexdigest() not in stored]
+missing = [rid for uid, rid in acked if hashlib.sha256(rid.encode()).hexdigest()[:32] not in stored]
 print(f"acknowledged grants that moved beans: {len(acked)}, in the ledger: {len(acked) - len(missing)}"
       + (f", MISSING {len(missing)}: {' '.join(missing[:5])}" if missing else " (none lost)"))
 PY

@@ -14,9 +14,11 @@ namespace xqs {
 
 std::string newSessionToken();
 std::string hashToken(const std::string& token);
-// What the store keeps of a client's request id: it may open a kept answer, like a token.
+// What the store keeps of a client's request id: it may open a kept answer, like a token. Half
+// the digest (128 bits) is plenty for a key kept with its uid, and it is kept once per grant in
+// the answers, their index and the ledger.
 inline std::string hashRequestId(const std::string& id) {
-    return hashToken(id);
+    return hashToken(id).substr(0, 32);
 }
 
 // A session token masked with a key made from the device proof and the request id it was

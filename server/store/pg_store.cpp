@@ -100,8 +100,8 @@ CREATE TABLE sessions (
                                                    R"sql(
 ALTER TABLE answers ADD COLUMN proof_hash TEXT NOT NULL DEFAULT '';
 ALTER TABLE answers ADD COLUMN masked_token TEXT NOT NULL DEFAULT '';
-UPDATE answers SET request_id = encode(sha256(convert_to(request_id, 'UTF8')), 'hex');
-UPDATE ledger SET request_id = encode(sha256(convert_to(request_id, 'UTF8')), 'hex')
+UPDATE answers SET request_id = left(encode(sha256(convert_to(request_id, 'UTF8')), 'hex'), 32);
+UPDATE ledger SET request_id = left(encode(sha256(convert_to(request_id, 'UTF8')), 'hex'), 32)
     WHERE request_id <> '';
 CREATE TABLE devices (
     uid TEXT PRIMARY KEY,
