@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "server/identity.h"
 #include "server/params.h"
 #include "server/record_cache.h"
+#include "server/replay.h"
 #include "server/session.h"
 #include "server/store/store.h"
 
@@ -32,6 +34,9 @@ struct Pending {
     GrantJob job = nullptr;  // none: answer is the whole answer
     std::string answer = {};
     std::string uid = {};  // the player the job writes, whose kept reads it makes stale
+    // Work the job depends on that is too slow for an I/O thread and needs no store (the
+    // replay of a claimed game): run first, off the I/O threads. What it throws is the answer.
+    std::function<void()> before = nullptr;
 };
 
 // Hears a grant's answer text once it is durable, or (error set) why nothing was stored.
@@ -41,8 +46,14 @@ class Handlers {
 public:
     // cache: where reads keep their answers, or null to read every record from the store.
     Handlers(Store& store, const Clock& clock, const IdentityProvider& identity,
-             AddressLimiter& strangers, RecordCache* cache = nullptr)
-        : store_(store), clock_(clock), identity_(identity), strangers_(strangers), cache_(cache) {}
+             AddressLimiter& strangers, RecordCache* cache = nullptr, DailyCaps caps = {})
+        : store_(store),
+          clock_(clock),
+          identity_(identity),
+          strangers_(strangers),
+          cache_(cache),
+          caps_(caps),
+          replays_(std::make_unique<ReplayQueue>()) {}
 
     // Reads.
     std::string userinfo(const Params& p);
@@ -70,6 +81,7 @@ private:
     struct Outcome {
         std::string result = "ok";
         int prizeSlot = -1;
+        std::string why = {};  // said beside a refusal's result
     };
     using PlayerOp = std::function<Outcome(Tx&, Player&, int64_t now)>;
     // A grant's answer text, and whether it is kept for its request id; the kept text is the
@@ -104,12 +116,17 @@ private:
                       const std::optional<std::string>& token);
     // Unknown uids and new registrations count against the peer's allowance (429 past it).
     void countStranger(const Params& p);
+    // Counts a rewarded video of the player's today; false (nothing counted) at the day's cap.
+    bool takeVideo(Tx& tx, const Player& player, int64_t now);
 
     Store& store_;
     const Clock& clock_;
     const IdentityProvider& identity_;
     AddressLimiter& strangers_;
     RecordCache* cache_;
+    DailyCaps caps_;
+    // Last, so that it finishes its replays while everything they use is still there.
+    std::unique_ptr<ReplayQueue> replays_;
 };
 
 }  // namespace xqs

@@ -98,7 +98,7 @@ int run(const xqs::Options& opt) {
             cache = std::make_unique<xqs::RecordCache>([s = sole.get()] { return s->alone(); });
         }
     }
-    xqs::Handlers handlers(store, clock, identity, strangers, cache.get());
+    xqs::Handlers handlers(store, clock, identity, strangers, cache.get(), opt.caps);
 
     xqs::HttpLimits limits;
     limits.connectionsPerAddress = opt.connectionsPerAddress;

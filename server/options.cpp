@@ -14,6 +14,7 @@ const char* const USAGE =
     "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
     "                      [--db-connections N] [--trusted-proxy ADDR]\n"
+    "                      [--daily-videos N] [--daily-free-spins N] [--daily-free-beans N]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder),\n"
@@ -34,6 +35,9 @@ const char* const USAGE =
     "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
     "                        (default 300)\n"
     "  --register-per-minute N  and then a minute (default 120)\n"
+    "  --daily-videos N      rewarded videos one player is paid for a day (default 30)\n"
+    "  --daily-free-spins N  free spins of the wheel a day, each after a video (default 5)\n"
+    "  --daily-free-beans N  free-beans claims a day, each after a video (default 10)\n"
     "  --audit               check that every balance equals the sum of its ledger and exit\n"
     "                        (0: all add up, 3: some differ, listed on stdout)\n"
     "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
@@ -116,6 +120,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(1, 3'600'000);
             if (!n) return std::nullopt;
             o.idleTimeoutMs = static_cast<int>(*n);
+        } else if (a == "--daily-videos" || a == "--daily-free-spins" ||
+                   a == "--daily-free-beans") {
+            auto n = number(0, 1'000'000);
+            if (!n) return std::nullopt;
+            int& cap = a == "--daily-videos"       ? o.caps.videos
+                       : a == "--daily-free-spins" ? o.caps.freeSpins
+                                                   : o.caps.freeBeans;
+            cap = static_cast<int>(*n);
         } else {
             error = std::string(a) + ": unknown flag";
             return std::nullopt;

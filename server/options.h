@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "server/game_rules.h"
+
 namespace xqs {
 
 struct Options {
@@ -24,6 +26,7 @@ struct Options {
     // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
     int registerBurst = 300;
     int registerPerMinute = 120;
+    DailyCaps caps;       // what one player may claim a day
     bool audit = false;  // check every balance against its ledger, then exit
     bool help = false;
 };
