@@ -39,6 +39,7 @@ void PanelDone::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
     isWin_ = argument(GetArgument(), "isWin", false);
     num_ = argument(GetArgument(), "num", context().exchange.Num);
+    record_ = argument(GetArgument(), "record", std::string());
     // The result is reported now: the stake charged at the ready screen is no longer pending.
     user().SaveDou(0, "dou1", true);
     node()->setPosition({0, 1, -4});
@@ -67,7 +68,7 @@ void PanelDone::onStart(bool isAnimationDone) {
 void PanelDone::onSend() {
     user().PostAction(
         node(), [](bool) {}, isWin_ ? "match_win" : "match_lose", "0", std::to_string(level()),
-        true, "");
+        true, record_);
 }
 
 void PanelDone::onShowDone() {
@@ -111,7 +112,7 @@ void PanelDone::onClose(const std::string& isVideo) {
                 n->setTextValue(std::to_string(Payout(isWin_, num_, isVideo == "1")));
             if (Node* d = pop->find("content/dou")) d->setSpriteName("dou1_big");
         },
-        isWin_ ? "video_win" : "video_lose", isVideo, std::to_string(level()), true, "");
+        isWin_ ? "video_win" : "video_lose", isVideo, std::to_string(level()), true, record_);
 }
 
 void PanelDone::onButtonClose(Node*) {

@@ -1,8 +1,9 @@
 // PanelDone: the results dialog of a match. It clears the pending stake, reports the result,
 // shows the won or lost stake with an 8 s countdown that starts the rewarded video by itself,
 // reports the payout ("video_win" / "video_lose") and shows what the server paid in its reward
-// pop-up. Arguments "isWin" (bool), "num" (the stake), "CanJuNum". Reports DESTROY without
-// payload when the pop-up is closed.
+// pop-up. Arguments "isWin" (bool), "num" (the stake), "CanJuNum", "record" (the game's
+// record that the reports carry, table/game_record.h). Reports DESTROY without payload when the
+// pop-up is closed.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,7 @@ private:
 
     bool isWin_ = false;
     int num_ = 0;
+    std::string record_;
     int n_ = 8;
     TimerHandle countdown_;
 };
