@@ -39,12 +39,14 @@ protected:
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.config.userDataDir = data_.path();
         o.temporaryUserData = false;
-        o.setup = [serverUrl, initUmeng, options](xq::Engine& e) {
+        o.setup = [serverUrl, initUmeng, options, more = settings_, extra = setup_](xq::Engine& e) {
+            if (extra) extra(e);
             xq::RegisterScenes(e, options);
             xq::AppContext& ctx = xq::AppContext::of(e);
             ctx.settings.set("server_url", serverUrl);
             ctx.settings.set("host_init_umeng", initUmeng);
             ctx.settings.set("host_fill_rate", "0");
+            for (const auto& [k, v] : more) ctx.settings.set(k, v);
             ctx.session = std::make_unique<xq::HostSession>(e, ctx.settings, xq::Platform::ANDROID);
         };
         o.scene = xq::DefaultScene();
@@ -100,6 +102,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Settings of every launch over the defaults above (the ads are off unless one turns them
+    // on with "host_fill_rate").
+    std::vector<std::pair<std::string, std::string>> settings_;
+    // Runs first in the setup of every launch (a window renderer).
+    std::function<void(xq::Engine&)> setup_;
     TempDir data_;
     TempDir serverDir_;
     TempDir config_{"xq-config"};
