@@ -27,7 +27,7 @@ struct Options {
     int registerBurst = 300;
     int registerPerMinute = 120;
     std::string webDir;  // the game's web build, served from this server's origin
-    DailyCaps caps;       // what one player may claim a day
+    DailyCaps caps;      // what one player may claim a day
     bool audit = false;  // check every balance against its ledger, then exit
     bool help = false;
 };

@@ -46,8 +46,8 @@ Pending Handlers::useraction(const Params& p) {
                 game->refusal = "no such level";
                 return;
             }
-            *game = replayGame(*start, type == "canju_win" ? ENDGAME_LEVEL : static_cast<int>(level),
-                               steps);
+            *game = replayGame(
+                *start, type == "canju_win" ? ENDGAME_LEVEL : static_cast<int>(level), steps);
         };
     }
 

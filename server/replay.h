@@ -29,9 +29,9 @@ inline constexpr int64_t PAUSE_MS_PER_LEVEL = 400;
 struct Replay {
     enum class End { WON, LOST, OPEN };
     End end = End::OPEN;
-    int replies = 0;       // the computer's moves in the record
-    int64_t pauseMs = 0;   // the least time its pauses took
-    std::string refusal;   // why the record is not a game of the rules and the computer
+    int replies = 0;      // the computer's moves in the record
+    int64_t pauseMs = 0;  // the least time its pauses took
+    std::string refusal;  // why the record is not a game of the rules and the computer
 };
 
 // Reads the record out of the protocol's json field; nullopt when there is none (an old

@@ -36,7 +36,10 @@ void PanelReady::onStart(bool isAnimationDone) {
         UserInfo* account = &user();
         account->SaveDou(-context().exchange.Num, "dou1", false);
         account->PostAction(
-            account, [account](bool ok) { if (ok) account->SaveDou(0, "dou1", true); },
+            account,
+            [account](bool ok) {
+                if (ok) account->SaveDou(0, "dou1", true);
+            },
             "match_begin", "0", std::to_string(context().exchange.Level), true, "");
         if (options->readySeed) rng_.seed(*options->readySeed);
         if (!loading && c) loading = c->find("load/bar");

@@ -94,7 +94,7 @@ CREATE TABLE sessions (
     PRIMARY KEY (uid, token_hash)
 );
 )sql",
-                                                      R"sql(
+                                                   R"sql(
 CREATE TABLE matches (
     player_id BIGINT PRIMARY KEY,
     room INTEGER NOT NULL,
@@ -292,7 +292,8 @@ public:
     }
 
     std::optional<BegunMatch> findMatch(int64_t playerId) override {
-        Result r = run("SELECT room, begun_ms FROM matches WHERE player_id = $1", Args() << playerId);
+        Result r =
+            run("SELECT room, begun_ms FROM matches WHERE player_id = $1", Args() << playerId);
         if (r.rows() == 0) return std::nullopt;
         return BegunMatch{static_cast<int>(r.integer(0, 0)), r.integer(0, 1)};
     }

@@ -192,7 +192,8 @@ public:
 
     void deletePlayer(int64_t playerId) override {
         for (const char* sql :
-             {"DELETE FROM signs WHERE player_id = ?", "DELETE FROM daily_counts WHERE player_id = ?",
+             {"DELETE FROM signs WHERE player_id = ?",
+              "DELETE FROM daily_counts WHERE player_id = ?",
               "DELETE FROM matches WHERE player_id = ?", "DELETE FROM players WHERE id = ?"}) {
             Stmt s = prepare(sql);
             s.bind(1, playerId);

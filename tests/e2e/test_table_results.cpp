@@ -147,15 +147,16 @@ TEST_F(TableAgainstServer, AMatchWonByTapsIsPaidOnce) {
     ASSERT_TRUE(pumpUntil([&] { return user_->entity.user.dou1 == start - 500; }))
         << "the server charged the stake at the ready screen";
     EXPECT_EQ(user_->GetDou("dou1", false), 0);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return d->find("game") && !d->find("PanelReady") && !d->find("redmove"); },
-        10'000ms));
+    ASSERT_TRUE(
+        pumpUntil([&] { return d->find("game") && !d->find("PanelReady") && !d->find("redmove"); },
+                  10'000ms));
     game = d->find("game")->getBehaviour<PanelGame>();
     std::vector<std::string> line;
     for (int turn = 0; !game->isDone; ++turn) {
         const size_t played = game->model().stepRecords().size();
         if (played == 2) {
-            std::string reply = XQ::WriteStep(XQ::Player::BLACK, MoveOf(game->model().stepRecords()[1]));
+            std::string reply =
+                XQ::WriteStep(XQ::Player::BLACK, MoveOf(game->model().stepRecords()[1]));
             ASSERT_TRUE(ROOM1_LINES.count(reply)) << reply;
             line = XQ::SplitSteps(ROOM1_LINES.at(reply));
         }
@@ -176,8 +177,9 @@ TEST_F(TableAgainstServer, AMatchWonByTapsIsPaidOnce) {
 
     // The same record again: no match is waiting for it.
     std::optional<bool> again;
-    user_->PostAction(d->engine().root()->addChild("again"), [&](bool ok) { again = ok; },
-                      "match_win", "0", "1", true, ClaimRecord(game->model()));
+    user_->PostAction(
+        d->engine().root()->addChild("again"), [&](bool ok) { again = ok; }, "match_win", "0", "1",
+        true, ClaimRecord(game->model()));
     ASSERT_TRUE(pumpUntil([&] { return again.has_value(); }));
     EXPECT_FALSE(*again);
     ASSERT_TRUE(refresh());
@@ -200,9 +202,9 @@ TEST_F(TableAgainstServer, AResignedMatchCostsTheStakeAndPaysWhatTheDialogShows)
     ASSERT_TRUE(pumpUntil([&] { return user_->entity.user.dou1 == start - 1000; }))
         << "the server charged the stake when the ready screen started";
     EXPECT_EQ(user_->GetDou("dou1", false), 0) << "and the client no longer holds it";
-    ASSERT_TRUE(pumpUntil(
-        [&] { return d->find("game") && !d->find("PanelReady") && !d->find("redmove"); },
-        10'000ms));
+    ASSERT_TRUE(
+        pumpUntil([&] { return d->find("game") && !d->find("PanelReady") && !d->find("redmove"); },
+                  10'000ms));
     game = d->find("game")->getBehaviour<PanelGame>();
     EXPECT_TRUE(d->find("game/content/players/black")->activeSelf());
     game->onDefeat("红方认输");  // the resignation dialog's "sure"

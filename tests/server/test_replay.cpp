@@ -1,9 +1,8 @@
 // The replay of claimed games: the same rules and the same computer as the table.
 
-#include "server/replay.h"
-
 #include <gtest/gtest.h>
 
+#include "server/replay.h"
 #include "tests/server/played_games.h"
 
 using namespace xqs;

@@ -29,10 +29,11 @@ protected:
     }
     json action(const std::string& uid, const std::string& type, int level,
                 const std::string& json = "", const std::string& video = "0") {
-        Answer a = accounts_->post(
-            "/chess/useraction",
-            {{"uid", uid}, {"type", type}, {"video", video}, {"level", std::to_string(level)},
-             {"json", json}});
+        Answer a = accounts_->post("/chess/useraction", {{"uid", uid},
+                                                         {"type", type},
+                                                         {"video", video},
+                                                         {"level", std::to_string(level)},
+                                                         {"json", json}});
         EXPECT_EQ(a.status, 200) << a.text;
         return a.body;
     }
@@ -126,11 +127,11 @@ TEST_F(Play, AMatchCostsItsStakeWhenItBegins) {
     };
     const Step steps[] = {
         {"match_begin", 3, "", "0", "ok", 500},
-        {"match_begin", 1, "", "0", "ok", 0},         // a new match ends the one before
+        {"match_begin", 1, "", "0", "ok", 0},  // a new match ends the one before
         {"match_lose", 3, recordJson(""), "0", "nomatch", 0},
-        {"match_lose", 1, "", "0", "norecord", 0},    // an old client's claim
+        {"match_lose", 1, "", "0", "norecord", 0},        // an old client's claim
         {"match_lose", 1, recordJson(""), "0", "ok", 0},  // resigned before the first move
-        {"video_lose", 1, "", "0", "ok", 500},        // the stake back
+        {"video_lose", 1, "", "0", "ok", 500},            // the stake back
         {"video_lose", 1, "", "0", "nopending", 500},
         {"match_begin", 2, "", "0", "nobeans", 500},
         {"match_win", 1, recordJson(ROOM1_WIN), "0", "nomatch", 500},

@@ -295,18 +295,14 @@ TEST_F(ServerRules, MatchRewardsNeedAnUnpaidResultOfThatRoom) {
     // Losses claimed with the record of a game resigned at once; the wins, whose pauses take
     // time, are in test_server_play.
     const Step steps[] = {
-        {"video_win", 1, "1", "nopending", 2000},
-        {"match_begin", 2, "0", "ok", 1000},
-        {"video_lose", 2, "0", "nopending", 1000},
-        {"match_lose", 2, "0", "ok", 1000},
+        {"video_win", 1, "1", "nopending", 2000},  {"match_begin", 2, "0", "ok", 1000},
+        {"video_lose", 2, "0", "nopending", 1000}, {"match_lose", 2, "0", "ok", 1000},
         {"video_win", 2, "1", "nopending", 1000},   // a loss is no win
         {"video_lose", 3, "1", "nopending", 1000},  // not the room that was lost
         {"video_lose", 2, "1", "ok", 2000},         // compensation: the stake
         {"video_lose", 2, "1", "nopending", 2000},  // paid already
-        {"match_begin", 4, "0", "nobeans", 2000},
-        {"match_begin", 3, "0", "ok", 500},
-        {"match_lose", 3, "0", "ok", 500},
-        {"video_lose", 3, "0", "ok", 2000},
+        {"match_begin", 4, "0", "nobeans", 2000},  {"match_begin", 3, "0", "ok", 500},
+        {"match_lose", 3, "0", "ok", 500},         {"video_lose", 3, "0", "ok", 2000},
     };
     for (const Step& s : steps) {
         json a = s.type == "match_lose" ? played("p", s.type, s.room, "")
