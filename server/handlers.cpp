@@ -82,19 +82,22 @@ void Handlers::settle(Pending pending, Settled settled) {
     if (pending.before) {
         std::function<void()> before = std::move(pending.before);
         pending.before = nullptr;
-        bool queued = replays_->post([this, before, pending, settled]() mutable {
+        std::string owner = pending.uid;
+        auto posted = replays_->post(owner, [this, before, pending, settled]() mutable {
             try {
                 before();
             } catch (...) {
-                if (cache_ && !pending.uid.empty()) cache_->forget(pending.uid);
                 settled(std::string(), std::current_exception());
                 return;
             }
             settle(std::move(pending), std::move(settled));
         });
-        if (!queued)
+        if (posted == ReplayQueue::Posted::FULL)
             settled(std::string(), std::make_exception_ptr(HttpError(
                                        503, "too many games are being checked; try again")));
+        if (posted == ReplayQueue::Posted::OWNER_WAITING)
+            settled(std::string(), std::make_exception_ptr(HttpError(
+                                       429, "a game of this player is being checked already")));
         return;
     }
     // The text is made in the writer and read by the callback, which runs after it.

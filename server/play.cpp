@@ -39,7 +39,15 @@ Pending Handlers::useraction(const Params& p) {
     std::optional<std::string> steps = played ? recordSteps(json) : std::nullopt;
     std::function<void()> replay;
     if (steps) {
-        replay = [game, steps = *steps, type, level] {
+        replay = [this, p, uid, game, steps = *steps, type, level] {
+            // Only a known player's own claim costs a replay; the job answers the others.
+            bool mine = false;
+            store_.transact(Store::Mode::READ, [&](Tx& tx) {
+                if (!tx.findPlayer(uid)) return;
+                authorize(tx, p, uid);
+                mine = true;
+            });
+            if (!mine) return;
             std::optional<XQ::Position> start =
                 type == "canju_win" ? levelStart(level) : std::optional(matchStart());
             if (!start) {

@@ -143,28 +143,31 @@ ReplayQueue::~ReplayQueue() {
     thread_.join();
 }
 
-bool ReplayQueue::post(std::function<void()> work) {
+ReplayQueue::Posted ReplayQueue::post(const std::string& owner, std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
-        if (waiting_.size() >= maxWaiting_) return false;
-        waiting_.push_back(std::move(work));
+        if (waiting_.size() >= maxWaiting_) return Posted::FULL;
+        if (!owners_.insert(owner).second) return Posted::OWNER_WAITING;
+        waiting_.emplace_back(owner, std::move(work));
     }
     ready_.notify_one();
-    return true;
+    return Posted::QUEUED;
 }
 
 void ReplayQueue::run() {
     for (;;) {
-        std::function<void()> work;
+        std::pair<std::string, std::function<void()>> next;
         {
             std::unique_lock lock(mutex_);
             ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             // What was taken in is still answered.
             if (waiting_.empty()) return;
-            work = std::move(waiting_.front());
+            next = std::move(waiting_.front());
             waiting_.pop_front();
         }
-        work();
+        next.second();
+        std::lock_guard lock(mutex_);
+        owners_.erase(next.first);
     }
 }
 

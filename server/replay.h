@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "rules/fen.h"
 
@@ -49,7 +50,8 @@ Replay replayGame(const XQ::Position& start, int level, std::string_view steps);
 
 // Runs replays one at a time on a thread of its own: the computer's search state is
 // process-wide, and a replay must not hold up the connections of an I/O thread. A full queue
-// refuses more work rather than grow.
+// refuses more work rather than grow, and one player has one replay in it at a time, so that
+// nobody's long records keep the others' waiting.
 class ReplayQueue {
 public:
     explicit ReplayQueue(size_t maxWaiting = 256);
@@ -57,15 +59,17 @@ public:
     ReplayQueue(const ReplayQueue&) = delete;
     ReplayQueue& operator=(const ReplayQueue&) = delete;
 
-    // false when the queue is full: the work is not run.
-    bool post(std::function<void()> work);
+    enum class Posted { QUEUED, FULL, OWNER_WAITING };
+    // Queues work for owner; FULL or OWNER_WAITING (owner's earlier work not done yet): not run.
+    Posted post(const std::string& owner, std::function<void()> work);
 
 private:
     void run();
     const size_t maxWaiting_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void()>> waiting_;
+    std::deque<std::pair<std::string, std::function<void()>>> waiting_;
+    std::unordered_set<std::string> owners_;  // of the work waiting or running
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "server/replay.h"
 #include "tests/server/played_games.h"
 
@@ -79,6 +82,39 @@ TEST(Replay, EveryShippedEndgameStartsWhereTheGameStartsIt) {
     EXPECT_FALSE(levelStart(101));
     // Level 2's win is no win of level 3.
     EXPECT_NE(replayGame(*levelStart(3), 5, xqtest::endgameWin(2)).end, Replay::End::WON);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayQueue, OnePlayerHasOneReplayWaitingAndTheQueueIsBounded) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> running;
+    {
+        ReplayQueue queue(2);
+        // The first one runs (and holds the thread); the second and third wait.
+        ASSERT_EQ(queue.post("a",
+                             [&] {
+                                 running.set_value();
+                                 released.wait();
+                             }),
+                  ReplayQueue::Posted::QUEUED);
+        running.get_future().wait();
+        EXPECT_EQ(queue.post("a", [] {}), ReplayQueue::Posted::OWNER_WAITING);
+        EXPECT_EQ(queue.post("b", [] {}), ReplayQueue::Posted::QUEUED);
+        EXPECT_EQ(queue.post("c", [] {}), ReplayQueue::Posted::QUEUED);
+        EXPECT_EQ(queue.post("d", [] {}), ReplayQueue::Posted::FULL);
+        release.set_value();
+    }  // the queue finishes what it took in before it goes
+    // Once a player's work is done, it may post again: b runs after a's owner was let go.
+    ReplayQueue again;
+    std::promise<void> bDone;
+    ASSERT_EQ(again.post("a", [] {}), ReplayQueue::Posted::QUEUED);
+    ASSERT_EQ(again.post("b", [&] { bDone.set_value(); }), ReplayQueue::Posted::QUEUED);
+    bDone.get_future().wait();
+    EXPECT_EQ(again.post("a", [] {}), ReplayQueue::Posted::QUEUED);
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ TEST_F(Play, ForgedMatchWinsAreRefusedAndGrantNothing) {
         EXPECT_EQ(a["user"]["dou1"], 1500) << c.json;
         EXPECT_EQ(a["user"]["win"], 0) << c.json;
     }
+    // Another's claim is refused before its game is looked at.
+    Answer stranger = post(*cli_, "/chess/useraction",
+                           {{"uid", "p"},
+                            {"type", "match_win"},
+                            {"video", "0"},
+                            {"level", "1"},
+                            {"json", recordJson(ROOM1_WIN)}});
+    EXPECT_EQ(stranger.status, 401) << stranger.text;
     // A reward without an accepted result pays nothing either.
     EXPECT_EQ(action("p", "video_win", 1, recordJson(ROOM1_WIN), "1")["result"], "nopending");
     // The honest record still counts for the match those refusals left open.
