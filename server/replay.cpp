@@ -164,10 +164,10 @@ void ReplayQueue::run() {
             if (waiting_.empty()) return;
             next = std::move(waiting_.front());
             waiting_.pop_front();
+            // The player may queue its next claim while this one runs.
+            owners_.erase(next.first);
         }
         next.second();
-        std::lock_guard lock(mutex_);
-        owners_.erase(next.first);
     }
 }
 

@@ -50,8 +50,8 @@ Replay replayGame(const XQ::Position& start, int level, std::string_view steps);
 
 // Runs replays one at a time on a thread of its own: the computer's search state is
 // process-wide, and a replay must not hold up the connections of an I/O thread. A full queue
-// refuses more work rather than grow, and one player has one replay in it at a time, so that
-// nobody's long records keep the others' waiting.
+// refuses more work rather than grow, and one player has one replay waiting in it at a time,
+// so that nobody's long records keep the others waiting.
 class ReplayQueue {
 public:
     explicit ReplayQueue(size_t maxWaiting = 256);
@@ -60,7 +60,8 @@ public:
     ReplayQueue& operator=(const ReplayQueue&) = delete;
 
     enum class Posted { QUEUED, FULL, OWNER_WAITING };
-    // Queues work for owner; FULL or OWNER_WAITING (owner's earlier work not done yet): not run.
+    // Queues work for owner; FULL, or OWNER_WAITING (owner's earlier work has not started yet):
+    // not run.
     Posted post(const std::string& owner, std::function<void()> work);
 
 private:
@@ -69,7 +70,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::pair<std::string, std::function<void()>>> waiting_;
-    std::unordered_set<std::string> owners_;  // of the work waiting or running
+    std::unordered_set<std::string> owners_;  // of the work waiting
     bool stopping_ = false;
     std::thread thread_;
 };

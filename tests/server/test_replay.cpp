@@ -92,29 +92,29 @@ TEST(ReplayQueue, OnePlayerHasOneReplayWaitingAndTheQueueIsBounded) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> running;
-    {
-        ReplayQueue queue(2);
-        // The first one runs (and holds the thread); the second and third wait.
-        ASSERT_EQ(queue.post("a",
-                             [&] {
-                                 running.set_value();
-                                 released.wait();
-                             }),
-                  ReplayQueue::Posted::QUEUED);
-        running.get_future().wait();
-        EXPECT_EQ(queue.post("a", [] {}), ReplayQueue::Posted::OWNER_WAITING);
-        EXPECT_EQ(queue.post("b", [] {}), ReplayQueue::Posted::QUEUED);
-        EXPECT_EQ(queue.post("c", [] {}), ReplayQueue::Posted::QUEUED);
-        EXPECT_EQ(queue.post("d", [] {}), ReplayQueue::Posted::FULL);
-        release.set_value();
-    }  // the queue finishes what it took in before it goes
-    // Once a player's work is done, it may post again: b runs after a's owner was let go.
-    ReplayQueue again;
+    ReplayQueue queue(2);
+    // The first one runs (and holds the thread); a's next one may wait, but only one.
+    ASSERT_EQ(queue.post("a",
+                         [&] {
+                             running.set_value();
+                             released.wait();
+                         }),
+              ReplayQueue::Posted::QUEUED);
+    running.get_future().wait();
+    EXPECT_EQ(queue.post("a", [] {}), ReplayQueue::Posted::QUEUED);
+    EXPECT_EQ(queue.post("a", [] {}), ReplayQueue::Posted::OWNER_WAITING);
+    EXPECT_EQ(queue.post("b", [] {}), ReplayQueue::Posted::QUEUED);
+    EXPECT_EQ(queue.post("c", [] {}), ReplayQueue::Posted::FULL);
+    // Once a's waiting one has started, a may queue again: b's starts after it.
     std::promise<void> bDone;
-    ASSERT_EQ(again.post("a", [] {}), ReplayQueue::Posted::QUEUED);
-    ASSERT_EQ(again.post("b", [&] { bDone.set_value(); }), ReplayQueue::Posted::QUEUED);
+    release.set_value();
+    for (;;) {
+        ReplayQueue::Posted p = queue.post("b", [&] { bDone.set_value(); });
+        if (p == ReplayQueue::Posted::QUEUED) break;
+        std::this_thread::yield();  // b's first one has not started yet
+    }
     bDone.get_future().wait();
-    EXPECT_EQ(again.post("a", [] {}), ReplayQueue::Posted::QUEUED);
-}
+    EXPECT_EQ(queue.post("a", [] {}), ReplayQueue::Posted::QUEUED);
+}  // the queue finishes what it took in before it goes
 
 }  // namespace
