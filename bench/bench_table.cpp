@@ -47,7 +47,7 @@ void BM_MoveFeedback(benchmark::State& state) {
         game->onShowCanMoveDot(cannon);
         game->clearCanDead();
         game->onShowCanDead();
-        benchmark::DoNotOptimize(game->AIwinMove);
+        benchmark::DoNotOptimize(game->AIwinMove());
     }
 }
 BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
@@ -63,14 +63,14 @@ void BM_LongestFrameDuringSearch(benchmark::State& state) {
         // The first reply comes from the opening list; the second is searched.
         d->tap("game/content/board/7 7");
         d->tap("game/content/board/4 7");
-        d->runUntil([&] { return game->model().stepRecords().size() == 2 && !game->isPlaying; },
+        d->runUntil([&] { return game->model().stepRecords().size() == 2 && !game->isPlaying(); },
                     30);
         d->tap("game/content/board/7 9");
         d->tap("game/content/board/6 7");
         state.ResumeTiming();
         Engine& e = d->engine();
         auto begin = std::chrono::steady_clock::now();
-        while (game->model().stepRecords().size() < 4 && !game->isDone) {
+        while (game->model().stepRecords().size() < 4 && !game->isDone()) {
             auto t0 = std::chrono::steady_clock::now();
             e.step();
             longest = std::max(longest, std::chrono::duration<double, std::milli>(

@@ -75,7 +75,7 @@ TEST_F(TableAgainstServer, AnEndgameWonByTapsRaisesTheUnlockedLevel) {
     ASSERT_TRUE(registerPlayer());
     ASSERT_EQ(user_->entity.user.canju, 1);
     // Red plays the move of the endgame search, as deep as black's, each turn until the end.
-    for (int turn = 0; turn < 20 && !game->isDone; ++turn) {
+    for (int turn = 0; turn < 20 && !game->isDone(); ++turn) {
         ReplyRequest q = MakeReplyRequest(game->model(), 5, [](std::chrono::milliseconds) {});
         std::swap(q.ai, q.man);
         XQ::MoveList moves = SearchReply(q).moves;
@@ -84,10 +84,10 @@ TEST_F(TableAgainstServer, AnEndgameWonByTapsRaisesTheUnlockedLevel) {
         const size_t before = game->model().stepRecords().size();
         move(m->state_old.x, m->state_old.y, m->state_new.x, m->state_new.y);
         ASSERT_GT(game->model().stepRecords().size(), before) << m->ToString();
-        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone(); }));
     }
-    ASSERT_TRUE(game->isDone) << game->model().stepRecords().size() << " half-moves, "
-                              << game->isPlaying << " " << game->resultText();
+    ASSERT_TRUE(game->isDone()) << game->model().stepRecords().size() << " half-moves, "
+                                << game->isPlaying() << " " << game->resultText();
     EXPECT_EQ(game->resultText(), "红方胜");
     ASSERT_TRUE(pumpUntil([&] { return user_->entity.user.canju == 2; }));
     ASSERT_TRUE(d->runUntil([&] { return d->find("game/content/players/bg")->activeSelf(); }, 3));
@@ -152,7 +152,7 @@ TEST_F(TableAgainstServer, AMatchWonByTapsIsPaidOnce) {
                   10'000ms));
     game = d->find("game")->getBehaviour<PanelGame>();
     std::vector<std::string> line;
-    for (int turn = 0; !game->isDone; ++turn) {
+    for (int turn = 0; !game->isDone(); ++turn) {
         const size_t played = game->model().stepRecords().size();
         if (played == 2) {
             std::string reply =
@@ -165,7 +165,7 @@ TEST_F(TableAgainstServer, AMatchWonByTapsIsPaidOnce) {
         XQ::BoardCoordMove m;
         ASSERT_FALSE(XQ::ParseStep(step, colour, m));
         move(m.state_old.x, m.state_old.y, m.state_new.x, m.state_new.y);
-        ASSERT_TRUE(pumpUntil([&] { return playerToMove() || game->isDone; }, 10'000ms));
+        ASSERT_TRUE(pumpUntil([&] { return playerToMove() || game->isDone(); }, 10'000ms));
     }
     EXPECT_EQ(game->resultText(), "红方胜");
     ASSERT_TRUE(pumpUntil([&] { return d->find("PanelDone") != nullptr; }));
