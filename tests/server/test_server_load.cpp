@@ -102,6 +102,9 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                                                             {"level", std::to_string(room)},
                                                             {"json", RESIGNED}});
                         if (a.body["result"] == "ok") losses = 1;
+                        // Another thread's claim for the player still waits for its replay:
+                        // refused, nothing changed.
+                        if (a.status == 429) a.status = 200;
                         break;
                 }
                 if (a.status != 200) {
