@@ -44,7 +44,7 @@ Pending Handlers::useraction(const Params& p) {
             bool mine = false;
             store_.transact(Store::Mode::READ, [&](Tx& tx) {
                 if (!tx.findPlayer(uid)) return;
-                authorize(tx, p, uid);
+                authorize(tx, p, uid, nullptr, clock_.now());
                 mine = true;
             });
             if (!mine) return;
@@ -101,7 +101,7 @@ Pending Handlers::useraction(const Params& p) {
             player.pendingRoom = 0;
         } else {  // video_free
             int64_t today = clock_.dayOf(now);
-            if (tx.dailyCount(player.id, today, "free") >= caps_.freeBeans ||
+            if (tx.dailyCount(player.id, today, "free") >= settings_.caps.freeBeans ||
                 !takeVideo(tx, player, now))
                 return {"limit"};
             tx.bumpDailyCount(player.id, today, "free");
