@@ -115,7 +115,7 @@ CREATE INDEX sessions_created ON sessions (created_at);
 )sql",
                                                    // The match each player has begun.
                                                    R"sql(
-CREATE TABLE matches (
+CREATE TABLE IF NOT EXISTS matches (
     player_id BIGINT PRIMARY KEY,
     room INTEGER NOT NULL,
     begun_ms BIGINT NOT NULL
