@@ -34,6 +34,11 @@ const AT = {
   mate: [326, 512],
 };
 
+// The waits between touches, for the scene's own animations, stretched on a slow machine: the
+// screens give no sign to wait for (XQ_WEB_SLACK, 2 by default, multiplies them).
+const SLACK = Number(process.env.XQ_WEB_SLACK || 2);
+const pause = (ms) => sleep(ms * SLACK);
+
 function query(db, sql) {
   return execFileSync('sqlite3', [db, sql], { encoding: 'utf8' }).trim();
 }
@@ -52,39 +57,39 @@ async function main() {
     step(`page ${server.url}`);
     await page.goto(server.url, { waitUntil: 'load' });
     await waitFor(page, 'the first frame', () => page.firstFrame, 20000);
-    await sleep(1500);  // the consent dialog comes after half a second, then slides in
+    await pause(1500);  // the consent dialog comes after half a second, then slides in
     await page.screenshot({ path: path.join(outDir, 'consent.png') });
     await touch(page, AT.consentAgree);
     await waitFor(page, 'one registered player',
       () => query(db, 'SELECT count(*) FROM players') === '1', 15000);
     await waitFor(page, 'home ("open_app" reported)',
       () => query(db, "SELECT count(*) FROM events WHERE name = 'open_app'") === '1', 15000);
-    await sleep(1500);
+    await pause(1500);
     await touch(page, AT.signInClose);
-    await sleep(1000);
+    await pause(1000);
     await page.screenshot({ path: path.join(outDir, 'home.png') });
     step('home');
 
     await touch(page, AT.endgames);
-    await sleep(1500);
+    await pause(1500);
     await touch(page, AT.continueLevels);
-    await sleep(2500);
+    await pause(2500);
     await touch(page, AT.levelOne);
-    await sleep(2500);
+    await pause(2500);
     await touch(page, AT.toolsVideo);
-    await sleep(6000);
+    await pause(6000);
     await touch(page, AT.videoClose);
-    await sleep(1500);
+    await pause(1500);
     await touch(page, AT.toolsClaimed);
-    await sleep(3500);
+    await pause(3500);
     await page.screenshot({ path: path.join(outDir, 'level1.png') });
     step('level 1');
     await touch(page, AT.chariot);
-    await sleep(800);
+    await pause(800);
     await touch(page, AT.mate);
     await waitFor(page, 'the level recorded by the server',
       () => query(db, 'SELECT canju FROM players') === '2', 20000);
-    await sleep(2500);
+    await pause(2500);
     await page.screenshot({ path: path.join(outDir, 'won.png') });
     step('level 1 won, the server unlocked level 2');
 
@@ -94,7 +99,7 @@ async function main() {
       () => query(db, "SELECT count(*) FROM events WHERE name = 'open_app'") === '2', 20000);
     const players = query(db, 'SELECT count(*) FROM players');
     if (players !== '1') throw new Error(`after the reload the server holds ${players} players`);
-    await sleep(1500);
+    await pause(1500);
     await page.screenshot({ path: path.join(outDir, 'reloaded.png') });
     step('reloaded: consent and account kept');
     if (page.errors.length) throw new Error('page errors: ' + page.errors.join('; '));
