@@ -61,7 +61,7 @@ Pending Handlers::useraction(const Params& p) {
         };
     }
 
-    auto op = [this, type, video, level, room, played, game, recorded = steps.has_value()](
+    auto op = [this, type, video, level, room, played, daily, game, recorded = steps.has_value()](
                   Tx& tx, Player& player, int64_t now) -> Outcome {
         if (played && !recorded)
             return {"norecord", -1, "the claim carries no record of the game (json {\"steps\"})"};
