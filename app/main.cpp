@@ -64,6 +64,7 @@ void startHost(Engine& engine, const AppOptions& options) {
     Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
     AppContext& ctx = AppContext::of(engine);
     ctx.settings = Settings::load({});
+    engine.remoteImages().setLimits(RemoteImages::Limits::from(ctx.settings));
     ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
 }
 

@@ -160,6 +160,42 @@ const std::vector<Node*>& Engine::drawOrder() const {
     return order_;
 }
 
+size_t Engine::coverIndex() const {
+    if (cover_.tree == treeChanges_ && cover_.changes == changes_ && cover_.full == fullRedraws_)
+        return cover_.index;
+    const auto& order = drawOrder();
+    cover_.tree = treeChanges_, cover_.changes = changes_, cover_.full = fullRedraws_;
+    cover_.index = 0;
+    cover_.under.clear();
+    for (size_t i = order.size(); i-- > 0;)
+        if (order[i]->sprite() && renderer_->coversScreen(const_cast<Engine&>(*this), *order[i])) {
+            cover_.index = i;
+            break;
+        }
+    cover_.under.insert(order.begin(), order.begin() + static_cast<ptrdiff_t>(cover_.index));
+    return cover_.index;
+}
+
+bool Engine::covered(const Node* n) const {
+    if (coverIndex() == 0 || !cover_.under.count(n)) return false;
+    for (size_t i = 0; i < n->childCount(); ++i) {
+        const Node* c = n->child(i);
+        if (c->activeSelf() && !c->destroyed() && !covered(c)) return false;
+    }
+    return true;
+}
+
+bool Engine::showsChange() const {
+    if (drawn_.full != fullRedraws_ || drawn_.whole != wholeFrames_ || drawn_.tree != treeChanges_)
+        return true;
+    const size_t cover = coverIndex();
+    if (cover == 0) return true;
+    const auto& order = drawOrder();
+    for (size_t i = cover; i < order.size(); ++i)
+        if (order[i]->changedSince(drawn_.changes)) return true;
+    return false;
+}
+
 namespace {
 void collectBehaviours(Node* n, std::vector<std::pair<NodeRef, Behaviour*>>& out) {
     for (size_t i = 0; i < n->behaviourCount(); ++i) out.emplace_back(n, n->behaviour(i));
@@ -259,14 +295,18 @@ void Engine::step(double dt) {
 
     if (redraw_) {
         redraw_ = false;
-        renderer_->render(*this);
+        if (showsChange()) {
+            renderer_->render(*this);
+            drawn_ = {changes_, fullRedraws_, wholeFrames_, treeChanges_};
+        }
     }
     graveyard_.clear();
 }
 
 double Engine::idleWait() const {
     if (!pendingScene_.empty() || startsDirty_ || redraw_ || !endOfFrame_.empty() ||
-        tweens_.size() > 0 || mainQueue_.size() > 0 || input_.queued())
+        mainQueue_.size() > 0 || input_.queued() ||
+        tweens_.needsFrames([this](const Node* n) { return covered(n); }))
         return frameStep_;
     for (auto& [ref, b] : activeBehaviours())
         if (ref.alive() && b->animating()) return frameStep_;

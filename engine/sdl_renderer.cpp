@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -206,12 +207,17 @@ struct SdlRenderer::Impl {
         return measured;
     }
 
-    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
-    // showing the left fill part of it.
-    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
-                     const Screen& screen, Colour tint, float fill = 1) {
-        fill = std::clamp(fill, 0.0f, 1.0f);
-        if (fill <= 0) return;
+    // Where w x h world pixels of n land, their pivot (0, 0: bottom left) on the node's
+    // position, showing the left fill part: the screen rectangle, the pivot inside it, the
+    // whole width and height in screen pixels and the turn.
+    struct Placement {
+        SDL_FRect dst;
+        SDL_FPoint pivot;
+        float dw, dh, degrees;
+        bool mirrored, upright;
+    };
+    static Placement place(const Node* n, float w, float h, Vec2 anchor, const Screen& screen,
+                           float fill) {
         Affine m = n->worldTransform();
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -220,12 +226,29 @@ struct SdlRenderer::Impl {
         float dw = w * sx * k, dh = h * sy * k;
         Vec2 c = screen.toPixels({m.tx, m.ty});
         float top = 1 - anchor.y;  // screen rows run down
-        SDL_FRect dst{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh};
-        SDL_FPoint pivot{dw * anchor.x, dh * top};
+        return {{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh},
+                {dw * anchor.x, dh * top},
+                dw,
+                dh,
+                degrees,
+                mirrored,
+                std::abs(degrees) < 0.01f && !mirrored};
+    }
+
+    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
+    // showing the left fill part of it.
+    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
+                     const Screen& screen, Colour tint, float fill = 1) {
+        fill = std::clamp(fill, 0.0f, 1.0f);
+        if (fill <= 0) return;
+        const Placement at = place(n, w, h, anchor, screen, fill);
+        const SDL_FRect dst = at.dst;
+        const SDL_FPoint pivot = at.pivot;
+        const float dw = at.dw, dh = at.dh, degrees = at.degrees;
+        const bool mirrored = at.mirrored, upright = at.upright;
         SDL_Rect part{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
         const SDL_Rect* src = fill < 1 ? &part : nullptr;
         SDL_Texture* tex = t.tex.get();
-        bool upright = std::abs(degrees) < 0.01f && !mirrored;
         if (measuring) {
             if (upright) {
                 cover(dst);
@@ -620,24 +643,36 @@ struct SdlRenderer::Impl {
         return sprites.remote(url, *remote, w, h);
     }
 
+    // The world pixels n shows of the book's sprite e: its own size, or the node's when
+    // sliced or stretched.
+    static std::pair<float, float> spriteSize(const Node* n, const Sprite& sp,
+                                              const SpriteEntry& e) {
+        if (sp.mode == SpriteMode::Sliced && e.slice)
+            return {n->size().x > 0 ? n->size().x : e.w, n->size().y > 0 ? n->size().y : e.h};
+        // A sliced request on a sprite without insets stretches it whole.
+        bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
+        return {stretch ? n->size().x : e.w, stretch ? n->size().y : e.h};
+    }
+
+    // The texture of the book's sprite e (named name) at w x h world pixels of n.
+    const Texture* spriteTexture(const Node* n, const Sprite& sp, const std::string& name,
+                                 const SpriteEntry& e, float w, float h, const Screen& screen) {
+        if (sp.mode == SpriteMode::Sliced && e.slice)
+            return sprites.sliced(name, e, std::max(1, static_cast<int>(std::lround(w))),
+                                  std::max(1, static_cast<int>(std::lround(h))));
+        auto [pw, ph] = drawnPixels(n, w, h, screen);
+        return sprites.sprite(name, pw, ph);
+    }
+
     // The book's sprite name drawn as sp says; the placeholder when it cannot be.
     void drawSprite(Node* n, const Sprite& sp, const std::string& name, const Screen& screen,
                     Colour tint) {
         const SpriteEntry* e = sprites.book().find(name);
         const Texture* t = nullptr;
         float w = 0, h = 0;
-        if (e && sp.mode == SpriteMode::Sliced && e->slice) {
-            w = n->size().x > 0 ? n->size().x : e->w;
-            h = n->size().y > 0 ? n->size().y : e->h;
-            t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
-                               std::max(1, static_cast<int>(std::lround(h))));
-        } else if (e) {
-            // A sliced request on a sprite without insets stretches it whole.
-            bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
-            w = stretch ? n->size().x : e->w;
-            h = stretch ? n->size().y : e->h;
-            auto [pw, ph] = drawnPixels(n, w, h, screen);
-            t = sprites.sprite(name, pw, ph);
+        if (e) {
+            std::tie(w, h) = spriteSize(n, sp, *e);
+            t = spriteTexture(n, sp, name, *e, w, h, screen);
         } else {
             sprites.warnOnce(name, "renderer: sprite \"" + name +
                                        "\" is not in the sprite book (node " + n->path() + ")");
@@ -646,6 +681,33 @@ struct SdlRenderer::Impl {
             drawTexture(*t, n, w, h, sp.pivot, screen, tint, sp.fill);
         else
             placeholder(n, screen);
+    }
+
+    // Whether n's sprite, drawn as it stands, writes every pixel of the screen opaquely.
+    bool coversScreen(const Node& n, const Screen& screen) {
+        const Sprite* sp = n.sprite();
+        if (!sp || sp->name.empty() || RemoteImages::isAddress(sp->name) || sp->fill < 1 ||
+            n.colour().a < 1)
+            return false;
+        const SpriteEntry* e = sprites.book().find(sp->name);
+        if (!e) return false;
+        SDL_Rect clip;
+        bool clipped = false;
+        if (!clipFor(const_cast<Node*>(&n), screen, clip, clipped) || clipped) return false;
+        auto [w, h] = spriteSize(&n, *sp, *e);
+        const Placement at = place(&n, w, h, sp->pivot, screen, 1);
+        const float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+        if (!at.upright || at.dst.x > 0 || at.dst.y > 0 || at.dst.x + at.dw < sw ||
+            at.dst.y + at.dh < sh)
+            return false;
+        // The software blits land on whole pixels.
+        const SDL_Rect r{
+            static_cast<int>(std::lround(at.dst.x)), static_cast<int>(std::lround(at.dst.y)),
+            static_cast<int>(std::lround(at.dw)), static_cast<int>(std::lround(at.dh))};
+        if (soft && (r.x > 0 || r.y > 0 || r.x + r.w < screen.width || r.y + r.h < screen.height))
+            return false;
+        const Texture* t = spriteTexture(&n, *sp, sp->name, *e, w, h, screen);
+        return t && (t->solid ? *t->solid >> 24 == 0xff : t->opaque);
     }
 
     void drawNode(Node* n, const Screen& screen) {
@@ -752,7 +814,7 @@ struct SdlRenderer::Impl {
             !std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin()))
             return 0;
         for (size_t i = 0; i < layer.nodes.size(); ++i)
-            if (changedSince(order[i], layer.stamp)) return 0;
+            if (order[i]->changedSince(layer.stamp)) return 0;
         return layer.nodes.size();
     }
     // Frames of changed boxes drawn in a row without a cached layer under them.
@@ -813,7 +875,7 @@ struct SdlRenderer::Impl {
         std::unordered_map<const Node*, bool> redrawn;
         for (Node* n : order) {
             auto old = boxes.find(n);
-            if (old != boxes.end() && !changedSince(n, since)) {
+            if (old != boxes.end() && !n->changedSince(since)) {
                 now[n] = old->second;
                 kept.push_back(n);
                 continue;
@@ -846,7 +908,7 @@ struct SdlRenderer::Impl {
     bool dirtyRectsInPlace(const std::vector<Node*>& order, const Screen& screen, uint64_t since,
                            std::vector<SDL_Rect>& out) {
         for (Node* n : order) {
-            if (!changedSince(n, since)) continue;
+            if (!n->changedSince(since)) continue;
             SDL_Rect& box = boxes[n];
             addDirty(out, box);
             box = boxOf(n, screen);
@@ -868,13 +930,6 @@ struct SdlRenderer::Impl {
         return drawnShare <= kWholeShare;
     }
 
-    // A node draws differently when it or an ancestor changed.
-    static bool changedSince(const Node* n, uint64_t c) {
-        for (; n; n = n->parent())
-            if (n->changeStamp() > c) return true;
-        return false;
-    }
-
     void drawFrame(Engine& engine) {
         const Screen& screen = engine.screen();
         if (!window && (surface->w != screen.width || surface->h != screen.height))
@@ -882,8 +937,10 @@ struct SdlRenderer::Impl {
         SDL_RenderSetClipRect(ren.get(), nullptr);
         std::vector<Node*>& order = drawn;
         order.clear();
-        for (Node* n : engine.drawOrder())
-            if (n->sprite() || n->text()) order.push_back(n);
+        // What lies under the cover is not drawn: the cover paints over all of it.
+        const std::vector<Node*>& all = engine.drawOrder();
+        for (size_t i = engine.coverIndex(); i < all.size(); ++i)
+            if (all[i]->sprite() || all[i]->text()) order.push_back(all[i]);
         const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
                        whole = engine.wholeFrameCount();
         const uint64_t since = std::exchange(lastDrawn, now);
@@ -918,7 +975,7 @@ struct SdlRenderer::Impl {
         if (!sameOrder) lastOrder = order;
         const size_t under = partial ? layerHolds(order, target, full) : 0;
         if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
-            !changedSince(order[0], since))
+            !order[0]->changedSince(since))
             partial = false;
         if (partial) {
             shownAll = false, shown = dirty;
@@ -949,7 +1006,7 @@ struct SdlRenderer::Impl {
     void drawWhole(const std::vector<Node*>& order, const Screen& screen, SDL_Surface* target,
                    uint64_t since, uint64_t now, uint64_t full) {
         size_t still = 0;  // the bottom nodes unchanged since the last frame
-        while (still < order.size() && !changedSince(order[still], since)) ++still;
+        while (still < order.size() && !order[still]->changedSince(since)) ++still;
         const size_t held = layerHolds(order, target, full);
         if (held > 0 && held >= still) {
             SDL_RenderFlush(ren.get());
@@ -1131,6 +1188,10 @@ double SdlRenderer::lastDrawnShare() const {
 
 size_t SdlRenderer::spriteBytes() const {
     return impl_->sprites.bytes();
+}
+
+bool SdlRenderer::coversScreen(Engine& engine, const Node& n) {
+    return impl_->coversScreen(n, engine.screen());
 }
 
 size_t SdlRenderer::placeholderCount() const {
