@@ -78,7 +78,11 @@ int checkAssets(const EngineConfig& config, const AppOptions& options) {
     for (auto& s : missing.sprites) std::cout << "missing sprite: " << s << "\n";
     for (auto& s : missing.sounds) std::cout << "missing sound: " << s << "\n";
     for (auto& s : missing.templates) std::cout << "missing template: " << s << "\n";
-    if (!missing.empty()) return 1;
+    std::vector<TapAreaFault> taps =
+        tapAreaFaults(config.assetsDir / "templates", config.assetsDir / "sprites");
+    for (auto& t : taps)
+        std::cout << "tap area: " << t.templateName << ": " << t.path << ": " << t.why << "\n";
+    if (!missing.empty() || !taps.empty()) return 1;
     std::cout << "assets: " << used.sprites.size() << " sprites, " << used.sounds.size()
               << " sounds, " << used.templates.size() << " templates used, all present\n";
     return 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace xq {
 
@@ -27,5 +28,15 @@ AssetNames namesInTemplate(const std::filesystem::path& file);
 
 // The names of used that assetsDir does not provide.
 AssetNames missingAssets(const std::filesystem::path& assetsDir, const AssetNames& used);
+
+// A node a player can press (it names a "tap" handler) whose tap area ("size", in px) is empty
+// or smaller than the sprite drawn for it, so a finger on what it sees may press nothing.
+struct TapAreaFault {
+    std::string templateName, path, why;
+};
+// Every such node in the templates of templatesDir, sprites measured in the book of spritesDir.
+// Screen-wide tap items are exempt: their area is the screen.
+std::vector<TapAreaFault> tapAreaFaults(const std::filesystem::path& templatesDir,
+                                        const std::filesystem::path& spritesDir);
 
 }  // namespace xq

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/log.h"
@@ -14,7 +16,24 @@ namespace xq {
 
 namespace fs = std::filesystem;
 
-Driver::Driver(DriverOptions o) {
+namespace {
+
+std::uint32_t seedOf(const DriverOptions& o) {
+    if (o.tapSeed) return *o.tapSeed;
+    if (const char* env = std::getenv("XIANGQI_TAP_SEED"); env && *env)
+        return static_cast<std::uint32_t>(std::strtoul(env, nullptr, 10));
+    return std::random_device{}();
+}
+
+std::string at(Vec2 p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f)", p.x, p.y);
+    return buf;
+}
+
+}  // namespace
+
+Driver::Driver(DriverOptions o) : tapSeed_(seedOf(o)), taps_(tapSeed_) {
     if (o.temporaryUserData) {
         static std::atomic<int> serial{0};
         tempDir_ = fs::temp_directory_path() /
@@ -115,15 +134,48 @@ bool Driver::wheel(std::string_view path, float notches) {
     return true;
 }
 
+std::optional<Vec2> Driver::pointInside(const Node* n) {
+    Rect r = Engine::reachableRect(n);
+    if (r.empty()) return std::nullopt;
+    // Between a tenth and nine tenths of the way from the centre to an edge, on either side:
+    // off the centre, and clear of the rim where a rounding error would leave the area.
+    std::uniform_real_distribution<float> off(0.1f, 0.9f);
+    std::bernoulli_distribution flip;
+    auto along = [&](float half) { return (flip(taps_) ? 1 : -1) * off(taps_) * half; };
+    Vec2 c = r.centre();
+    return Vec2{c.x + along(r.w / 2), c.y + along(r.h / 2)};
+}
+
 bool Driver::tap(std::string_view path) {
     Node* n = activeNode(path, "tap");
     if (!n) return false;
     std::string want = n->path();
-    Vec3 p = n->worldPosition();
-    tapAt({p.x, p.y});
+    const std::string seed = " (tap seed " + std::to_string(tapSeed_) + ")";
+    if (!Engine::takesHits(n)) {
+        // Nothing here takes a press: the tap goes to the screen-wide item, wherever it lands.
+        Vec3 p = n->worldPosition();
+        tapAt({p.x, p.y});
+        if (engine_->input().lastTapPath() == want) return true;
+        logWarning("driver: tap on \"" + want + "\" was taken by \"" +
+                   engine_->input().lastTapPath() + "\"" + seed);
+        return false;
+    }
+    std::optional<Vec2> p = pointInside(n);
+    if (!p) {
+        logWarning("driver: refused a tap on \"" + want +
+                   "\": its tap area is empty or outside its viewport" + seed);
+        return false;
+    }
+    Node* top = engine_->hitAt(*p);
+    if (top != n) {
+        logWarning("driver: refused a tap on \"" + want + "\" at " + at(*p) + ": \"" +
+                   (top ? top->path() : std::string("nothing")) + "\" takes a press there" + seed);
+        return false;
+    }
+    tapAt(*p);
     const std::string& got = engine_->input().lastTapPath();
     if (got == want) return true;
-    logWarning("driver: tap on \"" + want + "\" was taken by \"" + got + "\"");
+    logWarning("driver: tap on \"" + want + "\" was taken by \"" + got + "\"" + seed);
     return false;
 }
 

@@ -3,12 +3,16 @@
 // land in the next frame as they would in a fast game.
 //
 //   Driver d({.config = cfg, .setup = [](Engine& e) { e.scenes().add("home", "home", "PanelHome");
-//   }}); d.loadScene("home"); d.tap("home/Content/sign");          // hit-tested like a finger at
-//   the node's centre d.runUntil([&] { return d.find("PanelSign") != nullptr; }, 2.0); d.back();
+//   }}); d.loadScene("home");
+//   d.tap("home/Content/sign");  // hit-tested like a finger, somewhere inside the node's area
+//   d.runUntil([&] { return d.find("PanelSign") != nullptr; }, 2.0); d.back();
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -24,6 +28,9 @@ struct DriverOptions {
     std::string scene;
     // Use a fresh temporary user data folder, removed with the driver (the default for tests).
     bool temporaryUserData = true;
+    // Seed of the points tap() picks; unset: XIANGQI_TAP_SEED, else a fresh one. Every refused
+    // tap names it, so a run can be repeated point for point.
+    std::optional<std::uint32_t> tapSeed;
 };
 
 class Driver {
@@ -34,10 +41,17 @@ public:
     Engine& engine() { return *engine_; }
     Node* find(std::string_view path) const { return engine_->find(path); }
 
-    // Taps the centre of the node at path and runs one frame. True when that node (or the
-    // screen-wide tap item, for a node without handler) took the tap; false with a log line
-    // when the node is missing, inactive, or something above it took the tap.
+    // Taps the node at path as a finger would, at a seeded point of its area that is not its
+    // exact centre, and runs one frame. True when that node (or the screen-wide tap item, for a
+    // node that takes no hits) took the tap. Refused (false, with a log line naming the seed)
+    // when the node is missing or inactive, when its area is empty or out of its viewport, or
+    // when another node would take a press at that point: that node is named and nothing is
+    // tapped.
     bool tap(std::string_view path);
+    // A point of the node's reachable area away from its centre, drawn from the seeded points:
+    // nullopt when the area is empty.
+    std::optional<Vec2> pointInside(const Node* n);
+    std::uint32_t tapSeed() const { return tapSeed_; }
     // Taps a world point and runs one frame; returns the node that took it.
     NodeRef tapAt(Vec2 world);
     // A finger on the node at path moved by (dx, dy) world units: pressed one frame, moved
@@ -68,6 +82,8 @@ private:
     Node* activeNode(std::string_view path, const char* what) const;
     std::unique_ptr<Engine> engine_;
     std::filesystem::path tempDir_;
+    std::uint32_t tapSeed_ = 0;
+    std::mt19937 taps_;
 };
 
 }  // namespace xq

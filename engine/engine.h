@@ -178,6 +178,10 @@ public:
 
     // The node a press at a world point hits (engine/input.h has the rules), or null.
     Node* hitAt(Vec2 world) const;
+    // A press can hit n at all: it has a tap or drag handler, blocks input or scrolls.
+    static bool takesHits(const Node* n);
+    // The part of n's tap area a press can reach: inside every clipping viewport above it.
+    static Rect reachableRect(const Node* n);
     // Delivers a tap at a world point at once, as a press and release there would. Returns the
     // node that took it.
     NodeRef dispatchTap(Vec2 world);

@@ -36,12 +36,23 @@ float distance(Vec2 a, Vec2 b) {
 
 }  // namespace
 
+bool Engine::takesHits(const Node* n) {
+    return n->tapHandler() || n->dragHandler() || n->blocksInput() ||
+           scrollAreaOf(const_cast<Node*>(n));
+}
+
+Rect Engine::reachableRect(const Node* n) {
+    Rect r = n->hitRect();
+    for (const Node* up = n->parent(); up; up = up->parent())
+        if (up->clipsChildren()) r = r.intersect(up->hitRect());
+    return r;
+}
+
 Node* Engine::hitAt(Vec2 p) const {
     const std::vector<Node*>& order = drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Node* n = *it;
-        if (!n->tapHandler() && !n->dragHandler() && !n->blocksInput() && !scrollAreaOf(n))
-            continue;
+        if (!takesHits(n)) continue;
         if (!n->interactableInHierarchy()) continue;
         if (n->screenWide()) {
             if (n->blocksInput()) return n;  // a screen lock takes everything

@@ -37,10 +37,21 @@ inline Colour lerp(const Colour& p, const Colour& q, float t) {
             p.a + (q.a - p.a) * t};
 }
 
-// Axis-aligned rectangle; y grows upwards in world space.
+// Axis-aligned rectangle; y grows upwards in world space. An empty rectangle (no width or no
+// height) holds no point, not even its own corner: a tap area of no size takes no tap.
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool empty() const { return !(w > 0 && h > 0); }
+    bool contains(Vec2 p) const {
+        return !empty() && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
+    Vec2 centre() const { return {x + w / 2, y + h / 2}; }
+    // The part of both (empty when they do not overlap).
+    Rect intersect(const Rect& o) const {
+        float l = std::fmax(x, o.x), b = std::fmax(y, o.y);
+        float r = std::fmin(x + w, o.x + o.w), t = std::fmin(y + h, o.y + o.h);
+        return {l, b, std::fmax(0.0f, r - l), std::fmax(0.0f, t - b)};
+    }
 };
 
 // 2D affine transform of a node into world space (z is carried separately).

@@ -44,6 +44,49 @@ double setting(const Settings& settings, const std::string& key, double def, dou
     return *v;
 }
 
+// A phone's native ad is drawn into a container the screen's layout holds: here the node
+// tagged "nativeAd" of the scene. A screen without one shows no native ad, and the open ad
+// appears again on the next screen that has one. Placed once per frame the loop steps, so it
+// follows scene loads and the slot's own moves.
+class NativeAdPlacer : public Behaviour {
+public:
+    explicit NativeAdPlacer(std::function<Node*()> ad) : ad_(std::move(ad)) {}
+    void update(double) override {
+        Node* ad = ad_();
+        if (!ad) return;
+        Engine* e = engine();
+        // Looked for once per scene and per opened ad, not on every frame.
+        if (e->sceneRoot() != scene_.get() || ad != seen_.get()) {
+            scene_ = e->sceneRoot();
+            seen_ = ad;
+            slot_ = e->findByTag(kNativeSlotTag);
+        }
+        Node* slot = slot_.get();
+        const bool shown = slot && slot->activeInHierarchy() && !slot->hitRect().empty();
+        ad->setActive(shown);
+        if (!shown) return;
+        // Drawn as part of the screen's layout: what the screen draws above its slot (a drawer,
+        // a dialog) stays above the ad and takes the taps there.
+        Vec3 p = slot->worldPosition();
+        ad->setPosition({p.x, p.y, p.z});
+        Vec2 size = slot->size();
+        ad->setSize(size);
+        int order = slot->sortOrder();
+        for (Node* n : {ad, ad->find("label"), ad->find("close")}) {
+            if (!n) continue;
+            n->setLayer(slot->layer());
+            n->setSortOrder(order++);
+        }
+        if (Node* close = ad->find("close"))
+            close->setPosition(
+                {size.x / 2 / kPixelsPerUnit - 0.45f, size.y / 2 / kPixelsPerUnit - 0.45f, 0});
+    }
+
+private:
+    std::function<Node*()> ad_;
+    NodeRef scene_, seen_, slot_;
+};
+
 std::string seconds(double remaining) {
     return std::to_string(static_cast<int>(std::ceil(std::max(0.0, remaining) - 1e-9))) + " 秒";
 }
@@ -96,6 +139,7 @@ DesktopHost::DesktopHost(Engine& engine, DesktopHostConfig config)
     Node* n = engine_.root()->addChild("DesktopHost");
     n->setPersistent(true);
     node_ = n;
+    n->addBehaviour<NativeAdPlacer>([this] { return native_.get(); });
 }
 
 DesktopHost::~DesktopHost() {

@@ -58,6 +58,9 @@ struct DesktopHostConfig {
     static DesktopHostConfig from(const Settings& settings, const Engine& engine);
 };
 
+// The tag of the node a screen holds for the native ad (its position and size).
+inline constexpr const char* kNativeSlotTag = "nativeAd";
+
 class DesktopHost : public NativeHost {
 public:
     DesktopHost(Engine& engine, DesktopHostConfig config);

@@ -21,6 +21,8 @@
 
 namespace xqs {
 
+class StaticFiles;
+
 // A grant's transaction, made by its handler once the request's parameters are checked: it
 // returns the answer's text. It may read the Params it was made from (their request outlives
 // it) but nothing else of the handler's frame, and it may be run more than once (a lost race).
@@ -64,6 +66,10 @@ public:
     // Runs a grant's job in the store without waiting for it; settled is called, on a thread
     // of the store's, once the job's changes are durable or rolled back.
     void settle(Pending pending, Settled settled);
+
+    // The web build served beside the endpoints, or null for none.
+    void serveWebFiles(const StaticFiles* files) { webFiles_ = files; }
+    const StaticFiles* webFiles() const { return webFiles_; }
 
 private:
     // What a player operation decided: "ok" or the reason of a refusal, and the won slot.
@@ -110,6 +116,7 @@ private:
     const IdentityProvider& identity_;
     AddressLimiter& strangers_;
     RecordCache* cache_;
+    const StaticFiles* webFiles_ = nullptr;
 };
 
 }  // namespace xqs

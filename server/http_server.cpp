@@ -242,6 +242,8 @@ private:
         auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
         head_.append(reason.data(), reason.size());
         head_.append("\r\nContent-Type: ").append(reply.contentType);
+        for (const auto& [name, value] : reply.headers)
+            head_.append("\r\n").append(name).append(": ").append(value);
         if (!keepAlive) head_.append("\r\nConnection: close");
         head_.append("\r\nContent-Length: ");
         appendNumber(head_, reply.body.size());

@@ -18,6 +18,7 @@
 #include "server/log.h"
 #include "server/options.h"
 #include "server/record_cache.h"
+#include "server/static_files.h"
 #include "server/store/pg_store.h"
 #include "server/store/sqlite_store.h"
 
@@ -99,6 +100,16 @@ int run(const xqs::Options& opt) {
         }
     }
     xqs::Handlers handlers(store, clock, identity, strangers, cache.get());
+    std::optional<xqs::StaticFiles> web;
+    if (!opt.webDir.empty()) {
+        try {
+            web.emplace(opt.webDir);
+        } catch (const std::exception& e) {
+            std::cerr << "xiangqi-server: " << e.what() << "\n";
+            return 2;
+        }
+        handlers.serveWebFiles(&*web);
+    }
 
     xqs::HttpLimits limits;
     limits.connectionsPerAddress = opt.connectionsPerAddress;

@@ -13,7 +13,7 @@ const char* const USAGE =
     "                      [--max-connections-per-address N] [--request-deadline-ms N]\n"
     "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
-    "                      [--db-connections N] [--trusted-proxy ADDR]\n"
+    "                      [--db-connections N] [--trusted-proxy ADDR] [--web DIR]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder),\n"
@@ -30,6 +30,7 @@ const char* const USAGE =
     "  --access-log          one log line per request (errors are always logged)\n"
     "  --trusted-proxy ADDR  the address of the front (nginx) in front of the server: its\n"
     "                        X-Real-IP header names the client for the per-address allowances\n"
+    "  --web DIR             also serve the game's web build (make web: build/web) from DIR\n"
     "  --clock-offset-seconds S  testing only: run the clock S seconds ahead\n"
     "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
     "                        (default 300)\n"
@@ -88,6 +89,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(-(int64_t{1} << 40), int64_t{1} << 40);
             if (!n) return std::nullopt;
             o.clockOffsetSeconds = *n;
+        } else if (a == "--web") {
+            o.webDir = v;
         } else if (a == "--trusted-proxy") {
             o.trustedProxy = v;
         } else if (a == "--login-key-file") {

@@ -24,6 +24,7 @@ struct Options {
     // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
     int registerBurst = 300;
     int registerPerMinute = 120;
+    std::string webDir;  // the game's web build, served from this server's origin
     bool audit = false;  // check every balance against its ledger, then exit
     bool help = false;
 };

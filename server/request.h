@@ -27,6 +27,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;  // any more header lines
 };
 
 // Appends the pairs of "a=1&b=x%20y" (a query string or a form body), percent- and

@@ -8,6 +8,7 @@
 #include "server/handlers.h"
 #include "server/log.h"
 #include "server/record_json.h"
+#include "server/static_files.h"
 #include "server/store/store.h"
 #include "server/web_pages.h"
 
@@ -109,7 +110,16 @@ void serve(Handlers& handlers, Request req, std::function<void(Reply)> done) {
     for (const Route& r : ROUTES) {
         if (req.path == r.path) route = &r;
     }
-    if (!route) return done(refusal(404, statusMessage(404)));
+    if (!route) {
+        // The web build, when the server carries one, after every endpoint of the game.
+        if (const StaticFiles* web = handlers.webFiles()) {
+            if (auto file = web->serve(req)) {
+                if (file->status != 405) return done(std::move(*file));
+                return done(refusal(405, statusMessage(405)));
+            }
+        }
+        return done(refusal(404, statusMessage(404)));
+    }
     if (req.method != "GET" && req.method != "POST") return done(refusal(405, statusMessage(405)));
     if (route->read) {
         Reply reply;

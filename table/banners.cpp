@@ -81,15 +81,21 @@ void ShowTurn(Node* panel, bool computerToMove) {
     if (Node* shown = computerToMove ? black : red) shown->setActive(true);
 }
 
-void MakeRoomForAds(Engine& engine, Node* panel) {
-    // The ad slots belong to the ad controller; the table only makes room on short screens.
+void MakeRoomForAds(Engine& engine, Node* panel, AdController* ads) {
     if (UIadaptation::getH_W(engine.screen()) > 1.7777778f) return;
-    if (Node* r = panel->find("rejoin"); r && r->anchor()) {
-        Anchor a = *r->anchor();
-        a.offset = {0, 270};
-        r->setAnchor(a);
-        engine.applyAnchors(r);
+    // A short screen has no room for the native ad beside the board: the banner at the bottom
+    // edge takes its place, and the buttons of the summary stand above it.
+    if (ads) {
+        ads->CloseNative();
+        ads->ShowBanner(ADALIGN::BOTTOM);
     }
+    for (const char* name : {"rejoin", "quit"})
+        if (Node* r = panel->find(name); r && r->anchor()) {
+            Anchor a = *r->anchor();
+            a.offset.y = std::max(a.offset.y, 270.0f);
+            r->setAnchor(a);
+            engine.applyAnchors(r);
+        }
 }
 
 }  // namespace xq

@@ -7,6 +7,7 @@
 
 #include "account/user_entity.h"
 #include "engine/engine.h"
+#include "host/ad_controller.h"
 #include "shell/exchange.h"
 
 namespace xq {
@@ -18,7 +19,8 @@ void ShowBanners(Node* panel, const Exchange& game);
 void ShowPlayerBanner(Node* panel, const UserEntity::User& me);
 // Shows the turn indicator of the side to move.
 void ShowTurn(Node* panel, bool computerToMove);
-// Moves "rejoin" up on screens no taller than 16:9.
-void MakeRoomForAds(Engine& engine, Node* panel);
+// On screens no taller than 16:9: closes the native ad, shows the banner, and moves "rejoin"
+// and "quit" up above it.
+void MakeRoomForAds(Engine& engine, Node* panel, AdController* ads);
 
 }  // namespace xq

@@ -133,7 +133,7 @@ void PanelGame::onStart(bool isAnimationDone) {
     onShowTools();
     user().SaveGameType(context().exchange.CanJuNum);
     if (context().exchange.CanJuNum <= 0) openReady();
-    MakeRoomForAds(*engine(), node());
+    MakeRoomForAds(*engine(), node(), context().ads());
 }
 
 void PanelGame::onShowPlayer() {

@@ -114,10 +114,12 @@ struct Result {
 
 // Runs build/xiangqi with args from the folder cwd on a user data folder of its own, stderr
 // folded into the output.
-Result xiangqi(const std::string& args, const std::string& cwd = XQ_BUILD_DIR) {
+Result xiangqi(const std::string& args, const std::string& cwd = XQ_BUILD_DIR,
+               const std::string& env = "") {
     TempDir data{"xq-binary-data"};
-    std::string cmd = "cd '" + cwd + "' && SDL_AUDIODRIVER=dummy XIANGQI_DATA_DIR='" + data.path() +
-                      "' '" + std::string(XQ_BUILD_DIR) + "/xiangqi' " + args + " 2>&1";
+    std::string cmd = "cd '" + cwd + "' && " + env + "SDL_AUDIODRIVER=dummy XIANGQI_DATA_DIR='" +
+                      data.path() + "' '" + std::string(XQ_BUILD_DIR) + "/xiangqi' " + args +
+                      " 2>&1";
     Result r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -191,6 +193,63 @@ TEST(AssetCheck, ReportsNamesTheBookLacks) {
     EXPECT_EQ(missing.sprites, (std::set<std::string>{"nope_frame", "nope_sprite"}));
     EXPECT_EQ(missing.sounds, (std::set<std::string>{"nope_sound"}));
     EXPECT_EQ(missing.templates, (std::set<std::string>{"nope_template"}));
+}
+
+TEST(AssetCheck, RefusesAPressableNodeWhoseTapAreaDoesNotCoverItsSprite) {
+    TempDir tmp{"xq-tap-areas"};
+    fs::path dir = tmp;
+    // "close" is 84 x 84 px in the shipped book.
+    struct Case {
+        const char* node;
+        const char* why;  // "" = accepted
+    } cases[] = {
+        {R"({"name": "x", "sprite": "close", "tap": "onClose"})", "empty tap area"},
+        {R"({"name": "x", "sprite": "close", "size": [0, 84], "tap": "onClose"})",
+         "empty tap area"},
+        {R"({"name": "x", "sprite": "close", "size": [72, 72], "tap": "onClose"})",
+         "tap area 72x72 smaller than its sprite \"close\" (84x84)"},
+        {R"({"name": "x", "tap": "onClose"})", "empty tap area"},
+        {R"({"name": "x", "sprite": "close", "size": [100, 100], "tap": "onClose"})", ""},
+        {R"({"name": "x", "sprite": {"name": "close", "mode": "sliced"}, "size": [40, 40],
+             "tap": "onClose"})",
+         ""},
+        {R"({"name": "x", "screenWide": true, "tap": "onTouch"})", ""},
+        {R"({"name": "x", "sprite": "close"})", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "dialog.json")
+            << R"({"name": "dialog", "children": [{"name": "Content", "children": [)" << c.node
+            << "]}]}";
+        auto faults = tapAreaFaults(dir, fs::path(XQ_ASSETS_DIR) / "sprites");
+        if (!*c.why) {
+            EXPECT_TRUE(faults.empty()) << c.node << ": " << faults[0].why;
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.node;
+        EXPECT_EQ(faults[0].templateName, "dialog");
+        EXPECT_EQ(faults[0].path, "dialog/Content/x");
+        EXPECT_EQ(faults[0].why.rfind(c.why, 0), 0u) << faults[0].why;
+    }
+}
+
+TEST(XiangqiBinary, CheckAssetsNamesATemplateWithAnEmptyTapArea) {
+    TempDir tmp{"xq-tap-assets"};
+    fs::path assets = tmp;
+    // The shipped assets with templates of our own: the rest by link.
+    for (auto& e : fs::directory_iterator(XQ_ASSETS_DIR))
+        if (e.path().filename() == "templates")
+            fs::copy(e.path(), assets / "templates", fs::copy_options::recursive);
+        else
+            fs::create_symlink(e.path(), assets / e.path().filename());
+    std::ofstream(assets / "templates" / "PanelTools.json")
+        << R"({"name": "PanelTools", "children": [{"name": "close", "sprite": "close",
+                                                   "tap": "onButtonClose"}]})";
+    Result r =
+        xiangqi("--check-assets", XQ_BUILD_DIR, "XIANGQI_ASSETS_DIR='" + assets.string() + "' ");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("tap area: PanelTools: PanelTools/close: empty tap area"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(LoadingBar, WidthFollowsProgressAndIsFullAtTwo) {

@@ -147,9 +147,10 @@ protected:
         // Closed after the reward it pays; before it, it is abandoned.
         return d_->tap("DesktopHost/AdVideo/Content/close");
     }
-    // The pop-up's amount, once it shows.
+    // The pop-up's amount, once it shows and has grown to its size (a finger meets it there).
     int popAmount(const std::string& dialog) {
         if (!until([&] { return shown(dialog + "/pop"); })) return -1;
+        d_->advance(0.25);
         return std::stoi(text(dialog + "/pop/content/num"));
     }
     // Beans on their way to the counter.

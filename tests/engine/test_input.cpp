@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver.h"
+#include "engine/log.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace xqtest {
@@ -53,6 +54,66 @@ TEST_F(InputTest, ANodeWithADragHandlerFollowsTheDragAndIsNotTapped) {
     d.tapAt({1, 1});
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(hits, (std::vector<std::string>{"piece"}));
+}
+
+TEST_F(InputTest, AnAreaOfNoSizeHoldsNoPointNotEvenItsCentre) {
+    struct Case {
+        Rect r;
+        Vec2 p;
+        bool in;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0}, false},    {{-1, -1, 2, 0}, {0, -1}, false},
+        {{-1, -1, 0, 2}, {-1, 0}, false}, {{-1, -1, 2, 2}, {0, 0}, true},
+        {{-1, -1, 2, 2}, {1, 1}, true},   {{-1, -1, 2, 2}, {1.01f, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.r.contains(c.p), c.in) << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h;
+    Node* close = button("close", {2, 2, 0});
+    close->setSize({0, 0});
+    d.tapAt({2, 2});
+    EXPECT_TRUE(hits.empty()) << "a finger on its centre presses nothing";
+}
+
+// The driver presses where a finger may, away from the centre, and refuses what a finger could
+// not press, naming what is in the way and the seed that repeats the points.
+TEST_F(InputTest, TheDriverTapsInsideTheAreaAndRefusesWhatAFingerCannotPress) {
+    std::vector<std::string> logs;
+    setLogSink([&](LogLevel, const std::string& l) { logs.push_back(l); });
+    Driver seeded{[] {
+        DriverOptions o = xqtest::testOptions();
+        o.tapSeed = 42;
+        return o;
+    }()};
+    std::vector<Vec2> at;
+    Node* wide = seeded.engine().root()->addChild("wide");
+    wide->setPosition({1, 2, 0});
+    wide->setSize({400, 100});  // 4 x 1 units
+    wide->setTapHandler([](Node*) {});
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(seeded.tap("wide"));
+        at.push_back(*seeded.pointInside(wide));
+    }
+    for (Vec2 p : at) {
+        EXPECT_TRUE(wide->hitRect().contains(p));
+        EXPECT_FALSE(p.x == 1 && p.y == 2) << "never the exact centre";
+    }
+    EXPECT_GT(std::abs(at[0].x - at[1].x) + std::abs(at[0].y - at[1].y), 0.0f);
+
+    Node* empty = seeded.engine().root()->addChild("empty");
+    empty->setTapHandler([](Node*) {});
+    EXPECT_FALSE(seeded.tap("empty"));
+    Node* cover = seeded.engine().root()->addChild("cover");
+    cover->setPosition({1, 2, 0});
+    cover->setSize({400, 100});
+    cover->setSortOrder(5);
+    cover->setBlocksInput(true);
+    EXPECT_FALSE(seeded.tap("wide"));
+    setLogSink({});
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0].find("\"empty\": its tap area is empty"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("\"cover\" takes a press there"), std::string::npos) << logs[1];
+    for (const auto& l : logs) EXPECT_NE(l.find("(tap seed 42)"), std::string::npos) << l;
+    EXPECT_EQ(seeded.engine().input().lastTapPath(), "wide") << "the refused tap pressed nothing";
 }
 
 TEST_F(InputTest, BlockerSwallowsTapsBehindIt) {

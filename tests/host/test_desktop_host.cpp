@@ -315,10 +315,53 @@ TEST_F(DesktopHostTest, IdentityPromptAnswersOneOnConfirm) {
     }
 }
 
+// The native ad is drawn into the slot the screen holds for it, under what the screen draws
+// above the slot; a screen without a slot shows none and loses no tap to it.
+TEST_F(DesktopHostTest, TheNativeAdTakesTheScreensSlotOrNothing) {
+    start();
+    Node* screen = owner("home");
+    Node* button = screen->addChild("button");
+    button->setSize({300, 300});
+    button->setTapHandler([](Node*) {});
+    ads_->ShowNative(screen, [](std::string) {});
+    driver_->frames(2);
+    Node* ad = driver_->find("DesktopHost/AdNative");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_FALSE(ad->activeSelf()) << "no slot, no ad";
+    EXPECT_TRUE(driver_->tap("home/button"));
+
+    Node* slot = screen->addChild("slot");
+    slot->setTag(kNativeSlotTag);
+    slot->setPosition({0, -6, 0});
+    slot->setSize({960, 200});
+    slot->setSortOrder(4);
+    Node* drawer = screen->addChild("drawer");  // drawn above the slot
+    drawer->setPosition({3, -6, 0});
+    drawer->setSize({100, 100});
+    drawer->setSortOrder(30);
+    drawer->setTapHandler([](Node*) {});
+    ads_->CloseNative();
+    ads_->ShowNative(screen, [](std::string) {});
+    driver_->frames(2);
+    ad = driver_->find("DesktopHost/AdNative");
+    ASSERT_TRUE(ad && ad->activeSelf());
+    EXPECT_EQ(ad->worldPosition().y, -6.0f);
+    EXPECT_EQ(ad->size(), (Vec2{960, 200}));
+    EXPECT_EQ(ad->sortOrder(), 4);
+    EXPECT_EQ(driver_->engine().hitAt({0, -6}), ad);
+    EXPECT_TRUE(driver_->tap("home/drawer"));
+    EXPECT_TRUE(driver_->tap("DesktopHost/AdNative/close"));
+    driver_->frames(2);
+    EXPECT_EQ(driver_->find("DesktopHost/AdNative"), nullptr);
+}
+
 // The native slot outlives scenes: the player closes it, and what lay under it takes taps again.
 TEST_F(DesktopHostTest, ThePlayerClosesTheNativeSlot) {
     start();
     std::vector<std::string> native;
+    Node* slot = owner("home")->addChild("slot");
+    slot->setTag(kNativeSlotTag);
+    slot->setSize({960, 300});
     ads_->ShowNative(owner("home"), [&](std::string s) { native.push_back(s); });
     driver_->frames(2);
     ASSERT_TRUE(driver_->tap("DesktopHost/AdNative/close"));
