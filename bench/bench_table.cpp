@@ -37,17 +37,16 @@ std::unique_ptr<Driver> openMatch(int room) {
 void BM_MoveFeedback(benchmark::State& state) {
     auto d = openMatch(1);
     auto* game = d->find("game")->getBehaviour<PanelGame>();
-    Chess* cannon = game->chessAt(7, 7);
-    Chess* target = game->chessAt(4, 7);
+    const XQ::ChessInfo cannon = game->model().at({7, 7}), target = game->model().at({4, 7});
     for (auto _ : state) {
         game->clearStepPic(XQ::Player::RED);
         game->clearStepPic(XQ::Player::BLACK);
         game->onCreateStepPic(cannon, target, XQ::Player::RED);
         game->clearCanMoveDot();
-        game->onShowCanMoveDot(cannon);
+        game->onShowCanMoveDot({7, 7});
         game->clearCanDead();
         game->onShowCanDead();
-        benchmark::DoNotOptimize(game->AIwinMove);
+        benchmark::DoNotOptimize(game->AIwinMove());
     }
 }
 BENCHMARK(BM_MoveFeedback)->Unit(benchmark::kMicrosecond);
@@ -75,7 +74,7 @@ void BM_LongestFrameDuringSearch(benchmark::State& state) {
         if (!d->tap("game/content/board/7 7") || !d->tap("game/content/board/4 7"))
             return fail("the first move's taps did not land");
         if (!d->runUntil(
-                [&] { return game->model().stepRecords().size() == 2 && !game->isPlaying; }, 30))
+                [&] { return game->model().stepRecords().size() == 2 && !game->isPlaying(); }, 30))
             return fail("no first reply");
         if (!d->tap("game/content/board/7 9") || !d->tap("game/content/board/6 7"))
             return fail("the second move's taps did not land");
@@ -88,7 +87,7 @@ void BM_LongestFrameDuringSearch(benchmark::State& state) {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
                 .count();
         };
-        while (game->model().stepRecords().size() < 4 && !game->isDone) {
+        while (game->model().stepRecords().size() < 4 && !game->isDone()) {
             const auto t0 = std::chrono::steady_clock::now();
             e.step();
             longest = std::max(longest, since(t0));

@@ -123,15 +123,4 @@ PieceList GetChessName(Player player, ChessName cn, const ChessGrid& cis, int nu
     return GetChessName(player, cn, const_cast<ChessGrid&>(cis), num);
 }
 
-ChessGrid CreateTempArray(const ChessViewGrid& ChessArray, int& ChessSum) {
-    ChessGrid g;
-    ChessSum = 0;
-    for (int x = 0; x < maxX; ++x)
-        for (int y = 0; y < maxY; ++y) {
-            g[x][y] = ChessArray[x][y]->Info().Copy();
-            if (g[x][y].color != Player::NONE) ++ChessSum;
-        }
-    return g;
-}
-
 }  // namespace XQ

@@ -5,15 +5,6 @@
 
 namespace XQ {
 
-// A piece view on the game table: anything that carries the record of its square.
-// The table's scene grid is a grid of these; the engine reads it only through CreateTempArray.
-class IChessView {
-public:
-    virtual ~IChessView() = default;
-    virtual const ChessInfo& Info() const = 0;
-};
-using ChessViewGrid = std::array<std::array<const IChessView*, maxY>, maxX>;
-
 // RED <-> BLACK; anything else gives NONE.
 constexpr Player Counter(Player c) {
     return c == Player::RED ? Player::BLACK : c == Player::BLACK ? Player::RED : Player::NONE;
@@ -44,9 +35,6 @@ const ChessInfo* GetChess(const ChessGrid& cis, BoardCoord bc);
 // records (and never more than 5).
 PieceList GetChessName(Player player, ChessName cn, ChessGrid& cis, int num);
 PieceList GetChessName(Player player, ChessName cn, const ChessGrid& cis, int num);
-
-// An independent copy of the table's scene grid; ChessSum receives the number of pieces.
-ChessGrid CreateTempArray(const ChessViewGrid& ChessArray, int& ChessSum);
 
 // Makes a move without any legality test: the target takes the piece, the origin empties.
 inline void MoveTemp(BoardCoord bc_old, BoardCoord bc_new, ChessGrid& cis) {

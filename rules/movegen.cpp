@@ -104,10 +104,6 @@ CoordList CreateCanMoveList(const ChessInfo& c) {
     return out;
 }
 
-CoordList CreateCanMoveList(const IChessView& current) {
-    return CreateCanMoveList(current.Info());
-}
-
 bool CheckStep(const ChessInfo& cur, const ChessInfo& target, const BoardMap& BoardArray,
                const ChessGrid& cis, int BoardType, Player current_player) {
     const int x = cur.coordinate.x, y = cur.coordinate.y;

@@ -25,7 +25,6 @@ bool GeneralsFace(const ChessGrid& cis, BoardCoord a, BoardCoord b);
 
 // Candidate squares of the piece by geometry alone (may lie off the board or hold anything).
 CoordList CreateCanMoveList(const ChessInfo& current_info);
-CoordList CreateCanMoveList(const IChessView& current);
 
 // Does the movement rule let the piece on current_info go to target_info's square?
 // Assumes both squares are on the board and the target holds no piece of the mover's side.

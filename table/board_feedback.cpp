@@ -1,5 +1,5 @@
-// Board feedback of the table: move dots, step markers, threat rings with the computer's
-// immediate win, and the captured-piece trays. Main thread only; it reads the model and changes
+// Board feedback of the table: move dots, step markers, threat rings and the captured-piece
+// trays. Main thread only; it reads the model and changes
 // nothing of the game.
 #include "rules/movegen.h"
 #include "table/panel_game.h"
@@ -24,19 +24,20 @@ void PanelGame::clearCanMoveDot() {
     destroyChildren(BoardObject ? BoardObject->find("hint/dots") : nullptr);
 }
 
-void PanelGame::onShowCanMoveDot(Chess* current) {
-    onCreateCanMoveDot(current, XQ::CreateCanMoveList(current->info));
+void PanelGame::onShowCanMoveDot(XQ::BoardCoord current) {
+    onCreateCanMoveDot(current, XQ::CreateCanMoveList(model_.at(current)));
 }
 
-void PanelGame::onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot) {
+void PanelGame::onCreateCanMoveDot(XQ::BoardCoord current, const XQ::CoordList& list_dot) {
     Node* dots = BoardObject ? BoardObject->find("hint/dots") : nullptr;
     if (!dots) return;
+    const XQ::ChessInfo& mover = model_.at(current);
     for (const XQ::BoardCoord& c : list_dot) {
         if (!XQ::OnBoard(c)) continue;
-        Chess* on = chessAt(c.x, c.y);
-        if (!on || on->info.color == current->info.color) continue;
-        if (!XQ::CheckStep(current->info, on->info, model_.territory(), model_.grid(),
-                           model_.boardType(), model_.player()))
+        const XQ::ChessInfo& on = model_.at(c);
+        if (on.color == mover.color) continue;
+        if (!XQ::CheckStep(mover, on, model_.territory(), model_.grid(), model_.boardType(),
+                           model_.player()))
             continue;
         Node* dot = engine()->templates().instantiate(DotInstantiate, dots);
         dot->setPosition(squarePosition(c));
@@ -59,10 +60,6 @@ void PanelGame::onCreateStepPic(const XQ::ChessInfo& current, const XQ::ChessInf
     }
 }
 
-void PanelGame::onCreateStepPic(Chess* current, Chess* target, Player player) {
-    onCreateStepPic(current->info, target->info, player);
-}
-
 void PanelGame::clearCanDead() {
     for (int x = 0; x < XQ::maxX; ++x)
         for (int y = 0; y < XQ::maxY; ++y)
@@ -70,23 +67,24 @@ void PanelGame::clearCanDead() {
 }
 
 void PanelGame::onShowCanDead() {
-    // Every piece rings what it attacks; the computer's capture of the general is its next move.
-    AIwinMove = model_.generalCapture(model_.computer());
-    for (int x = 0; x < XQ::maxX; ++x)
-        for (int y = 0; y < XQ::maxY; ++y)
-            if (Chess* c = chessAt(x, y); c && !c->isBlank())
-                onCreateCanDead(c, XQ::CreateCanMoveList(c->info), c->info.color);
+    // Every piece rings what it attacks.
+    for (const auto& file : model_.grid())
+        for (const XQ::ChessInfo& c : file)
+            if (!c.IsEmpty()) onCreateCanDead(c.coordinate, XQ::CreateCanMoveList(c), c.color);
 }
 
-void PanelGame::onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, Player player) {
+void PanelGame::onCreateCanDead(XQ::BoardCoord current, const XQ::CoordList& list_dot,
+                                Player player) {
+    const XQ::ChessInfo& attacker = model_.at(current);
     for (const XQ::BoardCoord& c : list_dot) {
         if (!XQ::OnBoard(c)) continue;
-        Chess* target = chessAt(c.x, c.y);
-        if (!target || target->isBlank() || target->info.color == current->info.color) continue;
-        if (!XQ::CheckStep(current->info, target->info, model_.territory(), model_.grid(),
-                           model_.boardType(), player))
+        const XQ::ChessInfo& target = model_.at(c);
+        if (target.IsEmpty() || target.color == attacker.color) continue;
+        if (!XQ::CheckStep(attacker, target, model_.territory(), model_.grid(), model_.boardType(),
+                           player))
             continue;
-        target->HightLight(true, player == model_.player() ? 1 : 2);
+        if (Chess* ring = view_.chessAt(c))
+            ring->HightLight(true, player == model_.player() ? 1 : 2);
     }
 }
 
@@ -107,7 +105,7 @@ void PanelGame::refleshDead(Player color) {
             Chess* c = child->getBehaviour<Chess>();
             child->setScale({kTrayScale, kTrayScale, 1});
             if (c) c->HightLight(false, 0);
-            if (!c || static_cast<int>(c->info.name) != k) continue;
+            if (!c || static_cast<int>(c->name()) != k) continue;
             ++i;
             Vec3 at{d * kTraySlot * (k - s), 0, 0};
             child->setPosition(at);

@@ -2,8 +2,6 @@
 
 #include <random>
 
-#include "table/board_geometry.h"
-
 namespace xq {
 
 namespace {
@@ -14,16 +12,17 @@ std::mt19937& rng() {
 }  // namespace
 
 void Chess::Init(const XQ::ChessInfo& i) {
-    info = i;
+    name_ = i.name;
+    color_ = i.color;
     Node* n = node();
     if (isBlank()) {
         std::uniform_int_distribution<int> d(0, 240);
         n->setColour({d(rng()) / 255.0f, d(rng()) / 255.0f, d(rng()) / 255.0f, 0.3f});
         return;
     }
-    n->setSpriteName("chess_bg_" + XQ::LowerName(info.color));
+    n->setSpriteName("chess_bg_" + XQ::LowerName(color_));
     if (Node* w = n->find("word"))
-        w->setSpriteName("chess_" + XQ::LowerName(info.name) + "_" + XQ::LowerName(info.color));
+        w->setSpriteName("chess_" + XQ::LowerName(name_) + "_" + XQ::LowerName(color_));
 }
 
 void Chess::setLayers(const char* layer) {
@@ -38,7 +37,7 @@ void Chess::Hold(bool isHold) {
     Node* n = node();
     Node* word = n->find("word");
     Node* shadow = n->find("shadow");
-    n->setSpriteName((isHold ? "chess_hold_" : "chess_bg_") + XQ::LowerName(info.color));
+    n->setSpriteName((isHold ? "chess_hold_" : "chess_bg_") + XQ::LowerName(color_));
     if (word) {
         word->setPosition(isHold ? Vec3{-0.013f, 0.053f, 0} : Vec3{0, 0.006f, 0});
         float s = isHold ? 0.73f : 0.68f;
@@ -82,10 +81,10 @@ void Chess::Travel(Vec3 target, bool isAnim, bool isRollBack, std::function<void
     });
 }
 
-void Chess::Shake(float board_x, float board_y, float board_space) {
+void Chess::Shake(Vec3 home) {
     Node* n = node();
     engine()->tweens().kill(n);
-    n->setPosition(BoardGeometry{board_space, board_x, board_y}.squarePosition(info.coordinate));
+    n->setPosition(home);
     // Elasticity 1: the punch swings fully through its rest position each vibration.
     tween::punchPosition(n, {0, 0.1f, 0}, 0.3, 10);
 }

@@ -31,6 +31,8 @@ void GameModel::reset(const XQ::ChessGrid& grid) {
     trays_[1].clear();
     winner_.reset();
     aiTurn_ = AiTurn::Waiting;
+    phase_ = Phase::PlayerToMove;
+    selected_.reset();
 }
 
 XQ::ChessGrid GameModel::opening(std::vector<BoardCoord>* order) const {
@@ -107,6 +109,7 @@ const XQ::StepRecord& GameModel::make(const BoardCoordMove& m) {
     }
     XQ::MoveTemp(m.state_old, m.state_new, grid_);
     history_.push_back(r);
+    selected_.reset();
     turn_ = XQ::Counter(mover.color);
     return history_.back();
 }
@@ -120,6 +123,7 @@ std::optional<XQ::StepRecord> GameModel::undo() {
     turn_ = r.activer.color;
     winner_.reset();
     aiTurn_ = AiTurn::Waiting;
+    selected_.reset();
     return r;
 }
 

@@ -1,8 +1,9 @@
 // The game of one table without its view: the 9 x 10 grid of piece records, the side to move,
-// the move history with make/undo, the captured-piece trays, the end of the game and the
-// computer's turn. It never calls the view; each change answers what happened (the move made,
-// the piece captured, the state that follows) and the view draws that.
-// Red is the player at the table; the computer plays black.
+// the move history with make/undo, the captured-piece trays, the piece the player holds, what
+// the table is doing (its phase), the end of the game and the computer's turn. It is the only
+// board: the views read it. It never calls the view; each change answers what happened (the move
+// made, the piece captured, the state that follows) and the view draws that. Red is the player at
+// the table; the computer plays black.
 #pragma once
 
 #include <optional>
@@ -24,10 +25,15 @@ public:
     enum class AiTurn { Waiting, Searching, Answered };
     // Why the player's move is refused.
     enum class Refusal { None, NotYourPiece, Illegal, ExposesGeneral };
+    // What the table is doing: the player may move; a move is under way (a piece travelling,
+    // the computer's answer); a move is being taken back; a hint is being found; the game is
+    // decided and its end is about to be shown; the end is shown. Only PlayerToMove takes taps.
+    enum class Phase { PlayerToMove, Moving, TakingBack, Hinting, Ending, Over };
 
     explicit GameModel(int BoardType = 2);
 
-    // A new game on grid: red to move, no history, empty trays, the computer waiting.
+    // A new game on grid: red to move, no history, empty trays, nothing held, the computer
+    // waiting.
     void reset(const XQ::ChessGrid& grid);
     // The standard opening of this orientation; order, when given, receives the squares of
     // its pieces side by side (left wing, right wing, centre file).
@@ -68,10 +74,24 @@ public:
     std::vector<std::string> lastMoveEffects() const;
     // A move of side that takes the other side's general, if one stands en prise.
     std::optional<XQ::BoardCoordMove> generalCapture(XQ::Player side) const;
-    // The game ends with side the winner; nothing changes the board after that.
-    void finish(XQ::Player winner) { winner_ = winner; }
+    // The computer's win at once: its capture of the player's general, played without a search.
+    std::optional<XQ::BoardCoordMove> instantWin() const { return generalCapture(computer()); }
+    // The game ends with side the winner; nothing changes the board after that. The table then
+    // shows the end (Ending) and closes (Over).
+    void finish(XQ::Player winner) {
+        winner_ = winner;
+        phase_ = Phase::Ending;
+    }
     bool over() const { return winner_.has_value(); }
     std::optional<XQ::Player> winner() const { return winner_; }
+
+    Phase phase() const { return phase_; }
+    void setPhase(Phase p) { phase_ = p; }
+
+    // The square of the piece the player has picked up. A move made puts it down.
+    std::optional<XQ::BoardCoord> selected() const { return selected_; }
+    void select(XQ::BoardCoord c) { selected_ = c; }
+    void deselect() { selected_.reset(); }
 
     AiTurn aiTurn() const { return aiTurn_; }
     void beginSearch() { aiTurn_ = AiTurn::Searching; }
@@ -87,6 +107,8 @@ private:
     std::vector<XQ::ChessInfo> trays_[2];
     std::optional<XQ::Player> winner_;
     AiTurn aiTurn_ = AiTurn::Waiting;
+    Phase phase_ = Phase::PlayerToMove;
+    std::optional<XQ::BoardCoord> selected_;
 };
 
 }  // namespace xq

@@ -56,10 +56,9 @@ void PanelEditor::onStart(bool isAnimationDone) {
         for (int y = 0; y < XQ::maxY; ++y) {
             Node* n = engine()->templates().instantiate(BlankInstantiate, BoardObject.get());
             Chess* c = n->getBehaviour<Chess>();
-            XQ::ChessInfo info = XQ::EmptyChess({x, y});
-            c->Init(info);
+            c->Init(XQ::EmptyChess({x, y}));
             n->setName(std::to_string(x) + " " + std::to_string(y));
-            setPos(c);
+            setPos(c, {x, y});
             n->setTapHandler([this](Node* item) { onBoard(item); });
         }
     // Step 2. Number the tray pieces and mark their home slots.
@@ -119,7 +118,7 @@ void PanelEditor::loadLevel() {
         Chess* free = nullptr;
         for (size_t k = 0; tray && k < tray->childCount() && !free; ++k) {
             Chess* c = tray->child(k)->getBehaviour<Chess>();
-            if (!c || c->info.name != info.name) continue;
+            if (!c || c->name() != info.name) continue;
             bool taken = false;
             for (auto& [p, _] : placed) taken = taken || p == c;
             if (!taken) free = c;
@@ -133,13 +132,18 @@ void PanelEditor::loadLevel() {
     }
     for (auto& [c, info] : placed) {
         c->Init(info);
-        setPos(c);
+        setPos(c, info.coordinate);
     }
 }
 
-void PanelEditor::setPos(Chess* chess) {
+XQ::BoardCoord PanelEditor::square(const Node* n) const {
+    auto it = squares_.find(n);
+    return it == squares_.end() ? XQ::BoardCoord() : it->second;
+}
+
+void PanelEditor::setPos(Chess* chess, XQ::BoardCoord at) {
     Node* n = chess->node();
-    const XQ::BoardCoord at = chess->info.coordinate;
+    squares_[n] = at;
     n->setParent(BoardObject.get());
     n->setScale({kPieceScale, kPieceScale, 1});
     n->setPosition(squarePosition(at, chess->isBlank() ? kBlankDepth : 0.0f));
@@ -159,8 +163,7 @@ void PanelEditor::onBoard(Node* item) {
     if (!held || !blank) return;
     Chess* c = held->getBehaviour<Chess>();
     c->Hold(false);
-    c->info.coordinate = blank->info.coordinate;
-    setPos(c);
+    setPos(c, square(item));
     currentChess = NodeRef();
 }
 
@@ -199,7 +202,7 @@ void PanelEditor::onDrag(Node* item, DragPhase phase, Vec2 world) {
     for (size_t i = 0; i < BoardObject->childCount(); ++i) {
         Node* n = BoardObject->child(i);
         Chess* other = n->getBehaviour<Chess>();
-        if (n == item || !other || other->isBlank() || !(other->info.coordinate == at)) continue;
+        if (n == item || !other || other->isBlank() || !(square(n) == at)) continue;
         // Another piece holds the square: back where it was picked up.
         if (Node* parent = lift_.parent.get()) item->setParent(parent);
         item->setPosition(lift_.position);
@@ -216,7 +219,7 @@ void PanelEditor::onDel(Node*) {
     if (!held) return;
     Chess* c = held->getBehaviour<Chess>();
     c->Hold(false);
-    Node* tray = c->info.color == Player::RED ? red.get() : black.get();
+    Node* tray = c->color() == Player::RED ? red.get() : black.get();
     if (Node* slot = tray ? homeSlot(tray, held->name()) : nullptr) {
         held->setParent(tray);
         // Ahead of its slot, so that the tray's name finds the piece rather than the slot.
@@ -224,7 +227,7 @@ void PanelEditor::onDel(Node*) {
         held->setPosition(slot->position());
         held->setScale({kTrayScale, kTrayScale, 1});
     }
-    c->info.coordinate = XQ::BoardCoord();
+    squares_.erase(held);
     currentChess = NodeRef();
 }
 
@@ -233,7 +236,11 @@ std::vector<XQ::ChessInfo> PanelEditor::boardPieces() const {
     if (!BoardObject) return pieces;
     for (size_t i = 0; i < BoardObject->childCount(); ++i) {
         Chess* c = BoardObject->child(i)->getBehaviour<Chess>();
-        if (c && !c->isBlank()) pieces.push_back(c->info);
+        if (!c || c->isBlank()) continue;
+        XQ::ChessInfo piece = XQ::EmptyChess(square(c->node()));
+        piece.name = c->name();
+        piece.color = c->color();
+        pieces.push_back(piece);
     }
     return pieces;
 }

@@ -6,6 +6,7 @@
 // piece's home slot.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,10 @@ public:
 
     // The kind a piece's word sprite names ("chess_ma_red" is MA); NONE for anything else.
     static XQ::ChessName setName(const std::string& name);
-    // Puts chess on the board at its record's square, in front of the blanks.
-    void setPos(Chess* chess);
+    // Puts chess on the board at square at, in front of the blanks.
+    void setPos(Chess* chess, XQ::BoardCoord at);
+    // The square a piece or blank stands on; off the board for a piece in its tray.
+    XQ::BoardCoord square(const Node* n) const;
     void onDown(Node* item);
     void onBoard(Node* item);
     // A piece dragged: picked up where the drag begins, it follows the finger and is put down
@@ -63,6 +66,8 @@ private:
         Vec3 position, scale;
     };
     Lift lift_;
+    // The square of every piece on the board and of every blank.
+    std::map<const Node*, XQ::BoardCoord> squares_;
     void toast(const std::string& text);
 };
 

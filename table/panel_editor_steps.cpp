@@ -21,10 +21,12 @@ void PanelEditor_steps::configure(const Props& props) {
     PanelBase::configure(props);
     configureBoard(props);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
-    ChessInstantiate = props.getString("ChessInstantiate", ChessInstantiate);
-    BlankInstantiate = props.getString("BlankInstantiate", BlankInstantiate);
+    view_.ChessInstantiate = props.getString("ChessInstantiate", view_.ChessInstantiate);
+    view_.BlankInstantiate = props.getString("BlankInstantiate", view_.BlankInstantiate);
     StepInstantiate = props.getString("StepInstantiate", StepInstantiate);
     BoardType = props.getInt("BoardType", BoardType);
+    view_.geometry = *this;
+    view_.BoardObject = BoardObject;
 }
 
 void PanelEditor_steps::handlers(HandlerTable& t) {
@@ -37,29 +39,14 @@ void PanelEditor_steps::onStart(bool isAnimationDone) {
     // Step 1. The territory map of the orientation.
     model_ = GameModel(BoardType);
     BoardArray = model_.territory();
-    // Step 2. The standard opening, laid out as the table lays it out.
+    // Step 2. The standard opening with blanks on the empty squares, laid out as the table
+    // lays it out.
     std::vector<XQ::BoardCoord> order;
     model_.reset(model_.opening(&order));
-    for (XQ::BoardCoord c : order) place(ChessInstantiate, model_.at(c));
-    // Step 3. Blanks on the empty squares.
-    for (const auto& file : model_.grid())
-        for (const XQ::ChessInfo& c : file)
-            if (c.IsEmpty()) place(BlankInstantiate, c);
-    // Step 4. The record.
+    view_.build(model_, order);
+    // Step 3. The record.
     if (auto text = engine()->resources().text("steps")) steps = XQ::SplitSteps(*text);
     showInfo();
-}
-
-void PanelEditor_steps::place(const std::string& templateName, const XQ::ChessInfo& info) {
-    Node* n = engine()->templates().instantiate(templateName, BoardObject.get());
-    Chess* c = n->getBehaviour<Chess>();
-    c->Init(info);
-    setPos(c, nullptr, false, false);
-}
-
-Chess* PanelEditor_steps::chessAt(int x, int y) const {
-    Node* n = ChessArray[x][y].get();
-    return n ? n->getBehaviour<Chess>() : nullptr;
 }
 
 void PanelEditor_steps::onButtonStep(Node*) {
@@ -72,65 +59,35 @@ void PanelEditor_steps::onButtonStep(Node*) {
         logWarning("steps: step " + std::to_string(currentStep + 1) + ": " + err->message);
         return;
     }
-    Chess* current = chessAt(m.state_old.x, m.state_old.y);
-    Chess* target = chessAt(m.state_new.x, m.state_new.y);
-    if (!current || !target || current->isBlank()) {
+    if (!XQ::OnBoard(m.state_old) || !XQ::OnBoard(m.state_new) ||
+        model_.at(m.state_old).IsEmpty()) {
         std::string from = std::to_string(m.state_old.x) + "," + std::to_string(m.state_old.y);
         context().instance.App().OpenToast(at + "有误: no piece on " + from);
         logWarning("steps: step " + std::to_string(currentStep + 1) + ": no piece on " + from);
         return;
     }
     ++currentStep;
-    moveStep(current, target, false);
+    moveStep(m);
 }
 
-bool PanelEditor_steps::moveStep(Chess* current, Chess* target, bool) {
-    XQ::BoardCoordMove m{current->info.coordinate, target->info.coordinate};
+bool PanelEditor_steps::moveStep(const XQ::BoardCoordMove& m) {
     moves_.push_back(MoveText(model_.grid(), m, BoardType));
-    model_.make(m);
+    Player colour = model_.at(m.state_old).color;
+    const XQ::StepRecord& r = model_.make(m);
     clearSteps();
-    markStep(m, current->info.color);
-    Played p{current->node(), target->node(), NodeRef()};
-    if (target->isBlank()) {
-        // The mover and the blank trade squares.
-        current->info.coordinate = m.state_new;
-        target->info.coordinate = m.state_old;
-    } else {
-        // The taken piece is hidden; a new blank fills the origin.
-        place(BlankInstantiate, XQ::EmptyChess(m.state_old));
-        p.blank = ChessArray[m.state_old.x][m.state_old.y];
-        current->info.coordinate = m.state_new;
-        target->info.state = 0;
-    }
-    played_.push_back(p);
-    setPos(target, nullptr, false, false);
-    setPos(
-        current, [](Chess* mover) { mover->Hold(false); }, true, false);
+    markStep(m, colour);
+    // A taken piece is hidden where it stood.
+    view_.forward(r, [](Chess* mover) { mover->Hold(false); });
     showInfo();
     return true;
 }
 
 void PanelEditor_steps::onButtonBack(Node*) {
-    if (played_.empty()) return;
-    Played p = played_.back();
-    played_.pop_back();
-    moves_.pop_back();
     std::optional<XQ::StepRecord> r = model_.undo();
+    if (!r) return;
+    moves_.pop_back();
     --currentStep;
-    Chess* mover = p.mover ? p.mover->getBehaviour<Chess>() : nullptr;
-    Chess* target = p.target ? p.target->getBehaviour<Chess>() : nullptr;
-    if (!r || !mover || !target) return;
-    XQ::BoardCoordMove m = MoveOf(*r);
-    if (Node* blank = p.blank.get()) {
-        // The taken piece comes back; the blank the capture left goes.
-        blank->destroy();
-        target->info.state = 1;
-        target->node()->setActive(true);
-    }
-    target->info.coordinate = m.state_new;
-    mover->info.coordinate = m.state_old;
-    setPos(target, nullptr, false, false);
-    setPos(mover, nullptr, true, true);
+    view_.back(*r, nullptr);
     clearSteps();
     if (!model_.stepRecords().empty()) {
         const XQ::StepRecord& last = model_.stepRecords().back();
@@ -152,22 +109,6 @@ void PanelEditor_steps::markStep(const XQ::BoardCoordMove& m, Player colour) {
         marker->setPosition(squarePosition(at));
         marker->setScale({1, 1, 1});
     }
-}
-
-void PanelEditor_steps::setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim,
-                               bool isRollBack) {
-    Node* n = chess->node();
-    const XQ::ChessInfo& info = chess->info;
-    int x = info.coordinate.x, y = info.coordinate.y;
-    ChessArray[x][y] = n;
-    n->setName(std::to_string(x) + " " + std::to_string(y));
-    if (info.state != 1) {
-        n->setActive(false);
-        return;
-    }
-    n->setParent(BoardObject.get());
-    n->setScale({kPieceScale, kPieceScale, 1});
-    chess->Travel(squarePosition(info.coordinate), isAnim, isRollBack, std::move(action));
 }
 
 void PanelEditor_steps::showInfo() {

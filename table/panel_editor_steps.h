@@ -12,6 +12,7 @@
 
 #include "shell/panel_base.h"
 #include "table/board_geometry.h"
+#include "table/board_view.h"
 #include "table/chess.h"
 #include "table/game_model.h"
 
@@ -21,9 +22,8 @@ class PanelEditor_steps : public PanelBase, public BoardGeometry {
 public:
     // --- set by the scene template
     NodeRef BoardObject;
-    std::string ChessInstantiate = "chess", BlankInstantiate = "blank", StepInstantiate = "step";
+    std::string StepInstantiate = "step";
 
-    std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
     XQ::BoardMap BoardArray{};
     int BoardType = 2;
     // Index of the next move to replay.
@@ -39,25 +39,19 @@ public:
     void onButtonStep(Node* item);
     // Takes the last replayed step back; nothing before the first.
     void onButtonBack(Node* item);
-    bool moveStep(Chess* current, Chess* target, bool isAI);
-    void setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim, bool isRollBack);
+    bool moveStep(const XQ::BoardCoordMove& m);
 
-    Chess* chessAt(int x, int y) const;
+    Chess* chessAt(int x, int y) const { return view_.chessAt({x, y}); }
     const GameModel& model() const { return model_; }
 
 private:
-    void place(const std::string& templateName, const XQ::ChessInfo& info);
     void markStep(const XQ::BoardCoordMove& m, XQ::Player colour);
     void clearSteps();
     void showInfo();
 
-    // What each replayed step did to the scene, so that it can be taken back.
-    struct Played {
-        NodeRef mover, target, blank;  // blank: the one a capture left on the origin
-    };
-    std::vector<Played> played_;
     std::vector<std::string> moves_;  // the replayed steps in Chinese notation
     GameModel model_;
+    BoardView view_;
 };
 
 }  // namespace xq

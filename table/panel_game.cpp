@@ -27,8 +27,8 @@ void PanelGame::configure(const Props& props) {
     PanelBase::configure(props);
     configureBoard(props);
     if (Node* b = props.getNode("BoardObject")) BoardObject = b;
-    for (auto [key, field] : {std::pair{"ChessInstantiate", &ChessInstantiate},
-                              {"BlankInstantiate", &BlankInstantiate},
+    for (auto [key, field] : {std::pair{"ChessInstantiate", &view_.ChessInstantiate},
+                              {"BlankInstantiate", &view_.BlankInstantiate},
                               {"DotInstantiate", &DotInstantiate},
                               {"StepInstantiate", &StepInstantiate},
                               {"NumInstantiate", &NumInstantiate},
@@ -37,6 +37,13 @@ void PanelGame::configure(const Props& props) {
                               {"PanelSpinInstantiate", &PanelSpinInstantiate},
                               {"PanelBackInstantiate", &PanelBackInstantiate}})
         *field = props.getString(key, *field);
+    view_.geometry = *this;
+    view_.BoardObject = BoardObject;
+    view_.trayOf = [this](Player colour) {
+        return node()->find("content/dead/" + XQ::LowerName(colour));
+    };
+    view_.onTray = [this](Player colour) { refleshDead(colour); };
+    view_.onTap = [this](Node* item) { onClickChess(item); };
 }
 
 void PanelGame::handlers(HandlerTable& t) {
@@ -63,52 +70,30 @@ bool PanelGame::init(std::string* why) {
         }
     }
     model_.reset(grid);
-    for (XQ::BoardCoord c : order) fillBoard(model_.at(c));
-    for (const auto& file : model_.grid())
-        for (const XQ::ChessInfo& c : file)
-            if (c.IsEmpty()) fillBoardBlank(c);
-    isPlaying = false;
+    view_.build(model_, order);
     return true;
 }
 
-void PanelGame::fillBoard(const XQ::ChessInfo& info) {
-    place(ChessInstantiate, info);
+Node* PanelGame::current_chess() const {
+    std::optional<XQ::BoardCoord> at = model_.selected();
+    return at ? view_.nodeAt(*at) : nullptr;
 }
 
-void PanelGame::fillBoardBlank(const XQ::ChessInfo& info) {
-    place(BlankInstantiate, info);
+bool PanelGame::isPlaying() const {
+    using Phase = GameModel::Phase;
+    Phase p = model_.phase();
+    return p != Phase::PlayerToMove && p != Phase::Over;
 }
 
-void PanelGame::place(const std::string& templateName, const XQ::ChessInfo& info) {
-    Node* n = engine()->templates().instantiate(templateName, BoardObject.get());
-    Chess* c = n->getBehaviour<Chess>();
-    c->Init(info);
-    setPos(c, nullptr, false, false);
-    n->setTapHandler([this](Node* item) { onClickChess(item); });
-}
-
-void PanelGame::setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim,
-                       bool isRollBack) {
-    Node* n = chess->node();
-    const XQ::ChessInfo& info = chess->info;
-    int x = info.coordinate.x, y = info.coordinate.y;
-    ChessArray[x][y] = n;
-    n->setName(std::to_string(x) + " " + std::to_string(y));
-    // A captured piece goes to its colour's tray.
-    if (info.state != 1) {
-        Node* tray = node()->find("content/dead/" + XQ::LowerName(info.color));
-        if (tray) n->setParent(tray);
-        refleshDead(info.color);
-        return;
+std::string PanelGame::ToolString() const {
+    switch (model_.phase()) {
+        case GameModel::Phase::TakingBack:
+            return "正在悔棋，请稍后";
+        case GameModel::Phase::Hinting:
+            return "正在提示，请稍后";
+        default:
+            return "";
     }
-    n->setParent(BoardObject.get());
-    n->setScale({kPieceScale, kPieceScale, 1});
-    chess->Travel(squarePosition(info.coordinate), isAnim, isRollBack, std::move(action));
-}
-
-Chess* PanelGame::chessAt(int x, int y) const {
-    Node* n = ChessArray[x][y].get();
-    return n ? n->getBehaviour<Chess>() : nullptr;
 }
 
 void PanelGame::onStart(bool isAnimationDone) {
@@ -119,12 +104,12 @@ void PanelGame::onStart(bool isAnimationDone) {
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
-    ShowBanners(node(), context().exchange);
+    ShowBanners(node(), context().exchange, options->IsEditor);
     AI::Init();
     std::string why;
     if (!init(&why)) {
         logError("the table cannot start: " + why);
-        isDone = true;
+        model_.setPhase(GameModel::Phase::Over);
         context().instance.App().OpenToast("关卡数据损坏");
         leaveTable();
         return;
@@ -191,7 +176,7 @@ void PanelGame::leaveTable() {
 
 void PanelGame::onKeyCodeBack() {
     // During a game the back key offers resignation; after the end it leaves like "quit".
-    if (!isDone) {
+    if (!isDone()) {
         onButtonBack();
         return;
     }
@@ -199,83 +184,71 @@ void PanelGame::onKeyCodeBack() {
     onQuit();
 }
 
-void PanelGame::select(Chess* t) {
-    current_chess = t->node();
-    t->Hold(true);
+void PanelGame::select(XQ::BoardCoord at) {
+    model_.select(at);
+    if (Chess* c = view_.chessAt(at)) c->Hold(true);
     clearCanMoveDot();
-    onShowCanMoveDot(t);
+    onShowCanMoveDot(at);
 }
 
 void PanelGame::clearSelection() {
-    if (Node* n = current_chess.get())
-        if (Chess* c = n->getBehaviour<Chess>()) c->Hold(false);
-    current_chess = NodeRef();
+    if (std::optional<XQ::BoardCoord> at = model_.selected())
+        if (Chess* c = view_.chessAt(*at)) c->Hold(false);
+    model_.deselect();
     clearCanMoveDot();
 }
 
 void PanelGame::onClickChess(Node* item) {
-    if (isDone || isPlaying) return;
-    Chess* T = item ? item->getBehaviour<Chess>() : nullptr;
-    if (!T || T->info.state == 0) return;
+    if (isDone() || isPlaying()) return;
+    std::optional<XQ::BoardCoord> at = view_.squareOf(item);
+    if (!at) return;  // a captured piece in its tray
+    const XQ::ChessInfo& T = model_.at(*at);
     auto& audio = context().audio;
-    Chess* C = current_chess ? current_chess->getBehaviour<Chess>() : nullptr;
+    std::optional<XQ::BoardCoord> held = model_.selected();
     // Nothing selected: the player's own piece is picked up.
-    if (!C) {
-        if (T->isBlank()) return;
-        bool own = T->info.color == model_.player();
+    if (!held) {
+        if (T.IsEmpty()) return;
+        bool own = T.color == model_.player();
         own ? audio.playSelect(0) : audio.playError(0);
-        if (own) select(T);
+        if (own) select(*at);
         return;
     }
+    Chess* C = view_.chessAt(*held);
     // A blank or an enemy piece: the selected piece is to go there.
-    if (T->info.color != C->info.color) {
-        switch (model_.check({C->info.coordinate, T->info.coordinate})) {
+    if (T.color != model_.at(*held).color) {
+        switch (model_.check({*held, *at})) {
             case GameModel::Refusal::None:
-                moveStep(C, T, false);
-                current_chess = NodeRef();
+                moveStep({*held, *at}, false);
                 clearCanMoveDot();
                 return;
             case GameModel::Refusal::ExposesGeneral:
                 audio.playDanger(0);
-                C->Shake(board_x, board_y, board_space);
+                C->Shake(squarePosition(*held));
                 context().instance.App().OpenToast("不能送将");
                 return;
             default:
                 audio.playError(0);
-                C->Shake(board_x, board_y, board_space);
+                C->Shake(squarePosition(*held));
                 return;
         }
     }
     // Another own piece changes the selection; the selected one puts it down.
     audio.playSelect(0);
     C->Hold(false);
-    if (T == C) {
-        current_chess = NodeRef();
+    if (*at == *held) {
+        model_.deselect();
         clearCanMoveDot();
         return;
     }
-    select(T);
+    select(*at);
 }
 
-bool PanelGame::moveStep(Chess* current, Chess* target, bool isAI) {
-    isPlaying = true;
+bool PanelGame::moveStep(const XQ::BoardCoordMove& m, bool isAI) {
+    model_.setPhase(GameModel::Phase::Moving);
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
-    onCreateStepPic(current, target, current->info.color);
-    XQ::BoardCoord from = current->info.coordinate, to = target->info.coordinate;
-    if (!IsCapture(model_.make({from, to}))) {
-        // The blank of the target square takes the mover's place.
-        current->info.coordinate = to;
-        target->info.coordinate = from;
-    } else {
-        // The taken piece leaves for its tray; a new blank fills the origin.
-        fillBoardBlank(XQ::EmptyChess(from));
-        current->info.coordinate = to;
-        target->info.state = 0;
-    }
-    setPos(target, nullptr, false, false);
-    setPos(
-        current, [this, isAI](Chess* mover) { arrive(mover, isAI); }, true, false);
+    onCreateStepPic(model_.at(m.state_old), model_.at(m.state_new), model_.at(m.state_old).color);
+    view_.forward(model_.make(m), [this, isAI](Chess* mover) { arrive(mover, isAI); });
     clearCanDead();
     onShowCanDead();
     return true;
@@ -319,7 +292,7 @@ void PanelGame::moverWins(bool isAI) {
 void PanelGame::continueTurn(bool isAI) {
     if (isAI) {
         model_.endAiTurn();
-        isPlaying = false;
+        model_.setPhase(GameModel::Phase::PlayerToMove);
         onSwitchPlayer();
         return;
     }
@@ -330,8 +303,8 @@ void PanelGame::continueTurn(bool isAI) {
 void PanelGame::getAIStep() {
     // Black can take red's general: no search. The pause runs on the engine clock, so no
     // worker sits asleep for it.
-    if (AIwinMove) {
-        XQ::BoardCoordMove m = *AIwinMove;
+    if (std::optional<XQ::BoardCoordMove> win = model_.instantWin()) {
+        XQ::BoardCoordMove m = *win;
         model_.answer();
         WaitForSeconds(kGeneralPause, [this, m] { playReply(m); });
         return;
@@ -357,13 +330,11 @@ void PanelGame::getAIStep() {
 }
 
 void PanelGame::playReply(const XQ::BoardCoordMove& m) {
-    Chess* from = chessAt(m.state_old.x, m.state_old.y);
-    Chess* to = chessAt(m.state_new.x, m.state_new.y);
-    if (from && to) moveStep(from, to, true);
+    moveStep(m, true);
 }
 
 void PanelGame::onSwitchPlayer() {
-    ShowTurn(node(), isPlaying);
+    ShowTurn(node(), isPlaying());
 }
 
 void PanelGame::closeInfo() {

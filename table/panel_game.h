@@ -1,8 +1,9 @@
 // The game table: the panel of the game scene. It binds the game model to the scene: the grid
 // of piece views, the player's taps, the moves with their animations and sounds, the tactic
 // overlays, the computer's replies on a worker thread and the board feedback (move dots, step
-// markers, threat rings, captured-piece trays). Worker jobs get a copy of the board and touch
-// no node; isPlaying keeps it to one at a time.
+// markers, threat rings, captured-piece trays). The model is the board and holds the turn; the
+// board view shows it. Worker jobs get a copy of the model and touch no node; the model's phase
+// keeps it to one at a time.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "account/user_info.h"
 #include "shell/panel_base.h"
 #include "table/board_geometry.h"
+#include "table/board_view.h"
 #include "table/chess.h"
 #include "table/game_model.h"
 #include "table/table_options.h"
@@ -27,20 +29,22 @@ public:
     std::shared_ptr<TableOptions> options = std::make_shared<TableOptions>();
 
     // --- board fields (set by the scene template)
-    std::array<std::array<NodeRef, XQ::maxY>, XQ::maxX> ChessArray;
     NodeRef BoardObject;
-    std::string ChessInstantiate = "chess", BlankInstantiate = "blank";
     std::string DotInstantiate = "dot", StepInstantiate = "step", NumInstantiate = "num";
     std::string PanelAnimationInstantiate = "PanelAnimation";
     std::string PanelInfoInstantiate = "PanelInfo", PanelSpinInstantiate = "PanelSpin";
     std::string PanelBackInstantiate = "PanelBack", PanelReadyInstantiate = "PanelReady";
 
-    // --- turn flow
-    NodeRef current_chess;
-    bool isPlaying = false;
-    bool isDone = false;
-    std::string ToolString;
-    std::optional<XQ::BoardCoordMove> AIwinMove;
+    // --- turn flow, read from the model's phase
+    // The piece the player holds, or nullptr.
+    Node* current_chess() const;
+    // A move, the computer's answer, a tool or the end under way: taps wait.
+    bool isPlaying() const;
+    // The end is shown.
+    bool isDone() const { return model_.phase() == GameModel::Phase::Over; }
+    // What a button says while a tool runs ("" otherwise).
+    std::string ToolString() const;
+    std::optional<XQ::BoardCoordMove> AIwinMove() const { return model_.instantWin(); }
     NodeRef panel_info;
 
     GameModel& model() { return model_; }
@@ -53,7 +57,7 @@ public:
 
     // Tap handler of every piece and blank.
     void onClickChess(Node* item);
-    bool moveStep(Chess* current, Chess* target, bool isAI);
+    bool moveStep(const XQ::BoardCoordMove& m, bool isAI);
     void getAIStep();
     void onSwitchPlayer();
     void onAnim(std::vector<std::string> names, std::function<void()> ac);
@@ -93,39 +97,34 @@ public:
 
     // --- set-up. False (with why) when the level file cannot be used; nothing is built then.
     bool init(std::string* why = nullptr);
-    void fillBoard(const XQ::ChessInfo& info);
-    void fillBoardBlank(const XQ::ChessInfo& info);
-    void setPos(Chess* chess, std::function<void(Chess*)> action, bool isAnim, bool isRollBack);
 
     // --- board feedback (board_feedback.cpp)
     void clearCanMoveDot();
-    void onShowCanMoveDot(Chess* current);
-    void onCreateCanMoveDot(Chess* current, const XQ::CoordList& list_dot);
+    void onShowCanMoveDot(XQ::BoardCoord current);
+    void onCreateCanMoveDot(XQ::BoardCoord current, const XQ::CoordList& list_dot);
     void clearStepPic(XQ::Player player);
     void onCreateStepPic(const XQ::ChessInfo& current, const XQ::ChessInfo& target,
                          XQ::Player player);
-    void onCreateStepPic(Chess* current, Chess* target, XQ::Player player);
     void clearCanDead();
     void onShowCanDead();
-    void onCreateCanDead(Chess* current, const XQ::CoordList& list_dot, XQ::Player player);
+    void onCreateCanDead(XQ::BoardCoord current, const XQ::CoordList& list_dot, XQ::Player player);
     void refleshDead(XQ::Player color);
     void clearDead(XQ::Player color);
 
     // --- helpers
-    Chess* chessAt(int x, int y) const;
+    Chess* chessAt(int x, int y) const { return view_.chessAt({x, y}); }
+    const BoardView& view() const { return view_; }
     // The text shown when the game ends ("" while it runs).
     const std::string& resultText() const { return result_; }
 
 private:
-    void place(const std::string& templateName, const XQ::ChessInfo& info);
-    void select(Chess* t);
+    void select(XQ::BoardCoord at);
     void clearSelection();
     void arrive(Chess* mover, bool isAI);
     void moverWins(bool isAI);
     void continueTurn(bool isAI);
     void playReply(const XQ::BoardCoordMove& m);
     void finish(const std::string& t, bool isWin);
-    bool won_ = false;
     void leaveTable();
     void closeInfo();
     Node* content() const;
@@ -135,6 +134,7 @@ private:
     void showHint(const XQ::BoardCoordMove& m);
 
     GameModel model_;
+    BoardView view_;
     std::mt19937 replies_;
     std::string result_;
 };

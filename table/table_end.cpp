@@ -41,11 +41,11 @@ void PanelGame::onDefeat(const std::string& t) {
 
 void PanelGame::finish(const std::string& t, bool isWin) {
     closeInfo();
+    // A resignation decides the game here; a move or a search has decided it already.
+    if (!model_.over()) model_.finish(isWin ? model_.player() : model_.computer());
     WaitForSeconds(kEndPause, [this, t, isWin] {
-        isDone = true;
-        isPlaying = false;
+        model_.setPhase(GameModel::Phase::Over);
         result_ = t;
-        won_ = isWin;
         auto& audio = context().audio;
         if (context().exchange.CanJuNum > 0) {
             if (isWin) {
@@ -126,7 +126,8 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
         if (Node* difen = c->find("players/difen")) difen->setActive(false);
         if (rejoin) rejoin->setSpriteName("res3_cj_l");
     } else if (rejoin) {
-        rejoin->setSpriteName(isWin ? "res3_cj_w" : "res3_cj_l");
+        // The button says what it does: on to the next level, or the same one again.
+        rejoin->setSpriteName(isWin ? "res3_cj_w" : "res3_cj_r");
     }
 }
 
@@ -142,7 +143,7 @@ void PanelGame::onRejoin() {
             }
             return;
         }
-    } else if (won_) {
+    } else if (model_.winner() == model_.player()) {
         int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
         if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
             ++context().exchange.CanJuMap;

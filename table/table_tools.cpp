@@ -53,16 +53,14 @@ void PanelGame::onShowTools() {
 void PanelGame::onRetry() {
     int k = model_.takeBackCount(model_.player());
     if (k == 0) {
-        isPlaying = false;
-        ToolString.clear();
+        model_.setPhase(GameModel::Phase::PlayerToMove);
         return;
     }
     clearCanDead();
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
-    if (Node* n = current_chess.get()) onClickChess(n);
-    isPlaying = true;
-    ToolString = "正在悔棋，请稍后";
+    if (Node* n = current_chess()) onClickChess(n);
+    model_.setPhase(GameModel::Phase::TakingBack);
     // k counts from the end; the roll-back stops once the player's own move is undone.
     int keep = static_cast<int>(model_.stepRecords().size()) - k + 1;
     moveStepRollBack(keep, [this] {
@@ -71,8 +69,7 @@ void PanelGame::onRetry() {
             const XQ::StepRecord& r = model_.stepRecords().back();
             onCreateStepPic(r.activer.state_old, r.activer.state_new, r.activer.color);
         }
-        isPlaying = false;
-        ToolString.clear();
+        model_.setPhase(GameModel::Phase::PlayerToMove);
         onSwitchPlayer();
     });
 }
@@ -85,65 +82,23 @@ void PanelGame::moveStepRollBack(int k, std::function<void()> action) {
     rollBackOne([this, k, action] { moveStepRollBack(k, action); });
 }
 
-// Takes the last record back on the board: the model first, then the views follow it.
+// Takes the last record back: the model first, then the view follows it.
 void PanelGame::rollBackOne(std::function<void()> next) {
     std::optional<XQ::StepRecord> r = model_.undo();
     if (!r) {
         next();
         return;
     }
-    XQ::BoardCoord from = r->activer.state_old.coordinate, to = r->activer.state_new.coordinate;
-    Chess* mover = chessAt(to.x, to.y);
-    Chess* left = chessAt(from.x, from.y);  // the blank that took the mover's place
-    if (!IsCapture(*r)) {
-        if (left) {
-            left->info = r->passiver.state_old;
-            setPos(left, nullptr, false, false);
-        }
-    } else {
-        if (left) left->node()->destroy();
-        Player colour = r->passiver.color;
-        Node* tray = node()->find("content/dead/" + XQ::LowerName(colour));
-        Chess* taken = nullptr;
-        // The newest piece of the tray from that square is the one this move took.
-        for (size_t i = tray ? tray->childCount() : 0; i-- > 0 && !taken;) {
-            Chess* c = tray->child(i)->getBehaviour<Chess>();
-            if (c && !tray->child(i)->destroyed() && c->info.coordinate == to) taken = c;
-        }
-        if (taken) {
-            taken->info = r->passiver.state_old;
-            taken->info.state = 1;
-            Vec3 world = taken->node()->worldPosition();
-            taken->node()->setParent(BoardObject.get());
-            taken->node()->setWorldPosition(world);
-            setPos(taken, nullptr, true, true);
-        }
-        refleshDead(colour);
-    }
-    if (!mover) {
-        next();
-        return;
-    }
-    mover->info = r->activer.state_old;
-    NodeRef self = node();
-    setPos(
-        mover,
-        [self, next](Chess*) {
-            if (self) next();
-        },
-        true, true);
+    view_.back(*r, std::move(next));
 }
 
 void PanelGame::onHint() {
-    isPlaying = true;
-    ToolString = "正在提示，请稍后";
+    model_.setPhase(GameModel::Phase::Hinting);
     engine()->workers().run<std::optional<XQ::BoardCoordMove>>(
         node(), [snapshot = model_] { return FindHint(snapshot); },
         [this](std::optional<XQ::BoardCoordMove> m) {
             WaitForSeconds(kHintPause, [this, m] {
                 if (!m) {
-                    ToolString.clear();
-                    isPlaying = false;
                     model_.finish(model_.computer());
                     onDefeat("黑方胜");
                     return;
@@ -156,10 +111,7 @@ void PanelGame::onHint() {
 // The piece slides to the hinted square three times and goes back; nothing is played.
 void PanelGame::showHint(const XQ::BoardCoordMove& m) {
     Chess* c = chessAt(m.state_old.x, m.state_old.y);
-    auto done = [this] {
-        ToolString.clear();
-        isPlaying = false;
-    };
+    auto done = [this] { model_.setPhase(GameModel::Phase::PlayerToMove); };
     if (!c) {
         done();
         return;
@@ -190,11 +142,7 @@ void PanelGame::onRestart() {
     clearStepPic(Player::RED);
     clearStepPic(Player::BLACK);
     clearCanMoveDot();
-    for (auto& file : ChessArray)
-        for (NodeRef& cell : file) {
-            if (Node* n = cell.get()) n->destroy();
-            cell = NodeRef();
-        }
+    view_.clear();
     std::string why;
     if (!init(&why)) {
         logError("the table cannot start again: " + why);
@@ -206,16 +154,16 @@ void PanelGame::onRestart() {
 void PanelGame::onButtonDown(Node* item) {
     context().audio.playButton(0);
     auto& app = context().instance.App();
-    if (!ToolString.empty()) {
-        app.OpenToast(ToolString);
+    if (std::string busy = ToolString(); !busy.empty()) {
+        app.OpenToast(busy);
         return;
     }
-    if (isPlaying) {
+    if (isPlaying()) {
         app.OpenToast("对方正在走棋，请稍后");
         return;
     }
     const std::string name = item ? item->name() : "";
-    if (isDone) {
+    if (isDone()) {
         if (name == "quit") onQuit();
         if (name == "rejoin") onRejoin();
         return;
@@ -240,7 +188,7 @@ void PanelGame::onButtonDown(Node* item) {
 }
 
 void PanelGame::onButtonBack() {
-    if (isPlaying || isDone) return;
+    if (isPlaying() || isDone()) return;
     clearSelection();
     context().audio.playButton(0);
     if (!engine()->templates().exists(PanelBackInstantiate)) return;
@@ -252,12 +200,12 @@ void PanelGame::onButtonBack() {
                                "金豆，\n确定要认输吗？");
     NodeRef self = node();
     p->SetAgent([this, self](PANEL_AGENT, const Payload& v) {
-        if (self && payloadText(v) == "sure" && !isDone) onDefeat("红方认输");
+        if (self && payloadText(v) == "sure" && !isDone()) onDefeat("红方认输");
     });
 }
 
 void PanelGame::onButtonInfo(Node*) {
-    if (isDone) return;
+    if (isDone()) return;
     clearSelection();
     context().audio.playButton(0);
     if (!engine()->templates().exists(PanelInfoInstantiate)) return;

@@ -20,7 +20,7 @@ protected:
         int start = user()->entity.user.dou1;
         EXPECT_TRUE(until([&] {
             return !d_->find("PanelReady") && !d_->find("redmove") && table() &&
-                   !table()->isPlaying;
+                   !table()->isPlaying();
         }));
         return start;
     }
@@ -37,7 +37,7 @@ TEST_F(Match, ClosingTheAppMidMatchLeavesTheStakeOwedUntilTheNextRegistration) {
     EXPECT_EQ(pending(), -1000) << "charged at the ready screen";
     ASSERT_TRUE(d_->tap("game/content/board/1 7"));
     ASSERT_TRUE(d_->tap("game/content/board/4 7"));
-    ASSERT_TRUE(until([&] { return !table()->isPlaying; }));
+    ASSERT_TRUE(until([&] { return !table()->isPlaying(); }));
     EXPECT_EQ(table()->model().stepRecords().size(), 2u);
     stopGame();
 
@@ -63,7 +63,7 @@ TEST_F(Match, ResigningAsksFirstCostsTheStakeAndLeavesTheTable) {
               "现在退出将判负，扣除1000金豆，\n确定要认输吗？");
     ASSERT_TRUE(d_->tap("PanelBack/content/cancel"));
     ASSERT_TRUE(until([&] { return d_->find("PanelBack") == nullptr; }));
-    EXPECT_FALSE(table()->isDone);
+    EXPECT_FALSE(table()->isDone());
     EXPECT_EQ(pending(), -1000);
 
     // The "认输" button asks the same; "确定" loses.

@@ -71,7 +71,7 @@ TEST_F(TableAgainstServer, AnEndgameWonByTapsRaisesTheUnlockedLevel) {
     ASSERT_TRUE(registerPlayer());
     ASSERT_EQ(user_->entity.user.canju, 1);
     // Red plays the move of the endgame search, as deep as black's, each turn until the end.
-    for (int turn = 0; turn < 20 && !game->isDone; ++turn) {
+    for (int turn = 0; turn < 20 && !game->isDone(); ++turn) {
         ReplyRequest q = MakeReplyRequest(game->model(), 5, [](std::chrono::milliseconds) {});
         std::swap(q.ai, q.man);
         XQ::MoveList moves = SearchReply(q).moves;
@@ -80,10 +80,10 @@ TEST_F(TableAgainstServer, AnEndgameWonByTapsRaisesTheUnlockedLevel) {
         const size_t before = game->model().stepRecords().size();
         move(m->state_old.x, m->state_old.y, m->state_new.x, m->state_new.y);
         ASSERT_GT(game->model().stepRecords().size(), before) << m->ToString();
-        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone(); }));
     }
-    ASSERT_TRUE(game->isDone) << game->model().stepRecords().size() << " half-moves, "
-                              << game->isPlaying << " " << game->resultText();
+    ASSERT_TRUE(game->isDone()) << game->model().stepRecords().size() << " half-moves, "
+                                << game->isPlaying() << " " << game->resultText();
     EXPECT_EQ(game->resultText(), "红方胜");
     ASSERT_TRUE(pumpUntil([&] { return user_->entity.user.canju == 2; }));
     ASSERT_TRUE(d->runUntil([&] { return d->find("game/content/players/bg")->activeSelf(); }, 3));

@@ -85,35 +85,6 @@ TEST(Board, CopyOfACapturedRecordIsOnTheBoard) {
     EXPECT_EQ(c.Copy().name, ChessName::MA);
 }
 
-namespace {
-struct View : IChessView {
-    ChessInfo info;
-    const ChessInfo& Info() const override { return info; }
-};
-}  // namespace
-
-TEST(Board, CreateTempArrayCopiesTheSceneGridAndCountsPieces) {
-    for (auto [fen, sum] :
-         {std::pair{std::string(START_FEN), 32}, {"4k4/9/9/9/9/9/9/9/9/4K4 w", 2}}) {
-        ChessGrid source = Pos(fen).cis;
-        std::vector<View> views(90);
-        ChessViewGrid scene;
-        for (int x = 0; x < maxX; ++x)
-            for (int y = 0; y < maxY; ++y) {
-                views[x * maxY + y].info = source[x][y];
-                views[x * maxY + y].info.state = 0;
-                scene[x][y] = &views[x * maxY + y];
-            }
-        int count = -1;
-        ChessGrid copy = CreateTempArray(scene, count);
-        EXPECT_EQ(count, sum);
-        EXPECT_EQ(copy[4][9].name, source[4][9].name);
-        EXPECT_EQ(copy[4][9].state, 1);
-        MoveTemp({4, 9}, {4, 8}, copy);
-        EXPECT_EQ(views[4 * maxY + 9].info.name, ChessName::JIANG) << "independent of the table";
-    }
-}
-
 TEST(Board, TerritoryMapFollowsTheOrientation) {
     BoardMap one = CreateBoardArray(1), two = CreateBoardArray(2);
     EXPECT_EQ(one[0][0], Player::RED);

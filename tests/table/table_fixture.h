@@ -103,9 +103,9 @@ protected:
             limit);
     }
     bool playToEnd(double limit = 30) {
-        return playUntil([&] { return game->isDone; }, limit);
+        return playUntil([&] { return game->isDone(); }, limit);
     }
-    bool playerToMove() { return !game->isPlaying && !game->isDone; }
+    bool playerToMove() { return !game->isPlaying() && !game->isDone(); }
     // Taps from and to, then plays until red may move again or the game is over.
     void move(int fx, int fy, int tx, int ty) {
         ASSERT_TRUE(d->tap(sq(fx, fy))) << "from " << fx << " " << fy;

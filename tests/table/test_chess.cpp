@@ -47,11 +47,9 @@ TEST_F(ChessView, InitHoldAndRing) {
 TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
     open(0);
     Chess* c = at(0, 9);
-    c->info.coordinate = {0, 7};  // 2 × 1.12 units at 15 units a second
-    game->ChessArray[0][9] = NodeRef();
     int calls = 0;
-    game->setPos(
-        c, [&](Chess*) { ++calls; }, true, false);
+    // 2 × 1.12 units at 15 units a second
+    c->Travel(game->squarePosition({0, 7}), true, false, [&](Chess*) { ++calls; });
     EXPECT_EQ(c->node()->layer(), "l1");
     d->advance(2 * 1.12 / 15 - 0.03);
     EXPECT_EQ(calls, 0);
@@ -62,15 +60,12 @@ TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
     EXPECT_EQ(calls, 1);
 
     // An undo movement takes 0.3 s whatever the distance; an immediate one never calls back.
-    c->info.coordinate = {0, 9};
-    game->setPos(
-        c, [&](Chess*) { ++calls; }, true, true);
+    c->Travel(game->squarePosition({0, 9}), true, true, [&](Chess*) { ++calls; });
     d->advance(0.28);
     EXPECT_EQ(calls, 1);
     d->advance(0.04);
     EXPECT_EQ(calls, 2);
-    game->setPos(
-        c, [&](Chess*) { ++calls; }, false, false);
+    c->Travel(game->squarePosition({0, 9}), false, false, [&](Chess*) { ++calls; });
     d->advance(0.1);
     EXPECT_EQ(calls, 2);
 }

@@ -105,9 +105,9 @@ protected:
                 Chess* c = r->chessAt(x, y);
                 ASSERT_TRUE(c) << x << " " << y;
                 const XQ::ChessInfo& m = r->model().at({x, y});
-                EXPECT_EQ(c->info.coordinate, (XQ::BoardCoord{x, y}));
-                EXPECT_EQ(c->info.name, m.name) << x << " " << y;
-                EXPECT_EQ(c->info.color, m.color) << x << " " << y;
+                EXPECT_EQ(c->node()->name(), std::to_string(x) + " " + std::to_string(y));
+                EXPECT_EQ(c->name(), m.name) << x << " " << y;
+                EXPECT_EQ(c->color(), m.color) << x << " " << y;
                 EXPECT_TRUE(c->node()->activeInHierarchy()) << x << " " << y;
             }
     }
@@ -140,8 +140,8 @@ TEST_F(EditorTest, TrayPiecesAreNumberedWithAHomeSlotEach) {
         ASSERT_TRUE(p) << piece;
         Chess* c = p->getBehaviour<Chess>();
         ASSERT_TRUE(c) << piece;
-        EXPECT_EQ(c->info.name, kind) << piece;
-        EXPECT_EQ(c->info.color, colour) << piece;
+        EXPECT_EQ(c->name(), kind) << piece;
+        EXPECT_EQ(c->color(), colour) << piece;
     }
     // 16 pieces and 16 slots in each tray; 90 blanks on the board.
     EXPECT_EQ(red->childCount(), 32u);
@@ -159,13 +159,13 @@ TEST_F(EditorTest, PlacedPiecesMoveAndGoBackToTheirExactSlot) {
     Vec3 home = piece->position();
     put("3", 2, 9);
     EXPECT_EQ(piece->parent(), d->find("editor/content/board"));
-    EXPECT_EQ(piece->getBehaviour<Chess>()->info.coordinate, (XQ::BoardCoord{2, 9}));
+    EXPECT_EQ(e->square(piece), (XQ::BoardCoord{2, 9}));
     Vec3 at = piece->position();
     EXPECT_FLOAT_EQ(at.x, e->board_x + e->board_space * 2);
     EXPECT_FLOAT_EQ(at.y, e->board_y + e->board_space * 9);
     // Picked again from the board and put elsewhere.
     put("3", 6, 9);
-    EXPECT_EQ(piece->getBehaviour<Chess>()->info.coordinate, (XQ::BoardCoord{6, 9}));
+    EXPECT_EQ(e->square(piece), (XQ::BoardCoord{6, 9}));
     // Removed: back in the red tray, on the slot it came from.
     ASSERT_TRUE(d->tap("editor/content/board/3"));
     ASSERT_TRUE(d->tap("editor/content/buttons/del"));
@@ -191,7 +191,7 @@ TEST_F(EditorTest, DraggedPiecesArePutDownWhereTheyAreLetGo) {
         Vec3 from = piece->worldPosition(), to = d->find(blank(x, y))->worldPosition();
         return d->drag(piece->path(), to.x - from.x, to.y - from.y);
     };
-    auto square = [](Node* piece) { return piece->getBehaviour<Chess>()->info.coordinate; };
+    auto square = [&](Node* piece) { return e->square(piece); };
     // From the tray to a square, then from that square to another.
     ASSERT_TRUE(dragTo(general, 4, 9));
     EXPECT_EQ(general->parent(), board);
@@ -228,6 +228,9 @@ TEST_F(EditorTest, SavingTheTwoGeneralsWritesThemInBoardOrderAndTriesThemOnTheTa
     EXPECT_EQ(game->model().pieceCount(), 2);
     EXPECT_EQ(game->model().at({4, 0}).name, ChessName::JIANG);
     EXPECT_EQ(game->model().at({4, 0}).color, Player::RED);
+    d->frames(2);
+    EXPECT_EQ(g->find("content/players/difen")->text()->value, "自定义残局\n试玩")
+        << "the editor's board is no level of the map";
 }
 
 TEST_F(EditorTest, BoardsThatCannotBePlayedAreNotSaved) {
@@ -259,14 +262,10 @@ TEST_F(EditorTest, TheSavedLevelIsLaidOutFromTheTraysNextTime) {
                      R"({"c":"r","n":"CHE","pos":"83"},{"c":"r","n":"jiang","pos":"39"}]})"}});
     std::vector<XQ::ChessInfo> pieces = editor()->boardPieces();
     ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_EQ(d->find("editor/content/board/" + std::string(kBlackGeneral))
-                  ->getBehaviour<Chess>()
-                  ->info.coordinate,
+    EXPECT_EQ(editor()->square(d->find("editor/content/board/" + std::string(kBlackGeneral))),
               (XQ::BoardCoord{4, 0}));
     // The two chariots are the first two of the red tray.
-    EXPECT_EQ(d->find("editor/content/board/" + std::string(kRedChariot))
-                  ->getBehaviour<Chess>()
-                  ->info.coordinate,
+    EXPECT_EQ(editor()->square(d->find("editor/content/board/" + std::string(kRedChariot))),
               (XQ::BoardCoord{0, 1}));
     EXPECT_TRUE(d->find("editor/content/board/" + std::string(kRedChariot2)));
 }
@@ -307,7 +306,7 @@ TEST_F(EditorTest, AMateInOneLaidOutSavedAndWonOnTheTable) {
     EXPECT_EQ(game->model().pieceCount(), 4);
     ASSERT_TRUE(d->tap("game/content/board/8 3"));
     ASSERT_TRUE(d->tap("game/content/board/8 0"));
-    ASSERT_TRUE(d->runUntil([&] { return game->isDone; }, 30));
+    ASSERT_TRUE(d->runUntil([&] { return game->isDone(); }, 30));
     EXPECT_EQ(game->resultText(), "红方胜");
 }
 
@@ -386,15 +385,15 @@ TEST_F(EditorTest, AReplayedCaptureHidesTheTakenPieceAndLeavesABlank) {
     // Red's cannon took the centre soldier on (4, 3).
     Chess* taken_by = r->chessAt(4, 3);
     ASSERT_TRUE(taken_by);
-    EXPECT_EQ(taken_by->info.name, ChessName::PAO);
-    EXPECT_EQ(taken_by->info.color, Player::RED);
+    EXPECT_EQ(taken_by->name(), ChessName::PAO);
+    EXPECT_EQ(taken_by->color(), Player::RED);
     EXPECT_TRUE(r->chessAt(4, 7)->isBlank());
     EXPECT_EQ(pieceNodes(), 31);
     expectReplayMatchesModel();
     // Black's horse takes the cannon back.
     ASSERT_TRUE(d->tap("editor_steps/content/buttons/step"));
     d->advance(1.0);
-    EXPECT_EQ(r->chessAt(4, 3)->info.name, ChessName::MA);
+    EXPECT_EQ(r->chessAt(4, 3)->name(), ChessName::MA);
     EXPECT_TRUE(r->chessAt(6, 2)->isBlank());
     EXPECT_EQ(pieceNodes(), 30);
     expectReplayMatchesModel();
@@ -403,8 +402,8 @@ TEST_F(EditorTest, AReplayedCaptureHidesTheTakenPieceAndLeavesABlank) {
     ASSERT_TRUE(d->tap("editor_steps/content/buttons/back"));
     d->advance(1.0);
     EXPECT_EQ(pieceNodes(), 32);
-    EXPECT_EQ(r->chessAt(4, 3)->info.name, ChessName::BING);
-    EXPECT_EQ(r->chessAt(4, 7)->info.name, ChessName::PAO);
+    EXPECT_EQ(r->chessAt(4, 3)->name(), ChessName::BING);
+    EXPECT_EQ(r->chessAt(4, 7)->name(), ChessName::PAO);
     expectReplayMatchesModel();
 }
 

@@ -17,10 +17,11 @@ protected:
                     r.push_back({{x, y}, l->sprite()->name});
         return r;
     }
+    // Puts the piece on (x, y) into its tray as a capture does, and lays the tray out.
     void capture(int x, int y) {
         Chess* c = at(x, y);
-        c->info.state = 0;
-        game->setPos(c, nullptr, false, false);
+        c->node()->setParent(d->find("game/content/dead/" + XQ::LowerName(c->color())));
+        game->refleshDead(c->color());
     }
 };
 
@@ -34,7 +35,7 @@ TEST_F(Feedback, ThreatRingsGreenForRedsCapturesRedForBlacks) {
     EXPECT_EQ(rings(), (R{{{1, 0}, "chess_step_green"},
                           {{1, 9}, "chess_step_red"},
                           {{4, 3}, "chess_step_green"}}));
-    EXPECT_FALSE(game->AIwinMove.has_value());
+    EXPECT_FALSE(game->AIwinMove().has_value());
     ASSERT_TRUE(playUntil([&] { return playerToMove(); }));
     // The cannon takes the horse over the black cannon and sits next to the chariot.
     move(1, 7, 1, 0);
@@ -49,13 +50,13 @@ TEST_F(Feedback, ThreatRingsGreenForRedsCapturesRedForBlacks) {
 TEST_F(Feedback, AIwinMoveLastsOnlyWhileBlackCanTakeTheGeneral) {
     open(105);
     game->onShowCanDead();
-    ASSERT_TRUE(game->AIwinMove.has_value());
-    EXPECT_EQ(game->AIwinMove->state_new, (XQ::BoardCoord{3, 9}));
+    ASSERT_TRUE(game->AIwinMove().has_value());
+    EXPECT_EQ(game->AIwinMove()->state_new, (XQ::BoardCoord{3, 9}));
     EXPECT_TRUE(at(3, 9)->node()->find("light")->activeSelf());
     EXPECT_EQ(at(3, 9)->node()->find("light")->sprite()->name, "chess_step_red");
     Chess* general = at(3, 9);
     move(3, 9, 4, 9);
-    EXPECT_FALSE(game->AIwinMove.has_value());
+    EXPECT_FALSE(game->AIwinMove().has_value());
     EXPECT_FALSE(general->node()->find("light")->activeSelf());
 }
 
@@ -82,7 +83,7 @@ TEST_F(Feedback, TrayStacksAKindWithABadgeAndClosesGaps) {
     ASSERT_EQ(tray->childCount(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         Node* c = tray->child(i);
-        bool soldier = c->getBehaviour<Chess>()->info.name == ChessName::BING;
+        bool soldier = c->getBehaviour<Chess>()->name() == ChessName::BING;
         EXPECT_FLOAT_EQ(c->position().x, soldier ? 0.0f : 0.66f);  // the tray lies left: +x
         EXPECT_FLOAT_EQ(c->scale().x, 0.8f);
     }
@@ -97,7 +98,7 @@ TEST_F(Feedback, TrayStacksAKindWithABadgeAndClosesGaps) {
     Node* red = d->find("game/content/dead/red");
     for (size_t i = 0; i < 2; ++i) {
         Node* c = red->child(i);
-        bool cannon = c->getBehaviour<Chess>()->info.name == ChessName::PAO;
+        bool cannon = c->getBehaviour<Chess>()->name() == ChessName::PAO;
         EXPECT_FLOAT_EQ(c->position().x, cannon ? 0.0f : -0.66f);
     }
     EXPECT_EQ(d->find("game/content/dead/red_nums")->childCount(), 0u);

@@ -176,10 +176,39 @@ TEST(GameModel, TheComputersTurnIsAStateThatUndoAndResetEnd) {
     EXPECT_TRUE(g.stepRecords().empty());
 }
 
+// The table's phase: a new game takes taps; a decided game first shows its end, then is over.
+// The held piece goes down with any move made or taken back and with a new game.
+TEST(GameModel, PhaseAndHeldPieceFollowTheGame) {
+    GameModel g = modelOf("4k4/9/9/9/9/9/9/9/4R4/3K5 w");
+    EXPECT_EQ(g.phase(), GameModel::Phase::PlayerToMove);
+    g.select({4, 8});
+    EXPECT_EQ(g.selected(), (XQ::BoardCoord{4, 8}));
+    g.setPhase(GameModel::Phase::Moving);
+    g.make({{4, 8}, {5, 8}});
+    EXPECT_FALSE(g.selected());
+    g.select({3, 9});
+    g.undo();
+    EXPECT_FALSE(g.selected());
+    g.finish(Player::RED);
+    EXPECT_EQ(g.phase(), GameModel::Phase::Ending);
+    EXPECT_EQ(g.winner(), Player::RED);
+    g.select({3, 9});
+    g.reset(g.opening());
+    EXPECT_EQ(g.phase(), GameModel::Phase::PlayerToMove);
+    EXPECT_FALSE(g.selected());
+}
+
 TEST(GameModel, FindsTheComputersCaptureOfTheGeneral) {
     EXPECT_EQ(modelOf("4k4/9/9/9/4r4/9/9/9/9/4K4 w").generalCapture(Player::BLACK),
               (BoardCoordMove{{4, 4}, {4, 9}}));
     EXPECT_FALSE(modelOf("4k4/9/9/9/4r4/9/9/9/4A4/4K4 w").generalCapture(Player::BLACK));
+    // The computer's instant win is that capture, asked of the model after any move.
+    GameModel g = modelOf("4k4/9/9/9/4r4/9/9/9/4A4/4K4 w");
+    EXPECT_FALSE(g.instantWin());
+    g.make({{4, 8}, {5, 7}});  // the advisor leaves the general's file open
+    EXPECT_EQ(g.instantWin(), (BoardCoordMove{{4, 4}, {4, 9}}));
+    g.undo();
+    EXPECT_FALSE(g.instantWin());
 }
 
 // An undo takes back the side's last move and whatever followed it.

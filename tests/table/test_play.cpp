@@ -17,7 +17,7 @@ TEST_F(Play, TapOnABlackPieceWithNothingSelectedIsAnError) {
     open(0);
     ASSERT_TRUE(d->tap(sq(0, 0)));
     EXPECT_EQ(audio().played, (std::vector<std::string>{"error"}));
-    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_FALSE((game->current_chess() != nullptr));
     EXPECT_EQ(dots(), 0u);
     ASSERT_TRUE(d->tap(sq(4, 4)));  // a blank: ignored silently
     EXPECT_EQ(audio().played.size(), 1u);
@@ -27,18 +27,18 @@ TEST_F(Play, SelectingDeselectingAndMovingTheSelection) {
     open(0);
     ASSERT_TRUE(d->tap(sq(1, 7)));  // red cannon
     Chess* cannon = at(1, 7);
-    EXPECT_EQ(game->current_chess.get(), cannon->node());
+    EXPECT_EQ(game->current_chess(), cannon->node());
     EXPECT_EQ(cannon->node()->sprite()->name, "chess_hold_red");
     EXPECT_EQ(cannon->node()->layer(), "l1");
     // Rank 7 (6), down to (1, 8), up the file to rank 3 (4), and the jump onto the horse.
     EXPECT_EQ(dots(), 6u + 1u + 4u + 1u);
     ASSERT_TRUE(d->tap(sq(1, 7)));  // the same piece again
-    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_FALSE((game->current_chess() != nullptr));
     EXPECT_EQ(cannon->node()->sprite()->name, "chess_bg_red");
     EXPECT_EQ(dots(), 0u);
     ASSERT_TRUE(d->tap(sq(1, 7)));
     ASSERT_TRUE(d->tap(sq(0, 9)));  // another red piece takes the selection
-    EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
+    EXPECT_EQ(game->current_chess(), at(0, 9)->node());
     EXPECT_EQ(cannon->node()->sprite()->name, "chess_bg_red");
     EXPECT_EQ(dots(), 2u);  // the chariot may go up two squares
     EXPECT_EQ(count("select"), 4);
@@ -49,7 +49,7 @@ TEST_F(Play, AMoveThePieceMayNotMakeIsRefusedWithAShake) {
     d->tap(sq(0, 9));
     ASSERT_TRUE(d->tap(sq(1, 5)));  // a chariot does not go diagonally
     EXPECT_EQ(audio().played.back(), "error");
-    EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
+    EXPECT_EQ(game->current_chess(), at(0, 9)->node());
     EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(d->engine().tweens().countFor(at(0, 9)->node()), 1u);  // the shake
 }
@@ -61,13 +61,13 @@ TEST_F(Play, AMoveThatExposesRedsGeneralIsRefused) {
     EXPECT_EQ(audio().played.back(), "danger");
     EXPECT_EQ(toastText(), "不能送将");
     EXPECT_TRUE(game->model().stepRecords().empty());
-    EXPECT_EQ(game->current_chess.get(), at(0, 9)->node());
-    EXPECT_FALSE(game->isPlaying);
+    EXPECT_EQ(game->current_chess(), at(0, 9)->node());
+    EXPECT_FALSE(game->isPlaying());
 
     // The only legal move: the general steps aside; the computer answers.
     ASSERT_TRUE(d->tap(sq(3, 9)));
     ASSERT_TRUE(d->tap(sq(4, 9)));
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_TRUE(game->isPlaying());
     ASSERT_TRUE(
         playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_EQ(game->model().stepRecords()[1].activer.color, Player::BLACK);
@@ -97,7 +97,7 @@ TEST_F(Play, MateInTwoAgainstTheComputer) {
     open(102);
     move(8, 3, 8, 1);
     EXPECT_TRUE(d->find("game/content/players/black/c")->activeSelf() ||
-                game->isPlaying);  // black's indicator once the move has landed
+                game->isPlaying());  // black's indicator once the move has landed
     ASSERT_TRUE(
         playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     EXPECT_TRUE(d->find("game/content/players/red/c")->activeSelf());
@@ -127,11 +127,11 @@ TEST_F(Play, ACaptureShowsChiFirstAndFillsTheTray) {
     EXPECT_EQ(game->model().tray(Player::BLACK)[0].name, ChessName::MA);
     Node* tray = d->find("game/content/dead/black");
     ASSERT_EQ(tray->childCount(), 1u);
-    EXPECT_EQ(tray->child(0)->getBehaviour<Chess>()->info.name, ChessName::MA);
-    EXPECT_EQ(tray->child(0)->getBehaviour<Chess>()->info.state, 0);
+    EXPECT_EQ(tray->child(0)->getBehaviour<Chess>()->name(), ChessName::MA);
+    EXPECT_FALSE(game->view().squareOf(tray->child(0))) << "off the board";
     // The capture left a fresh blank on the chariot's old square; the grid is whole.
     EXPECT_TRUE(at(0, 5)->isBlank());
-    EXPECT_EQ(at(0, 2)->info.name, ChessName::CHE);
+    EXPECT_EQ(at(0, 2)->name(), ChessName::CHE);
     // The computer's plain reply records a blank passiver.
     EXPECT_EQ(game->model().stepRecords()[1].passiver.color, Player::NONE);
 }
@@ -159,13 +159,13 @@ TEST_F(Play, DoubleCannonFinish) {
 TEST_F(Play, BlackTakesAnExposedGeneralAfterHalfASecondWithoutSearching) {
     open(107);
     game->onShowCanDead();
-    ASSERT_TRUE(game->AIwinMove.has_value());
-    EXPECT_EQ(*game->AIwinMove, (XQ::BoardCoordMove{{4, 3}, {4, 9}}));
+    ASSERT_TRUE(game->AIwinMove().has_value());
+    EXPECT_EQ(*game->AIwinMove(), (XQ::BoardCoordMove{{4, 3}, {4, 9}}));
     Node* ring = at(4, 9)->node()->find("light");
     EXPECT_TRUE(ring->activeSelf());
     EXPECT_EQ(ring->sprite()->name, "chess_step_red");
 
-    game->isPlaying = true;
+    game->model().setPhase(GameModel::Phase::Moving);
     game->getAIStep();
     d->advance(0.45);
     EXPECT_TRUE(game->model().stepRecords().empty());
@@ -181,7 +181,7 @@ TEST_F(Play, BlackTakesAnExposedGeneralAfterHalfASecondWithoutSearching) {
 
 TEST_F(Play, ASearchWithoutAMoveIsARedWin) {
     open(109);  // black's bare general has no square left
-    game->isPlaying = true;
+    game->model().setPhase(GameModel::Phase::Moving);
     game->getAIStep();
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
@@ -245,7 +245,7 @@ TEST_F(Play, TheComputerSearchesOnAWorkerWhileFramesRun) {
     EXPECT_EQ(e.frameCount(), frame + 90);
     EXPECT_NE(indicator->rotation(), before);  // still spinning
     EXPECT_TRUE(indicator->activeSelf());
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_TRUE(game->isPlaying());
     EXPECT_EQ(game->model().aiTurn(), GameModel::AiTurn::Searching);
     EXPECT_EQ(game->model().stepRecords().size(), 1u);
     EXPECT_NE(searchThread, mainThread);

@@ -41,7 +41,7 @@ TEST_F(RenderTable, TheReadyScreenAndTheResultsDialog) {
     open(0);
     namePlayer();
     ASSERT_TRUE(d->runUntil(
-        [&] { return game->isDone || d->find("PanelReady/Content/timeleft")->activeSelf(); }, 3));
+        [&] { return game->isDone() || d->find("PanelReady/Content/timeleft")->activeSelf(); }, 3));
     d->advance(1.2);
     shot("table_ready.png");
     ASSERT_TRUE(d->runUntil([&] { return !d->find("PanelReady") && !d->find("redmove"); }, 10));
@@ -78,7 +78,7 @@ TEST_F(RenderTable, ATrayWithABadgeAndTheSummary) {
     };
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(takeASoldier()) << "soldier " << i;
-        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone; }));
+        ASSERT_TRUE(playUntil([&] { return playerToMove() || game->isDone(); }));
     }
     EXPECT_NE(d->find("game/content/dead/black_nums/" +
                       std::to_string(static_cast<int>(XQ::ChessName::BING))),

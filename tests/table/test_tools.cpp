@@ -35,12 +35,10 @@ protected:
         for (int x = 0; x < XQ::maxX; ++x)
             for (int y = 0; y < XQ::maxY; ++y) {
                 ASSERT_TRUE(at(x, y)) << x << " " << y;
-                EXPECT_EQ(at(x, y)->info.coordinate, (XQ::BoardCoord{x, y}));
-                const XQ::ChessInfo& v = at(x, y)->info;
+                EXPECT_EQ(at(x, y)->node()->name(), std::to_string(x) + " " + std::to_string(y));
                 const XQ::ChessInfo& m = game->model().at({x, y});
-                EXPECT_EQ(v.name, m.name);
-                EXPECT_EQ(v.color, m.color);
-                EXPECT_EQ(v.state, 1);
+                EXPECT_EQ(at(x, y)->name(), m.name);
+                EXPECT_EQ(at(x, y)->color(), m.color);
             }
     }
     std::string fen() { return XQ::ToFen({game->model().grid(), game->model().turn()}, 2); }
@@ -58,17 +56,17 @@ TEST_F(Tools, UndoAfterTheAnswerTakesBackBothHalfMovesAndTheCapture) {
         playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
     ASSERT_EQ(d->find("game/content/dead/black")->childCount(), 1u);
     ASSERT_TRUE(tap("retry"));
-    EXPECT_EQ(game->ToolString, "正在悔棋，请稍后");
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_EQ(game->ToolString(), "正在悔棋，请稍后");
+    EXPECT_TRUE(game->isPlaying());
     ASSERT_TRUE(tap("hint"));  // busy: the tool waits
     EXPECT_EQ(toastText(), "正在悔棋，请稍后");
-    ASSERT_TRUE(d->runUntil([&] { return game->ToolString.empty(); }, 5));
-    EXPECT_FALSE(game->isPlaying);
+    ASSERT_TRUE(d->runUntil([&] { return game->ToolString().empty(); }, 5));
+    EXPECT_FALSE(game->isPlaying());
     EXPECT_TRUE(game->model().stepRecords().empty());
     EXPECT_EQ(game->model().turn(), Player::RED);
-    EXPECT_EQ(at(0, 2)->info.name, ChessName::MA);
-    EXPECT_EQ(at(0, 2)->info.color, Player::BLACK);
-    EXPECT_EQ(at(0, 5)->info.name, ChessName::CHE);
+    EXPECT_EQ(at(0, 2)->name(), ChessName::MA);
+    EXPECT_EQ(at(0, 2)->color(), Player::BLACK);
+    EXPECT_EQ(at(0, 5)->name(), ChessName::CHE);
     EXPECT_TRUE(game->model().tray(Player::BLACK).empty());
     d->frames(2);
     EXPECT_EQ(d->find("game/content/dead/black")->childCount(), 0u);
@@ -101,7 +99,7 @@ TEST_F(Tools, WithoutStoredUndosTheUndoPlaysAVideo) {
         ASSERT_TRUE(
             playUntil([&] { return game->model().stepRecords().size() == 2 && playerToMove(); }));
         ASSERT_TRUE(tap("retry"));
-        ASSERT_TRUE(d->runUntil([&] { return !game->isPlaying; }, 5));
+        ASSERT_TRUE(d->runUntil([&] { return !game->isPlaying(); }, 5));
         EXPECT_EQ(videos, 1);
         EXPECT_EQ(game->model().stepRecords().empty(), c.undone);
         EXPECT_EQ(toastText(), c.toast);
@@ -143,7 +141,7 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     open(101);
     const std::string before = fen();
     ASSERT_TRUE(tap("hint"));
-    EXPECT_EQ(game->ToolString, "正在提示，请稍后");
+    EXPECT_EQ(game->ToolString(), "正在提示，请稍后");
     EXPECT_EQ(videos, 1);
     // Each slide starts again from the square: the piece's distance from it drops three times
     // (twice for a new slide, once when it is put back).
@@ -158,18 +156,18 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
                         hinted = at(x, y);
             if (hinted) {
                 Vec3 p = hinted->node()->position(),
-                     h = game->squarePosition(hinted->info.coordinate);
+                     h = game->squarePosition(*game->view().squareOf(hinted->node()));
                 float dist = std::abs(p.x - h.x) + std::abs(p.y - h.y);
                 if (dist < last - 1e-4f) ++drops;
                 last = dist;
             }
-            return game->ToolString.empty();
+            return game->ToolString().empty();
         },
         10));
     ASSERT_TRUE(hinted);
     EXPECT_FALSE(hinted->isBlank());
-    EXPECT_EQ(hinted->info.color, Player::RED);
-    EXPECT_FALSE(game->isPlaying);
+    EXPECT_EQ(hinted->color(), Player::RED);
+    EXPECT_FALSE(game->isPlaying());
     EXPECT_EQ(drops, 3);
     EXPECT_EQ(fen(), before);
     EXPECT_TRUE(game->model().stepRecords().empty());
@@ -177,7 +175,7 @@ TEST_F(Tools, AHintShowsTheMoveAndLeavesTheBoardAsItWas) {
     for (int x = 0; x < XQ::maxX; ++x)
         for (int y = 0; y < XQ::maxY; ++y)
             EXPECT_EQ(at(x, y)->node()->position(), game->squarePosition({x, y}));
-    EXPECT_FALSE(game->isDone);
+    EXPECT_FALSE(game->isDone());
 }
 
 TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {
@@ -186,7 +184,7 @@ TEST_F(Tools, AHintWithNoMoveForThePlayerLoses) {
     ASSERT_TRUE(tap("hint"));
     ASSERT_TRUE(playToEnd(10));
     EXPECT_EQ(game->resultText(), "黑方胜");
-    EXPECT_TRUE(game->ToolString.empty());
+    EXPECT_TRUE(game->ToolString().empty());
     EXPECT_EQ(tools(ConstantValue::GAME_HINT), 0);
 }
 

@@ -34,24 +34,24 @@ TEST_F(Turn, PlainMoveRecordAndIndicatorThroughTheWholeTurn) {
     for (const auto* s :
          {&r.activer.state_old, &r.activer.state_new, &r.passiver.state_old, &r.passiver.state_new})
         EXPECT_EQ(s->state, 1);
-    // The view's records follow: the mover and the blank traded squares.
-    EXPECT_EQ(cannon->info.coordinate, (XQ::BoardCoord{4, 7}));
-    EXPECT_EQ(blank->info.coordinate, (XQ::BoardCoord{7, 7}));
+    // The view follows: the mover and the blank traded squares.
+    EXPECT_EQ(game->view().squareOf(cannon->node()), (XQ::BoardCoord{4, 7}));
+    EXPECT_EQ(game->view().squareOf(blank->node()), (XQ::BoardCoord{7, 7}));
     EXPECT_EQ(game->model().turn(), Player::BLACK);
     // The blank jumped at once; the grid already holds the mover on its destination.
     EXPECT_EQ(at(7, 7), blank);
     EXPECT_EQ(at(4, 7), cannon);
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_TRUE(game->isPlaying());
     // While red's own move travels the indicator still shows red; taps are dropped silently.
     EXPECT_TRUE(shown(*d, "red"));
     size_t sounds = audio().played.size();
     d->tap(sq(0, 9));
     EXPECT_EQ(audio().played.size(), sounds);
-    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_FALSE((game->current_chess() != nullptr));
     // Landed: black's turn until its reply has arrived.
     ASSERT_TRUE(playUntil([&] { return shown(*d, "black"); }));
     EXPECT_FALSE(shown(*d, "red"));
-    EXPECT_TRUE(game->isPlaying);
+    EXPECT_TRUE(game->isPlaying());
     EXPECT_EQ(cannon->node()->sprite()->name, "chess_bg_red");
     EXPECT_EQ(cannon->node()->layer(), "default");
     ASSERT_TRUE(playUntil([&] { return playerToMove(); }));
@@ -77,13 +77,13 @@ TEST_F(Turn, RefusalsKeepTheSelection) {
         ASSERT_TRUE(d->tap(sq(c.tx, c.ty)));
         EXPECT_EQ(audio().played.back(), c.sound);
         EXPECT_EQ(toastText(), c.toast);
-        EXPECT_EQ(game->current_chess.get(), sel->node());
+        EXPECT_EQ(game->current_chess(), sel->node());
         EXPECT_EQ(dots(), dotsBefore);
         EXPECT_EQ(sel->node()->sprite()->name, "chess_hold_red");
         d->advance(0.4);
         EXPECT_EQ(sel->node()->position(), game->squarePosition({c.fx, c.fy}));
         EXPECT_TRUE(game->model().stepRecords().empty());
-        EXPECT_FALSE(game->isPlaying);
+        EXPECT_FALSE(game->isPlaying());
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(Turn, TakingTheGeneralIsNeverRefusedAsSelfCheck) {
     move(5, 2, 4, 2);
     EXPECT_EQ(toastText(), "");
     ASSERT_EQ(game->model().stepRecords().size(), 1u);
-    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_FALSE((game->current_chess() != nullptr));
     EXPECT_EQ(dots(), 0u);
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(game->resultText(), "红方胜");
@@ -112,7 +112,7 @@ TEST_F(Turn, TapsOnTrayPiecesAreIgnored) {
     size_t sounds = audio().played.size();
     ASSERT_TRUE(d->tap(tray->child(0)->path()));
     EXPECT_EQ(audio().played.size(), sounds);
-    EXPECT_FALSE(game->current_chess.alive());
+    EXPECT_FALSE((game->current_chess() != nullptr));
     EXPECT_EQ(dots(), 0u);
 }
 
