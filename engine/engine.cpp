@@ -164,15 +164,29 @@ size_t Engine::coverIndex() const {
     if (cover_.tree == treeChanges_ && cover_.changes == changes_ && cover_.full == fullRedraws_)
         return cover_.index;
     const auto& order = drawOrder();
-    cover_.tree = treeChanges_, cover_.changes = changes_, cover_.full = fullRedraws_;
-    cover_.index = 0;
-    cover_.under.clear();
-    for (size_t i = order.size(); i-- > 0;)
-        if (order[i]->sprite() && renderer_->coversScreen(const_cast<Engine&>(*this), *order[i])) {
-            cover_.index = i;
+    const auto covers = [&](size_t i) {
+        return order[i]->sprite() && renderer_->coversScreen(const_cast<Engine&>(*this), *order[i]);
+    };
+    // After changes of nodes only, a node that did not change is what it was: none above the
+    // cover is one. The changed ones above it are asked, and the cover itself; when it is
+    // one no more, every node is asked again.
+    const uint64_t since = cover_.changes;
+    bool again =
+        cover_.tree != treeChanges_ || cover_.full != fullRedraws_ ||
+        cover_.index >= order.size() ||
+        (cover_.index > 0 && order[cover_.index]->changedSince(since) && !covers(cover_.index));
+    size_t index = again ? 0 : cover_.index;
+    for (size_t i = order.size(); i-- > (again ? 0 : cover_.index + 1);)
+        if ((again || order[i]->changedSince(since)) && covers(i)) {
+            index = i;
             break;
         }
-    cover_.under.insert(order.begin(), order.begin() + static_cast<ptrdiff_t>(cover_.index));
+    cover_.tree = treeChanges_, cover_.changes = changes_, cover_.full = fullRedraws_;
+    if (again || index != cover_.index) {
+        cover_.index = index;
+        cover_.under.clear();
+        cover_.under.insert(order.begin(), order.begin() + static_cast<ptrdiff_t>(index));
+    }
     return cover_.index;
 }
 
