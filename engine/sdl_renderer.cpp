@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl_blit.h"
+#include "engine/sdl_dirty.h"
 #include "engine/sdl_display.h"
 #include "engine/sdl_handles.h"
 #include "engine/sdl_sprite_cache.h"
@@ -588,31 +589,6 @@ struct SdlRenderer::Impl {
     double drawnShare = 1;
     // Past this share of the screen, a frame drawn whole costs no more.
     static constexpr double kWholeShare = 0.6;
-    static constexpr size_t kMaxRects = 8;
-
-    static long area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
-
-    // Adds r to the list, merging rectangles that overlap or nearly touch.
-    static void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
-        if (r.w <= 0 || r.h <= 0) return;
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < rects.size(); ++i) {
-                SDL_Rect u;
-                SDL_UnionRect(&rects[i], &r, &u);
-                if (area(u) > (area(rects[i]) + area(r)) * 5 / 4) continue;
-                r = u;
-                rects.erase(rects.begin() + static_cast<ptrdiff_t>(i));
-                merged = true;
-                break;
-            }
-        }
-        rects.push_back(r);
-        if (rects.size() <= kMaxRects) return;
-        SDL_Rect all = rects[0];
-        for (auto& x : rects) SDL_UnionRect(&all, &x, &all);
-        rects.assign(1, all);
-    }
 
     // The rectangles of target that differ from the last frame drawn into it; false when the
     // frame must be drawn whole. Fills now with every node's box.
@@ -666,14 +642,7 @@ struct SdlRenderer::Impl {
 
     // Cuts the rectangles to the screen; false when they cover too much of it to be worth it.
     bool withinScreen(const Screen& screen, std::vector<SDL_Rect>& out) {
-        SDL_Rect bounds{0, 0, screen.width, screen.height};
-        long total = 0;
-        for (auto& r : out) {
-            SDL_IntersectRect(&r, &bounds, &r);
-            total += area(r);
-        }
-        std::erase_if(out, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-        drawnShare = static_cast<double>(total) / std::max(1L, area(bounds));
+        drawnShare = cutToScreen(out, screen.width, screen.height);
         return drawnShare <= kWholeShare;
     }
 
