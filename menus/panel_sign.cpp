@@ -4,6 +4,7 @@
 #include "host/ad_controller.h"
 #include "menus/reward_flow.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 
 namespace xq {
 
@@ -74,13 +75,21 @@ void PanelSign::onStart(bool isAnimationDone) {
     SpinForever(effectDay.get(), 5);
     show(all, false);
     show(loading, true);
+    loadDays();
+}
+
+void PanelSign::loadDays() {
     UserInfo* user = RewardUser(*this);
     if (!user) return;
     NodeRef self = node();
     user->GetSignInfo(
         node(),
         [this, self](bool ok) {
-            if (!self || !ok) return;
+            if (!self) return;
+            if (!ok) {
+                ShowNetRetry(loading.get(), {.retry = [this] { loadDays(); }});
+                return;
+            }
             WaitForSeconds(kAutoVideoDelay, [this] { onTimer(); });
             onSetDays();
             show(all, true);

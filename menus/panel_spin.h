@@ -49,6 +49,8 @@ public:
     void handlers(HandlerTable& t) override;
 
 private:
+    // Asks the server for the slots; without an answer, the network notice and a retry.
+    void loadSlots();
     void setSlots();
     void spin(Node* item);
     std::mt19937 rng_{std::random_device{}()};

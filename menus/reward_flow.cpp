@@ -5,6 +5,7 @@
 
 #include "account/user_info.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 #include "shell/reward_video.h"
 
 namespace xq {
@@ -19,6 +20,26 @@ constexpr int kBeanOrder = 95;
 
 const char* const kCounters[] = {"top/dou1/num", "content/players/red/num"};
 
+// The mark on a counter that waits for beans: how many claims and flights hold it.
+struct CounterHold : Behaviour {
+    int holds = 0;
+};
+
+void holdCounter(Node* counter) {
+    if (!counter) return;
+    CounterHold* h = counter->getBehaviour<CounterHold>();
+    if (!h) h = counter->addBehaviour<CounterHold>();
+    ++h->holds;
+}
+
+// The last release writes the balance the record holds by then.
+void releaseCounter(Node* counter) {
+    CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
+    if (!h || h->holds <= 0 || --h->holds > 0) return;
+    if (UserInfo* user = AppContext::of(*counter->engine()).instance.User())
+        counter->setTextValue(Exchange::GetDouSimple(user->entity.user.dou1));
+}
+
 // Beans of kind from the pop-up's sprite to the counter; the first to land shows the new
 // balance there.
 void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
@@ -32,10 +53,9 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         start = {base.x + at.x, base.y + at.y, base.z};
     }
     const Vec3 end = counter->worldPosition();
-    UserInfo* user = RewardUser(panel);
-    const int balance = user ? user->entity.user.dou1 : 0;
     auto landed = std::make_shared<bool>(false);
     NodeRef target = counter;
+    holdCounter(counter);
     for (int i = 0; i < kBeans; ++i) {
         Node* bean = engine.root()->addChild("bean");
         bean->setSpriteName(kind);
@@ -55,11 +75,11 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         tween::worldMoveTo(bean, {end.x, end.y, 0}, kBeanFlight)
             .setDelay(leave)
             .setEase(Ease::InCubic)
-            .onComplete([self, target, landed, balance, user = user != nullptr] {
+            .onComplete([self, target, landed] {
                 if (Node* b = self.get()) b->destroy();
                 Node* c = target.get();
                 if (!c) return;
-                if (!*landed && user) c->setTextValue(Exchange::GetDouSimple(balance));
+                if (!*landed) releaseCounter(c);
                 *landed = true;
                 c->engine()->tweens().kill(c, true);
                 tween::punchScale(c, {0.25f, 0.25f, 0}, 0.25, 6);
@@ -71,6 +91,11 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
 
 UserInfo* RewardUser(PanelBase& panel) {
     return panel.context().instance.User();
+}
+
+bool CounterHeld(const Node* counter) {
+    const CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
+    return h && h->holds > 0;
 }
 
 bool IsVideoButton(const Node* item) {
@@ -86,12 +111,21 @@ void ClaimReward(PanelBase& panel, bool video, bool* inFlight, GrantRequest send
         if (!user) return;
         *inFlight = true;
         const int before = user->entity.user.dou1;
-        send(*user, video, [p, self, inFlight, granted, video, before](bool ok) {
-            if (!self) return;
-            *inFlight = false;
-            if (!ok) return;
-            UserInfo* u = RewardUser(*p);
-            granted(video, u ? u->entity.user.dou1 - before : 0);
+        // The counter below keeps the old balance until the beans of this claim land.
+        NodeRef counter = RewardCounter(*p->engine());
+        holdCounter(counter.get());
+        send(*user, video, [p, self, inFlight, granted, video, before, counter](bool ok) {
+            UserInfo* u = self ? RewardUser(*p) : nullptr;
+            if (self) {
+                *inFlight = false;
+                if (!ok) {
+                    // The button stays and is the retry; without a word it would look dead.
+                    if (u && u->isOffline()) p->context().instance.App().OpenToast(kNoNetwork);
+                } else {
+                    granted(video, u ? u->entity.user.dou1 - before : 0);
+                }
+            }
+            releaseCounter(counter.get());
         });
     };
     if (video) {

@@ -50,6 +50,10 @@ bool RewardPopShown(const PanelBase& panel);
 // The bean counter of the screen under the dialogs (home's "top/dou1/num", the table's
 // "content/players/red/num"), when it is on screen.
 Node* RewardCounter(Engine& engine);
+// Whether the counter waits for beans: a claim is on its way or its beans are flying. The
+// screen leaves it alone meanwhile; the first bean to land (or the claim's end, when none
+// fly) writes the record's balance there.
+bool CounterHeld(const Node* counter);
 
 // Endless turns of node about z, -360 degrees every secondsPerTurn.
 void SpinForever(Node* node, double secondsPerTurn);

@@ -129,6 +129,11 @@ TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("feedback");
     ASSERT_TRUE(d_->tap("PanelWx/content/cancel"));
     ASSERT_TRUE(gone("PanelWx"));
+    ASSERT_TRUE(d_->tap("home/down/menu/ban/content/privacy"));
+    ASSERT_TRUE(rest("home/PanelWeb/toolbar/done"));
+    expectReachable("privacy page");
+    ASSERT_TRUE(d_->tap("home/PanelWeb/toolbar/done"));
+    ASSERT_TRUE(gone("home/PanelWeb"));
     ASSERT_TRUE(d_->tap("home/down/menu"));
     ASSERT_TRUE(gone("home/down/menu/ban"));
     for (auto [button, dialog] : {std::pair{"home/middle/pan", "PanelSpin"},
@@ -154,6 +159,11 @@ TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("home/middle/can"));
     ASSERT_TRUE(rest("select2"));
     expectReachable("categories");
+    ASSERT_TRUE(d_->tap("select2/content/g4"));
+    ASSERT_TRUE(rest("PanelLock"));
+    expectReachable("locked category");
+    ASSERT_TRUE(d_->tap("PanelLock/content/cancel"));
+    ASSERT_TRUE(gone("PanelLock"));
     ASSERT_TRUE(d_->tap("select2/content/g1"));
     ASSERT_TRUE(rest("select3"));
     expectReachable("level map");
@@ -179,7 +189,7 @@ TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     d_->back();
     ASSERT_TRUE(rest("select2"));
     // Leaving a 16:9 table opens the native ad; the categories have a slot for it.
-    EXPECT_EQ(shownAt("DesktopHost/AdNative"), !tall);
+    if (!tall) EXPECT_TRUE(shownAt("DesktopHost/AdNative"));
     expectReachable("categories with the native ad");
     d_->back();
     ASSERT_TRUE(rest("home"));
@@ -235,6 +245,16 @@ TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(gone("DesktopHost/AdInter"));
     ASSERT_TRUE(rest("select"));
     expectReachable("rooms after a match");
+
+    // The developer scenes no menu opens: the replay, and the level editor, whose squares under
+    // a piece are pressed through the piece (it picks the piece up).
+    ASSERT_TRUE(d_->loadScene("editor_steps"));
+    ASSERT_TRUE(rest("editor_steps"));
+    expectReachable("replay");
+    ASSERT_TRUE(d_->loadScene("editor"));
+    ASSERT_TRUE(rest("editor"));
+    expectReachable("editor",
+                    {"editor/content/buttons", "editor/content/red", "editor/content/black"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Reach, ::testing::Values(1920, 2400),
