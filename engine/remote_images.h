@@ -52,6 +52,8 @@ public:
     size_t bytes() const { return bytes_; }
     // Counts the images replaced by a fresher copy: a texture made before may be stale.
     uint64_t revision() const { return revision_; }
+    // The most download threads held at once.
+    int peakThreads() const { return http_ ? http_->peakThreads() : 0; }
     // The file in cacheDir that keeps the image of an address.
     static std::filesystem::path cacheFile(const std::filesystem::path& cacheDir,
                                            const std::string& url);

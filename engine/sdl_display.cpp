@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <ctime>
 #include <fstream>
@@ -48,6 +51,8 @@ double millisecondsSinceStart() {
     clock_gettime(CLOCK_BOOTTIME, &now);
     double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000;
+#elif defined(__EMSCRIPTEN__)
+    return emscripten_get_now();  // since the page began to load
 #else
     return -1;
 #endif

@@ -15,7 +15,8 @@ bool withoutDirectRendering(SDL_Window* window);
 // window, which costs far less than a GL renderer that is then thrown away.
 bool softwareGl();
 
-// Milliseconds since the process started (its start time in /proc), -1 where unknown.
+// Milliseconds since the process started (its start time in /proc; in a browser, since the page
+// began to load), -1 where unknown.
 double millisecondsSinceStart();
 
 }  // namespace xq
