@@ -58,6 +58,9 @@ public:
     // Restores the configured ad switches after a server answer (the ad controller plugs in).
     void setRecoverAds(std::function<void()> fn) { recoverAds_ = std::move(fn); }
     void setHost(HostPort* host) { host_ = host ? host : &absentHost_; }
+    // The app's values this account reads and keeps (its own until the app hands it its).
+    void setValues(AppValues* values) { values_ = values ? values : &ownValues_; }
+    AppValues& values() const { return *values_; }
     const Config& config() const { return config_; }
     void setServerUrl(std::string url) { config_.serverUrl = std::move(url); }
     // Requests sent and not yet finished (answered, failed or timed out).
@@ -154,6 +157,8 @@ private:
 
     Config config_;
     AbsentHost absentHost_;
+    AppValues ownValues_;
+    AppValues* values_ = &ownValues_;
     HostPort* host_;
     Clock clock_;
     std::function<void()> recoverAds_;

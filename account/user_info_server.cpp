@@ -44,8 +44,7 @@ std::string UserInfo::url(const std::string& path) const {
 }
 
 UserInfo::Params UserInfo::common() const {
-    return {
-        {"uid", entity.user.unionid}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+    return {{"uid", entity.user.unionid}, {"from", values().FROM}, {"version", values().VERSION}};
 }
 
 std::string UserInfo::newRequestId() const {
@@ -158,7 +157,7 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         // Register by the stored account id, else the advertising id, else a time id. An
         // empty advertising id would register no one: it counts as none.
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
-        if (id.empty()) id = AppValues::OAID;
+        if (id.empty()) id = values().OAID;
         if (id.empty() || id == "none") id = makeTimeId();
         registerDevice(id, true);
     }
@@ -171,7 +170,7 @@ void UserInfo::registerDevice(const std::string& id, bool mayRenew) {
     // The pending amount stays owed until the server has taken it. Once sent, it goes again
     // with the same request id and amount until answered, so that it is never taken twice;
     // what was added meanwhile waits for the next start.
-    Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+    Params form = {{"uid", id}, {"from", values().FROM}, {"version", values().VERSION}};
     std::string requestId;
     int owed = 0;
     std::istringstream sent(store().getString(ConstantValue::TEMP_DOU1_SENT, ""));
@@ -262,8 +261,8 @@ void UserInfo::GetSignDay(ListenerOwner go, Callback act, const std::string& isV
     recordRequest("GetSignDay", "/chess/signday",
                   {{"uid", entity.user.unionid},
                    {"video", isVideo},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+                   {"from", values().FROM},
+                   {"version", values().VERSION}});
 }
 
 void UserInfo::GetSignAdd(ListenerOwner go, Callback act, const std::string& add, bool isOnce) {
@@ -271,8 +270,8 @@ void UserInfo::GetSignAdd(ListenerOwner go, Callback act, const std::string& add
     recordRequest("GetSignAdd", "/chess/signadd",
                   {{"uid", entity.user.unionid},
                    {"add", add},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+                   {"from", values().FROM},
+                   {"version", values().VERSION}});
 }
 
 void UserInfo::GetSpinInfo(ListenerOwner go, Callback act, const std::string& isPrize,
@@ -282,8 +281,8 @@ void UserInfo::GetSpinInfo(ListenerOwner go, Callback act, const std::string& is
                   {{"uid", entity.user.unionid},
                    {"video", video},
                    {"prize", isPrize},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+                   {"from", values().FROM},
+                   {"version", values().VERSION}});
 }
 
 void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
@@ -293,8 +292,8 @@ void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string&
                   {{"uid", entity.user.unionid},
                    {"num", num},
                    {"video", video},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}},
+                   {"from", values().FROM},
+                   {"version", values().VERSION}},
                   false, [this] { setOffline(true); });
 }
 
@@ -347,8 +346,8 @@ void UserInfo::ReportEvent(const std::string& event_name, const std::string& eve
                      {"event_name", event_name},
                      {"event_paras", event_paras},
                      {"event_paras2", event_paras2},
-                     {"from", AppValues::FROM},
-                     {"version", AppValues::VERSION}},
+                     {"from", values().FROM},
+                     {"version", values().VERSION}},
                     REPORT_TIMEOUT_SECONDS, {});
 }
 
@@ -360,13 +359,13 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
         case Platform::ANDROID: {
             // Android: the host's login code, traded with the server for the account.
             std::weak_ptr<bool> alive = alive_;
-            host_->Login(AppValues::WXID, [this, alive](std::string code) {
+            host_->Login(values().WXID, [this, alive](std::string code) {
                 if (!alive.lock()) return;
                 if (code.empty()) {
                     sendAction("Login", false);
                     return;
                 }
-                Params query = {{"code", code}, {"from", AppValues::FROM}};
+                Params query = {{"code", code}, {"from", values().FROM}};
                 std::weak_ptr<bool> still = alive_;
                 HttpService::Callbacks cb;
                 auto fail = [this, still] {
@@ -414,9 +413,9 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
 void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
     Params form = {
-        {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
-        {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},
-        {"imei", "none"},          {"oaid", AppValues::OAID}};
+        {"unionid", unionid},    {"nickname", nickname},        {"headimgurl", headimgurl},
+        {"from", values().FROM}, {"channel", values().CHANNEL}, {"version", values().VERSION},
+        {"imei", "none"},        {"oaid", values().OAID}};
     // The stored token only speaks for the stored account.
     std::string token = loginToken_;
     loginToken_.clear();

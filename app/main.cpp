@@ -65,6 +65,7 @@ void startHost(Engine& engine, const AppOptions& options) {
     AppContext& ctx = AppContext::of(engine);
     ctx.settings = Settings::load({});
     ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
+    if (AdController* ads = ctx.session->ads()) ads->Version = ctx.exchange.Version;
 }
 
 int checkAssets(const EngineConfig& config, const AppOptions& options) {

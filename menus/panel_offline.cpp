@@ -45,7 +45,8 @@ void PanelOffline::onStart(bool isAnimationDone) {
         [this, self](bool ok) {
             if (!self || !ok) return;
             if (Node* info = node()->find("Content/info"))
-                info->setTextValue("当前可领取" + std::to_string(App::offlineSum) + "金豆");
+                info->setTextValue("当前可领取" +
+                                   std::to_string(context().instance.App().offlineSum) + "金豆");
         },
         false);
 }
@@ -53,7 +54,7 @@ void PanelOffline::onStart(bool isAnimationDone) {
 void PanelOffline::onButtonOff(Node* item) {
     if ((loading && loading->activeSelf()) || isOffLine) return;
     context().audio.playButton(0);
-    if (App::offlineSum <= 0) {
+    if (context().instance.App().offlineSum <= 0) {
         context().instance.App().OpenToast("没有可以领取的金豆");
         return;
     }
@@ -62,7 +63,7 @@ void PanelOffline::onButtonOff(Node* item) {
         *this, IsVideoButton(item), &isOffLine,
         [this, claimed](UserInfo& user, const std::string& video,
                         std::function<void(bool)> answered) {
-            *claimed = App::offlineSum;
+            *claimed = context().instance.App().offlineSum;
             user.GetOffLineInfo(node(), std::move(answered), std::to_string(*claimed), video, true);
         },
         [this, claimed](const std::string& video, int credited) {

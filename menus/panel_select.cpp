@@ -81,7 +81,7 @@ void PanelSelect::showRooms() {
 
 void PanelSelect::onButtonBack(Node*) {
     context().audio.playButton(0);
-    engine()->loadScene(SCENE_NAME::HOME);
+    engine()->loadScene(context().sceneNames.HOME);
 }
 
 void PanelSelect::onButtonG(Node* item) {
@@ -128,7 +128,7 @@ void PanelSelect::onButtonG(Node* item) {
 }
 
 void PanelSelect::startGame() {
-    engine()->loadScene(SCENE_NAME::GAME);
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 }  // namespace xq

@@ -20,27 +20,28 @@ namespace xq {
 class Engine;
 class Settings;
 
-// Scene names; start-up overwrites all seven from the text resource "text".
+// Scene names, one set per AppContext; start-up overwrites all seven from the text resource
+// "text".
 struct SCENE_NAME {
-    static inline std::string NODESTROY = "noDestroy";
-    static inline std::string HOME = "home";
-    static inline std::string TOPLIST = "toplist";
-    static inline std::string SELECT = "select";
-    static inline std::string SELECT2 = "select2";
-    static inline std::string SELECT3 = "select3";
-    static inline std::string GAME = "game";
+    std::string NODESTROY = "noDestroy";
+    std::string HOME = "home";
+    std::string TOPLIST = "toplist";
+    std::string SELECT = "select";
+    std::string SELECT2 = "select2";
+    std::string SELECT3 = "select3";
+    std::string GAME = "game";
     // Seven comma-separated names in the order above; false (nothing changed) otherwise.
-    static bool Load(const std::string& text);
+    bool Load(const std::string& text);
 };
 
-// Addresses of the web pages, from the settings ("privacy_url", "user_url",
-// "privacy_child_url", "privacy_all_url"); by default the game server's own pages.
+// Addresses of the web pages, one set per AppContext, from the settings ("privacy_url",
+// "user_url", "privacy_child_url", "privacy_all_url"); by default the game server's own pages.
 struct HTTP_URL {
-    static inline std::string PRIVACY;
-    static inline std::string USER;
-    static inline std::string PRIVACY_CHILD;
-    static inline std::string PRIVACY_ALL;
-    static void Load(const Settings& settings);
+    std::string PRIVACY;
+    std::string USER;
+    std::string PRIVACY_CHILD;
+    std::string PRIVACY_ALL;
+    void Load(const Settings& settings);
 };
 
 class App : public AppValues {

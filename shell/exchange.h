@@ -8,9 +8,10 @@
 
 namespace xq {
 
-// Exchange::Version (the product flavour) comes from ExchangeValues.
-class Exchange : public ExchangeValues {
+class Exchange {
 public:
+    // The product flavour of the build.
+    VERSION Version = VERSION::V550_ORIGIN;
     // 0: the game is a match; 1–100: the endgame level number.
     int CanJuNum = 0;
     // The group of 25 endgame levels (1–4) whose map page is shown.

@@ -285,7 +285,7 @@ void PanelEditor::onButtonSave(Node*) {
     if (x.CanJuNum <= 0) x.CanJuNum = 1;
     x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
     x.Level = 5;
-    engine()->loadScene(SCENE_NAME::GAME);
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 void PanelEditor::toast(const std::string& text) {

@@ -148,7 +148,7 @@ void PanelGame::onRejoin() {
             ++context().exchange.CanJuMap;
         context().exchange.CanJuNum = next;
     }
-    engine()->loadScene("game");
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 void PanelGame::onQuit() {

@@ -20,7 +20,6 @@ class TableAgainstServer : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        AppValues::OAID = "oaid-e2e-table";
         beforeScene = [this](Engine& e) {
             Node* state = e.root()->addChild("AppState");
             state->setPersistent(true);
@@ -28,6 +27,7 @@ protected:
             c.serverUrl = "http://127.0.0.1:" + std::to_string(server_.port());
             c.timeoutSeconds = 5;
             user_ = state->addBehaviour<UserInfo>(c);
+            user_->values().OAID = "oaid-e2e-table";
             if (room > 0) {
                 AppContext::of(e).exchange.Level = room;
                 AppContext::of(e).exchange.Num = stake;

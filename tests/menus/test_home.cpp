@@ -363,7 +363,7 @@ TEST_F(Home, AccountRemovalAsksTheServerThenQuitsWhateverTheAnswer) {
 
 TEST_F(Home, TheWebPagesOpenInTheViewAndCloseBackToHome) {
     open();
-    App::PKNAME = "com.example.chess";
+    AppContext::of(d->engine()).instance.App().PKNAME = "com.example.chess";
     for (const char* item : {"user", "privacy"}) {
         SCOPED_TRACE(item);
         openDrawer();
