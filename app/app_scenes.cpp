@@ -72,7 +72,8 @@ AssetNames RegisteredAssetNames() {
                     "bgm",    "effect2", "effect3", "effect4", "effect5", "effect6"};
     names.sprites = {"chess_bg_red", "chess_bg_black", "chess_hold_red",   "chess_hold_black",
                      "shadow",       "shadwo2",        "chess_step_green", "chess_step_red",
-                     "head20",       "rank7",          "res3_cj_w",        "res3_cj_l"};
+                     "head20",       "rank7",          "res3_cj_w",        "res3_cj_l",
+                     "res3_cj_r"};
     for (int k = 0; k < static_cast<int>(XQ::ChessName::NONE); ++k)
         for (XQ::Player colour : {XQ::Player::RED, XQ::Player::BLACK})
             names.sprites.insert("chess_" + XQ::LowerName(static_cast<XQ::ChessName>(k)) + "_" +

@@ -125,6 +125,8 @@ void GameController::user() {
             return;
         }
         stopLoading();
+        // The retry stands alone: a "loading" line under it would say the opposite.
+        if (Node* tip = node()->find("tip")) tip->setActive(false);
         if (Node* r = buttonRetry.get()) r->setActive(true);
         if (Node* b = bg.get()) b->setInteractable(true);
         app().OpenToast(kNoNetwork);
@@ -190,6 +192,7 @@ void GameController::onButtonRetry(Node*) {
     setProgress(0);
     startLoading();
     user();
+    if (Node* tip = node()->find("tip")) tip->setActive(true);
     if (Node* r = buttonRetry.get()) r->setActive(false);
     if (Node* b = bg.get()) b->setInteractable(false);
 }

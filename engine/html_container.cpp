@@ -61,6 +61,36 @@ int halfEms(const std::string& s) {
     return n;
 }
 
+// The code point at s[i], and its length in bytes.
+char32_t codePoint(const std::string& s, size_t i, int& len) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+    if (i + len > s.size()) len = 1;
+    if (len == 1) return c;
+    char32_t cp = c & (0xff >> (len + 1));
+    for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    return cp;
+}
+
+// Marks that may not start a line (they close what stands before them).
+bool closingMark(char32_t c) {
+    static const std::u32string marks = U"，。、；：？！”’）》」』】〉〕…—～％·．,.;:?!)]}%";
+    return marks.find(c) != std::u32string::npos;
+}
+
+// Marks that may not end a line (they open what follows).
+bool openingMark(char32_t c) {
+    static const std::u32string marks = U"“‘（《「『【〈〔([{";
+    return marks.find(c) != std::u32string::npos;
+}
+
+// Characters a line may break before or after: CJK ideographs, kana, full-width forms.
+bool wide(char32_t c) {
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) ||
+           (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xffef) || c == 0x2026 ||
+           c == 0x2014 || (c >= 0x2018 && c <= 0x201d);
+}
+
 // Line boxes of the Noto CJK faces, in ems.
 constexpr float LINE_EMS = 1.448f, ASCENT_EMS = 1.16f;
 
@@ -148,6 +178,37 @@ int HtmlContainer::text_width(const char* text, litehtml::uint_ptr hFont) {
         }
     }
     return halfEms(s) * size / 2;
+}
+
+void HtmlContainer::split_text(const char* text, const std::function<void(const char*)>& on_word,
+                               const std::function<void(const char*)>& on_space) {
+    const std::string s = text ? text : "";
+    std::string word;
+    bool lastWide = false, lastOpens = false;
+    auto flush = [&] {
+        if (!word.empty()) on_word(word.c_str());
+        word.clear();
+    };
+    for (size_t i = 0; i < s.size();) {
+        int len = 1;
+        char32_t c = codePoint(s, i, len);
+        std::string bytes = s.substr(i, len);
+        i += len;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            flush();
+            on_space(bytes.c_str());
+            lastWide = lastOpens = false;
+            continue;
+        }
+        // A break falls before a wide character, and between wide and narrow ones, but never
+        // before a closing mark nor after an opening one.
+        const bool isWide = wide(c);
+        if (!word.empty() && !closingMark(c) && !lastOpens && (isWide || lastWide)) flush();
+        word += bytes;
+        lastWide = isWide;
+        lastOpens = openingMark(c);
+    }
+    flush();
 }
 
 void HtmlContainer::draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr hFont,

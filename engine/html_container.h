@@ -73,6 +73,11 @@ public:
                   bool) override {}
     void del_clip() override {}
     void get_client_rect(litehtml::position& client) const override;
+    // Words for line breaking: each CJK character is one, a closing mark (，。、”）…) joins
+    // the character before it and an opening one (“（《…) the one after, so that no line starts
+    // with a comma or a full stop; runs of other letters break at spaces only.
+    void split_text(const char* text, const std::function<void(const char*)>& on_word,
+                    const std::function<void(const char*)>& on_space) override;
     std::shared_ptr<litehtml::element> create_element(
         const char*, const litehtml::string_map&,
         const std::shared_ptr<litehtml::document>&) override {

@@ -9,7 +9,7 @@
 
 namespace xq {
 
-void ShowBanners(Node* panel, const Exchange& game) {
+void ShowBanners(Node* panel, const Exchange& game, bool editorLevel) {
     Node* red = panel->find("content/players/red");
     Node* black = panel->find("content/players/black");
     if (red) red->setActive(false);
@@ -30,6 +30,11 @@ void ShowBanners(Node* panel, const Exchange& game) {
         black->setSpriteName("head20");
         if (Node* t = black->find("title")) t->setSpriteName("rank7");
         if (Node* nm = black->find("name")) nm->setTextValue("世外高人");
+    }
+    if (editorLevel) {
+        // The editor's own board, not a level of the map.
+        if (difen) difen->setTextValue("自定义残局\n试玩");
+        return;
     }
     int n = game.CanJuNum;
     // The level's map page and its number within the page.

@@ -12,8 +12,9 @@
 
 namespace xq {
 
-// Fills the banners of the table panel's node for the game game describes.
-void ShowBanners(Node* panel, const Exchange& game);
+// Fills the banners of the table panel's node for the game game describes; editorLevel: the
+// level the editor saved is played, titled as such.
+void ShowBanners(Node* panel, const Exchange& game, bool editorLevel = false);
 // The player's banner from the player record: head, rank, name and balance, the background
 // fitted to the texts as rendered.
 void ShowPlayerBanner(Node* panel, const UserEntity::User& me);

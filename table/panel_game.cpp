@@ -104,7 +104,7 @@ void PanelGame::onStart(bool isAnimationDone) {
     SetSafeArea(node()->find("quit"));
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
-    ShowBanners(node(), context().exchange);
+    ShowBanners(node(), context().exchange, options->IsEditor);
     AI::Init();
     std::string why;
     if (!init(&why)) {

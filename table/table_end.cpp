@@ -126,7 +126,8 @@ void PanelGame::onDone(const std::string& t, bool isWin) {
         if (Node* difen = c->find("players/difen")) difen->setActive(false);
         if (rejoin) rejoin->setSpriteName("res3_cj_l");
     } else if (rejoin) {
-        rejoin->setSpriteName(isWin ? "res3_cj_w" : "res3_cj_l");
+        // The button says what it does: on to the next level, or the same one again.
+        rejoin->setSpriteName(isWin ? "res3_cj_w" : "res3_cj_r");
     }
 }
 

@@ -954,46 +954,47 @@ def level_node(unlocked):
     return down(img, N, N)
 
 
-def banner(win):
+def result_button(text, top, bot, edge, arrow):
+    """A button of the table's summary that says what it does: a wide glossy slab with the words
+    in white on a dark outline, and an arrow (on to the next level) or a turning arrow (again)."""
     s = 2
     W, H = 640, 260
     img = new(W, H)
     C = img.size
-    if win:
-        rays = Image.new("RGBA", C, (0, 0, 0, 0))
-        rd = ImageDraw.Draw(rays)
-        cx, cy = C[0] / 2, C[1] * 0.5
-        for k in range(16):
-            a = math.radians(k * 22.5)
-            rd.polygon([(cx, cy), (cx + 700 * s * math.cos(a - 0.08), cy + 700 * s * math.sin(a - 0.08)),
-                        (cx + 700 * s * math.cos(a + 0.08), cy + 700 * s * math.sin(a + 0.08))],
-                       fill=(255, 220, 100, 110))
-        fade = blur(ellipse_mask(C, (C[0] * 0.2, C[1] * 0.04, C[0] * 0.8, C[1] * 0.96)), 24 * s)
-        img.alpha_composite(shaped(rays, fade))
-        ribbon, ribbon_d, edge = (200, 30, 30), (130, 14, 18), (255, 210, 90)
-    else:
-        ribbon, ribbon_d, edge = (90, 100, 120), (50, 56, 70), (190, 200, 210)
+    box = (40 * s, 40 * s, C[0] - 40 * s, C[1] - 40 * s)
+    shadow = Image.new("RGBA", C, (0, 0, 0, 0))
+    ImageDraw.Draw(shadow).rounded_rectangle((box[0], box[1] + 14 * s, box[2], box[3] + 14 * s), 70 * s,
+                                             fill=(0, 0, 0, 120))
+    img.alpha_composite(blur(shadow, 10 * s))
+    img.alpha_composite(shaped(solid(C, edge), rrect_mask(C, (box[0], box[1] + 12 * s, box[2], box[3] + 12 * s), 70 * s)))
+    img.alpha_composite(shaped(lgrad(C, top, bot), rrect_mask(C, box, 70 * s)))
     d = ImageDraw.Draw(img)
-    y0, y1 = 120 * s, 220 * s
-    for sx in (-1, 1):  # folded ribbon tails
-        xo = C[0] / 2 + sx * 250 * s
-        xi = C[0] / 2 + sx * 300 * s
-        d.polygon([(xo, y0 + 24 * s), (xi, y0 + 24 * s), (xi - sx * 24 * s, (y0 + y1) / 2 + 24 * s),
-                   (xi, y1 + 24 * s), (xo, y1 + 24 * s)], fill=ribbon_d)
-    d.polygon([(C[0] / 2 - 260 * s, y0), (C[0] / 2 + 260 * s, y0), (C[0] / 2 + 250 * s, y1),
-               (C[0] / 2 - 250 * s, y1)], fill=ribbon)
-    d.line([(C[0] / 2 - 252 * s, y0 + 8 * s), (C[0] / 2 + 252 * s, y0 + 8 * s)], fill=edge, width=3 * s)
-    d.line([(C[0] / 2 - 244 * s, y1 - 8 * s), (C[0] / 2 + 244 * s, y1 - 8 * s)], fill=edge, width=3 * s)
-    text = "胜利" if win else "失败"
-    if win:
-        fill = lambda size: lgrad(size, (255, 252, 200), (245, 170, 30))
-        stroke_col = (110, 20, 10, 255)
-    else:
-        fill = lambda size: lgrad(size, (240, 244, 250), (150, 160, 175))
-        stroke_col = (30, 34, 44, 255)
-    t = text_fill(text, font("serif", 150 * s), fill, stroke=7 * s, stroke_fill=stroke_col)
-    t = with_shadow(t, 4 * s, (0, 6 * s), 0.5)
-    over_c(img, t, C[0] / 2, 118 * s)
+    d.rounded_rectangle((box[0] + 6 * s, box[1] + 6 * s, box[2] - 6 * s, box[3] - 6 * s), 64 * s,
+                        outline=lerp(top, (255, 255, 255), 0.6) + (220,), width=3 * s)
+    gl = Image.new("RGBA", C, (0, 0, 0, 0))
+    ImageDraw.Draw(gl).rounded_rectangle((box[0] + 30 * s, box[1] + 12 * s, box[2] - 30 * s, box[1] + 62 * s), 30 * s,
+                                         fill=(255, 255, 255, 80))
+    img.alpha_composite(gl)
+    dark = tuple(int(c * 0.45) for c in edge[:3]) + (255,)
+    t = text_img(text, font("sans", 96 * s), (255, 255, 255, 255), stroke=6 * s, stroke_fill=dark)
+    t = with_shadow(t, 3 * s, (0, 5 * s), 0.45)
+    icon_w = 90 * s
+    gap = 24 * s
+    x0 = C[0] / 2 - (t.width + gap + icon_w) / 2
+    cy = (box[1] + box[3]) / 2
+    over_c(img, t, x0 + t.width / 2, cy)
+    ic = Image.new("RGBA", (icon_w, icon_w), (0, 0, 0, 0))
+    g = ImageDraw.Draw(ic)
+    g.ellipse((0, 0, icon_w - 1, icon_w - 1), fill=(255, 255, 255, 255), outline=dark, width=5 * s)
+    m = icon_w / 2
+    if arrow == "next":
+        g.polygon([(m - 16 * s, m - 24 * s), (m + 22 * s, m), (m - 16 * s, m + 24 * s)], fill=dark)
+    else:  # again: an open ring with its arrow head
+        g.arc((m - 24 * s, m - 24 * s, m + 24 * s, m + 24 * s), 40, 320, fill=dark, width=9 * s)
+        a = math.radians(40)
+        hx, hy = m + 24 * s * math.cos(a), m + 24 * s * math.sin(a)
+        g.polygon([(hx - 14 * s, hy - 4 * s), (hx + 12 * s, hy - 8 * s), (hx + 2 * s, hy + 16 * s)], fill=dark)
+    over_c(img, ic, x0 + t.width + gap + icon_w / 2, cy)
     return down(img, W, H)
 
 
@@ -1294,18 +1295,6 @@ def bg_table():
         d.line((i * plank + 3, 0, i * plank + 3, H), fill=(170, 100, 60, 120), width=1)
     # warm lamp light from above, darker corners
     img.alpha_composite(rgrad((W, H), (255, 210, 150, 40), (10, 4, 0, 150)))
-    # a cup of tea in the corner
-    cx, cy = 930, 1790
-    cup = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    cd = ImageDraw.Draw(cup)
-    cd.ellipse((cx - 100, cy - 100 + 14, cx + 100, cy + 100 + 14), fill=(0, 0, 0, 110))
-    cup = blur(cup, 10)
-    cd = ImageDraw.Draw(cup)
-    cd.ellipse((cx - 96, cy - 96, cx + 96, cy + 96), fill=(245, 244, 236, 255))
-    cd.ellipse((cx - 84, cy - 84, cx + 84, cy + 84), outline=(60, 110, 170, 255), width=4)
-    cd.ellipse((cx - 70, cy - 70, cx + 70, cy + 70), fill=(176, 124, 40, 255))
-    cd.ellipse((cx - 40, cy - 50, cx + 10, cy - 20), fill=(220, 180, 100, 120))
-    img.alpha_composite(cup)
     return img
 
 
@@ -1504,8 +1493,10 @@ def main():
                                      border=(170, 120, 70, 255), bw=3), (32, 32, 32, 32))
     save("sr", level_node(True))
     save("sl", level_node(False))
-    save("res3_cj_w", banner(True))
-    save("res3_cj_l", banner(False))
+    # The summary's "rejoin": on to the next level, another match, the same level again.
+    save("res3_cj_w", result_button("下一关", (255, 200, 70), (226, 120, 10), (150, 70, 6, 255), "next"))
+    save("res3_cj_l", result_button("再来一局", (110, 210, 90), (36, 146, 48), (18, 90, 28, 255), "again"))
+    save("res3_cj_r", result_button("重试", (96, 160, 236), (36, 90, 180), (20, 50, 112, 255), "again"))
     save("7i_06", seal_stamp("已准备"))
     save("mask", solid((8, 8), (255, 255, 255, 255)), (3, 3, 3, 3))
     save("white", solid((8, 8), (255, 255, 255, 255)), (3, 3, 3, 3))

@@ -75,6 +75,7 @@ TEST_F(StartUp, WithoutTheServerARetryButtonAndAToastThenARetryReachesHome) {
     app().SetPrivacy();
     ASSERT_TRUE(until([&] { return retryShown(); }));
     ASSERT_EQ(app().ToastList.count("请连接网络后重试"), 1u);
+    EXPECT_FALSE(d_->find("start/tip")->activeSelf()) << "no \"正在加载…\" under the retry";
     float stopped = barWidth();
     d_->advance(1.0);
     EXPECT_EQ(barWidth(), stopped) << "the bar stops where it is";

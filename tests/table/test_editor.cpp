@@ -228,6 +228,9 @@ TEST_F(EditorTest, SavingTheTwoGeneralsWritesThemInBoardOrderAndTriesThemOnTheTa
     EXPECT_EQ(game->model().pieceCount(), 2);
     EXPECT_EQ(game->model().at({4, 0}).name, ChessName::JIANG);
     EXPECT_EQ(game->model().at({4, 0}).color, Player::RED);
+    d->frames(2);
+    EXPECT_EQ(g->find("content/players/difen")->text()->value, "自定义残局\n试玩")
+        << "the editor's board is no level of the map";
 }
 
 TEST_F(EditorTest, BoardsThatCannotBePlayedAreNotSaved) {

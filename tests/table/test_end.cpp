@@ -86,6 +86,36 @@ TEST_F(End, RejoinChoosesTheNextLevel) {
     }
 }
 
+// "rejoin" says what it does, and a won game never offers itself as a defeat: 下一关 after a
+// won level, 重试 after a lost one, 再来一局 after a match won or lost.
+TEST_F(End, RejoinLooksLikeWhatItDoes) {
+    struct Case {
+        int level;  // 0: a match
+        bool win;
+        const char* sprite;
+    } cases[] = {{101, true, "res3_cj_w"},
+                 {112, false, "res3_cj_r"},
+                 {0, true, "res3_cj_l"},
+                 {0, false, "res3_cj_l"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.win ? " won" : " lost"));
+        open(c.level);
+        if (c.level == 0) {
+            c.win ? game->onWin("红方胜") : game->onDefeat("红方认输");
+            ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone") != nullptr; }, 2));
+            d->find("PanelDone")->getBehaviour<PanelDone>()->onButtonClose(nullptr);
+        } else if (c.win) {
+            move(0, 5, 0, 0);
+        } else {
+            game->user().SaveGameTool(ConstantValue::GAME_HINT, 1, ex().CanJuNum);
+            ASSERT_TRUE(d->tap("game/content/buttons/hint"));
+        }
+        if (c.level != 0) ASSERT_TRUE(playToEnd());
+        ASSERT_TRUE(summaryShown());
+        EXPECT_EQ(d->find("game/rejoin")->sprite()->name, c.sprite);
+    }
+}
+
 // A resignation decides the game at once: in the pause before the end is shown no piece can be
 // picked up or moved, and the decided game is a loss.
 TEST_F(End, NothingMovesAfterAResignation) {

@@ -72,6 +72,7 @@ std::vector<std::string> RequiredSprites() {
                                       "sl",
                                       "res3_cj_w",
                                       "res3_cj_l",
+                                      "res3_cj_r",
                                       "7i_06",
                                       "mask",
                                       "white",
