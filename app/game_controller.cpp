@@ -115,10 +115,9 @@ void GameController::oaid() {
 }
 
 void GameController::user() {
-    UserInfo* account = AppContext::of(*engine()).instance.User();
-    if (!account) return;
+    UserInfo& account = AppContext::of(*engine()).instance.User();
     NodeRef self = node();
-    account->Init(node(), [this, self](bool ok) {
+    account.Init(node(), [this, self](bool ok) {
         if (!self) return;
         if (ok) {
             umeng();
@@ -168,8 +167,7 @@ void GameController::ShowHome() {
     stopLoading();
     setProgress(0);
     if (Node* l = loading.get()) l->setSize({kBarFull, kBarHeight});
-    if (UserInfo* account = AppContext::of(*engine()).instance.User())
-        account->ReportEvent(ReportValue::open_app, "", "");
+    AppContext::of(*engine()).instance.User().ReportEvent(ReportValue::open_app, "", "");
     GoHome();
 }
 

@@ -43,7 +43,7 @@ void PanelFree::onButtonFree(Node*) {
             user.PostAction(node(), std::move(answered), "video_free", "0", "0", true, "");
         },
         [this](const std::string&, int credited) {
-            if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+            ui = record().entity;
             ShowRewardPop(*this, ShownReward(kGift, credited), "dou1");
             if (Node* c = Content.get()) c->setActive(false);
         });

@@ -52,7 +52,7 @@ void PanelHome::handlers(HandlerTable& t) {
 }
 
 UserInfo* PanelHome::user() const {
-    return context().instance.User();
+    return &record();
 }
 
 // --- entering

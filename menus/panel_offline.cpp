@@ -36,8 +36,7 @@ void PanelOffline::onStart(bool isAnimationDone) {
     node()->setPosition({0, 1, -4});
     AttachRewardPop(*this);
     SpinForever(loading.get(), 2);
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    UserInfo* user = &record();
     NodeRef self = node();
     // Answers now and at every return to the foreground, while the dialog lives.
     user->GetOffLineTime(
@@ -67,7 +66,7 @@ void PanelOffline::onButtonOff(Node* item) {
             user.GetOffLineInfo(node(), std::move(answered), std::to_string(*claimed), video, true);
         },
         [this, claimed](const std::string& video, int credited) {
-            if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+            ui = record().entity;
             const int factor = video == "1" ? kVideoFactor : 1;
             ShowRewardPop(*this, ShownReward(*claimed * factor, credited), "dou1");
             if (Node* c = Content.get()) c->setActive(false);

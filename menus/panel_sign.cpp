@@ -74,8 +74,7 @@ void PanelSign::onStart(bool isAnimationDone) {
     SpinForever(effectDay.get(), 5);
     show(all, false);
     show(loading, true);
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    UserInfo* user = &record();
     NodeRef self = node();
     user->GetSignInfo(
         node(),
@@ -92,7 +91,7 @@ void PanelSign::onStart(bool isAnimationDone) {
 void PanelSign::onSetDays() {
     show(effectDay, false);
     show(effectAdd, false);
-    if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+    ui = record().entity;
     Node* a = all.get();
     if (!a || !ui.sign) return;
     int signedDays = 0;

@@ -80,8 +80,7 @@ void PanelSpin::onStart(bool isAnimationDone) {
     show(buttonSpin, false);
     show(buttonSpin_video, false);
     show(loading, true);
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    UserInfo* user = &record();
     NodeRef self = node();
     // Step 4. Ask the server for the slots; fill the wheel and show its buttons.
     user->GetSpinInfo(
@@ -98,7 +97,7 @@ void PanelSpin::onStart(bool isAnimationDone) {
 }
 
 void PanelSpin::setSlots() {
-    if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+    ui = record().entity;
     if (!ui.spin) return;
     for (const auto& s : *ui.spin) {
         Node* n = slot(s.pos);
@@ -112,8 +111,7 @@ void PanelSpin::onButtonSpin(Node* item) {
     if (isSpining || visible(loading)) return;
     context().audio.playButton(0);
     if (!IsVideoButton(item)) {
-        UserInfo* user = RewardUser(*this);
-        if (!user || user->entity.user.dou1 <= kPaidAbove) {
+        if (record().entity.user.dou1 <= kPaidAbove) {
             context().instance.App().OpenToast("金豆不足");
             return;
         }

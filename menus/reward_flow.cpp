@@ -32,8 +32,7 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         start = {base.x + at.x, base.y + at.y, base.z};
     }
     const Vec3 end = counter->worldPosition();
-    UserInfo* user = RewardUser(panel);
-    const int balance = user ? user->entity.user.dou1 : 0;
+    const int balance = panel.record().entity.user.dou1;
     auto landed = std::make_shared<bool>(false);
     NodeRef target = counter;
     for (int i = 0; i < kBeans; ++i) {
@@ -55,11 +54,11 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         tween::worldMoveTo(bean, {end.x, end.y, 0}, kBeanFlight)
             .setDelay(leave)
             .setEase(Ease::InCubic)
-            .onComplete([self, target, landed, balance, user = user != nullptr] {
+            .onComplete([self, target, landed, balance] {
                 if (Node* b = self.get()) b->destroy();
                 Node* c = target.get();
                 if (!c) return;
-                if (!*landed && user) c->setTextValue(Exchange::GetDouSimple(balance));
+                if (!*landed) c->setTextValue(Exchange::GetDouSimple(balance));
                 *landed = true;
                 c->engine()->tweens().kill(c, true);
                 tween::punchScale(c, {0.25f, 0.25f, 0}, 0.25, 6);
@@ -68,10 +67,6 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
 }
 
 }  // namespace
-
-UserInfo* RewardUser(PanelBase& panel) {
-    return panel.context().instance.User();
-}
 
 bool IsVideoButton(const Node* item) {
     return item && item->name().find("video") != std::string::npos;
@@ -82,16 +77,14 @@ void ClaimReward(PanelBase& panel, bool video, bool* inFlight, GrantRequest send
     NodeRef self = panel.node();
     auto claim = [p, self, inFlight, send, granted](const std::string& video) {
         if (!self) return;
-        UserInfo* user = RewardUser(*p);
-        if (!user) return;
+        UserInfo& user = p->record();
         *inFlight = true;
-        const int before = user->entity.user.dou1;
-        send(*user, video, [p, self, inFlight, granted, video, before](bool ok) {
+        const int before = user.entity.user.dou1;
+        send(user, video, [p, self, inFlight, granted, video, before](bool ok) {
             if (!self) return;
             *inFlight = false;
             if (!ok) return;
-            UserInfo* u = RewardUser(*p);
-            granted(video, u ? u->entity.user.dou1 - before : 0);
+            granted(video, p->record().entity.user.dou1 - before);
         });
     };
     if (video) {

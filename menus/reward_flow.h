@@ -14,9 +14,6 @@ namespace xq {
 
 class UserInfo;
 
-// The player's account on "AppState"; null before start-up has made it.
-UserInfo* RewardUser(PanelBase& panel);
-
 // Sends the dialog's grant request for user with the video flag ("1" or "0"), listening once
 // with panel's node as the owner, and reports its answer to answered.
 using GrantRequest = std::function<void(UserInfo& user, const std::string& video,

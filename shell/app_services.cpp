@@ -252,13 +252,23 @@ void App::OpenToast(const std::string& str) {
         });
 }
 
-UserInfo* AppInstance::User() const {
-    return appState_ ? appState_->getBehaviour<UserInfo>() : nullptr;
+UserInfo& AppInstance::User() {
+    if (UserInfo* account = appState_ ? appState_->getBehaviour<UserInfo>() : nullptr)
+        return *account;
+    Node* state = engine_.root()->addChild("AppState");
+    state->setPersistent(true);
+    state->addBehaviour<UserInfo>();
+    setAccount(state);
+    return *state->getBehaviour<UserInfo>();
+}
+
+void AppInstance::setAccount(Node* go) {
+    appState_ = go;
+    if (UserInfo* account = go ? go->getBehaviour<UserInfo>() : nullptr) account->setValues(&app);
 }
 
 void AppInstance::Init(Node* go, const std::string& ToastInstantiate) {
-    appState_ = go;
-    if (UserInfo* account = User()) account->setValues(&app);
+    setAccount(go);
     app.owner = go;
     app.Init(ToastInstantiate);
 }

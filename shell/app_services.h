@@ -110,18 +110,24 @@ private:
 };
 
 // The holder of the app services and the player account in the context. The account is the
-// UserInfo behaviour on the "AppState" node that start-up makes; until then User() is null.
+// UserInfo behaviour on the "AppState" node that start-up makes. Asked for before that (a scene
+// opened on its own, a test), User() makes the account there itself: one on the store alone,
+// which reaches no server. Either way there is one account per context, and every screen reaches
+// it here (PanelBase::record()).
 class UserInfo;
 class AppInstance {
 public:
-    explicit AppInstance(Engine& engine) : app(engine) {}
+    explicit AppInstance(Engine& engine) : app(engine), engine_(engine) {}
     xq::App& App() { return app; }
-    UserInfo* User() const;
-    // Takes go's UserInfo, then runs App.Init(ToastInstantiate).
+    UserInfo& User();
+    // Takes go's UserInfo as the account, then runs App.Init(ToastInstantiate).
     void Init(Node* go, const std::string& ToastInstantiate);
+    // Takes go's UserInfo (go keeps it) as the account and hands it the app's values.
+    void setAccount(Node* go);
 
 private:
     xq::App app;
+    Engine& engine_;
     NodeRef appState_;
 };
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "account/constant_value.h"
+#include "account/user_info.h"
 #include "engine/driver.h"
 #include "engine/renderer.h"
 #include "engine/settings.h"
@@ -241,6 +242,22 @@ TEST_F(AppServices, DesktopIdentityAndConsent) {
     EXPECT_FALSE(app().GetPrivacy());
     app().SetPrivacy();
     EXPECT_TRUE(app().GetPrivacy());
+}
+
+// One account per context: asked for before start-up it is made on "AppState" once, and every
+// later ask answers the same; start-up's own account then takes its place, with the app's values.
+TEST_F(AppServices, OneAccountWhetherOrNotStartUpMadeIt) {
+    AppInstance& instance = AppContext::of(d->engine()).instance;
+    UserInfo& early = instance.User();
+    EXPECT_EQ(&instance.User(), &early);
+    EXPECT_EQ(early.node()->name(), "AppState");
+    EXPECT_TRUE(early.node()->persistent());
+    state->addBehaviour<UserInfo>();
+    init("editor");
+    UserInfo& account = instance.User();
+    EXPECT_EQ(account.node(), state);
+    EXPECT_EQ(&account.values(), static_cast<AppValues*>(&app()));
+    EXPECT_EQ(account.values().FROM, "app_pellam");
 }
 
 TEST(SceneNames, SevenCommaSeparatedNamesOrNothingChanges) {
