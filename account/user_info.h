@@ -130,7 +130,8 @@ private:
     std::chrono::system_clock::time_point now() const;
     std::string url(const std::string& path) const;
     std::string makeTimeId() const;
-    Params common() const;
+    // The uid, then extra, then the app's from and version: the form every record request sends.
+    Params common(Params extra = {}) const;
     // Sends a request whose outcome is delivered under method, with the session token and a
     // request id: a new one, or requestId when the caller resends a request it kept; token,
     // when given, instead of the stored one. One that gets no answer is kept for Retry.

@@ -43,8 +43,11 @@ std::string UserInfo::url(const std::string& path) const {
     return base + path;
 }
 
-UserInfo::Params UserInfo::common() const {
-    return {{"uid", entity.user.unionid}, {"from", values().FROM}, {"version", values().VERSION}};
+UserInfo::Params UserInfo::common(Params extra) const {
+    Params form = {{"uid", entity.user.unionid}};
+    form.insert(form.end(), extra.begin(), extra.end());
+    form.insert(form.end(), {{"from", values().FROM}, {"version", values().VERSION}});
+    return form;
 }
 
 std::string UserInfo::newRequestId() const {
@@ -258,42 +261,24 @@ void UserInfo::GetSignInfo(ListenerOwner go, Callback act, bool isOnce) {
 
 void UserInfo::GetSignDay(ListenerOwner go, Callback act, const std::string& isVideo, bool isOnce) {
     bindAction("GetSignDay", go, std::move(act), isOnce);
-    recordRequest("GetSignDay", "/chess/signday",
-                  {{"uid", entity.user.unionid},
-                   {"video", isVideo},
-                   {"from", values().FROM},
-                   {"version", values().VERSION}});
+    recordRequest("GetSignDay", "/chess/signday", common({{"video", isVideo}}));
 }
 
 void UserInfo::GetSignAdd(ListenerOwner go, Callback act, const std::string& add, bool isOnce) {
     bindAction("GetSignAdd", go, std::move(act), isOnce);
-    recordRequest("GetSignAdd", "/chess/signadd",
-                  {{"uid", entity.user.unionid},
-                   {"add", add},
-                   {"from", values().FROM},
-                   {"version", values().VERSION}});
+    recordRequest("GetSignAdd", "/chess/signadd", common({{"add", add}}));
 }
 
 void UserInfo::GetSpinInfo(ListenerOwner go, Callback act, const std::string& isPrize,
                            const std::string& video, bool isOnce) {
     bindAction("GetSpinInfo", go, std::move(act), isOnce);
-    recordRequest("GetSpinInfo", "/chess/spininfo",
-                  {{"uid", entity.user.unionid},
-                   {"video", video},
-                   {"prize", isPrize},
-                   {"from", values().FROM},
-                   {"version", values().VERSION}});
+    recordRequest("GetSpinInfo", "/chess/spininfo", common({{"video", video}, {"prize", isPrize}}));
 }
 
 void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
                               const std::string& video, bool isOnce) {
     bindAction("GetOffLineInfo", go, std::move(act), isOnce);
-    recordRequest("GetOffLineInfo", "/chess/offlineinfo",
-                  {{"uid", entity.user.unionid},
-                   {"num", num},
-                   {"video", video},
-                   {"from", values().FROM},
-                   {"version", values().VERSION}},
+    recordRequest("GetOffLineInfo", "/chess/offlineinfo", common({{"num", num}, {"video", video}}),
                   false, [this] { setOffline(true); });
 }
 
@@ -301,6 +286,7 @@ void UserInfo::PostAction(ListenerOwner go, Callback act, const std::string& typ
                           const std::string& video, const std::string& level, bool isOnce,
                           const std::string& json) {
     bindAction("PostAction", go, std::move(act), isOnce);
+    // This one carries its own fields after the common ones.
     Params form = common();
     form.insert(form.end(), {{"type", type}, {"video", video}, {"level", level}, {"json", json}});
     recordRequest("PostAction", "/chess/useraction", std::move(form), true);

@@ -6,18 +6,21 @@
 
 namespace xq {
 
+std::vector<DialogNode> PanelFree::dialogNodes() {
+    return {
+        {"buttonFree_video", &buttonFree_video, "Content/buttonFree_video"},
+        {"loading", &loading, "Content/loading"},
+    };
+}
+
 void PanelFree::configure(const Props& props) {
     PanelBase::configure(props);
-    if (Node* n = props.getNode("buttonFree_video")) buttonFree_video = n;
-    if (Node* n = props.getNode("loading")) loading = n;
+    BindDialogNodes(props, dialogNodes());
 }
 
 void PanelFree::awake() {
     PanelBase::awake();
-    if (buttonFree_video.empty())
-        if (Node* n = node()->find("Content/buttonFree_video")) buttonFree_video = n;
-    if (loading.empty())
-        if (Node* n = node()->find("Content/loading")) loading = n;
+    FindDialogNodes(node(), dialogNodes());
 }
 
 void PanelFree::handlers(HandlerTable& t) {
@@ -28,9 +31,7 @@ void PanelFree::handlers(HandlerTable& t) {
 
 void PanelFree::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
+    PlaceRewardDialog(*this, loading.get());
 }
 
 void PanelFree::onButtonFree(Node*) {

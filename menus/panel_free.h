@@ -5,6 +5,7 @@
 #pragma once
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -29,6 +30,9 @@ public:
     void configure(const Props& props) override;
     void awake() override;
     void handlers(HandlerTable& t) override;
+
+private:
+    std::vector<DialogNode> dialogNodes();
 };
 
 }  // namespace xq

@@ -68,6 +68,7 @@ void PanelHome::onStart(bool isAnimationDone) {
     Node* down = root->find("down/pos");
     if (Node* middle = root->find("middle"); middle && up && down)
         middle->setWorldPosition({0, (up->worldPosition().y + down->worldPosition().y) / 2, 0});
+    context().beanCounter = root->find("top/dou1/num");
     App& app = context().instance.App();
     setSprite("down/menu/ban/content/effect", "effect" + std::to_string(app.effectSound));
     setSprite("down/menu/ban/content/bg", "bg" + std::to_string(app.bgSound));

@@ -2,26 +2,26 @@
 
 #include "account/user_info.h"
 #include "menus/reward_flow.h"
+#include "rules/rewards.h"
 #include "shell/app_context.h"
 
 namespace xq {
 
-namespace {
-constexpr int kVideoFactor = 3;
-}  // namespace
+std::vector<DialogNode> PanelOffline::dialogNodes() {
+    return {
+        {"buttonOff_video", &buttonOff_video, "Content/buttonOff_video"},
+        {"loading", &loading, "Content/loading"},
+    };
+}
 
 void PanelOffline::configure(const Props& props) {
     PanelBase::configure(props);
-    if (Node* n = props.getNode("buttonOff_video")) buttonOff_video = n;
-    if (Node* n = props.getNode("loading")) loading = n;
+    BindDialogNodes(props, dialogNodes());
 }
 
 void PanelOffline::awake() {
     PanelBase::awake();
-    if (buttonOff_video.empty())
-        if (Node* n = node()->find("Content/buttonOff_video")) buttonOff_video = n;
-    if (loading.empty())
-        if (Node* n = node()->find("Content/loading")) loading = n;
+    FindDialogNodes(node(), dialogNodes());
 }
 
 void PanelOffline::handlers(HandlerTable& t) {
@@ -33,9 +33,7 @@ void PanelOffline::handlers(HandlerTable& t) {
 
 void PanelOffline::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
+    PlaceRewardDialog(*this, loading.get());
     UserInfo* user = &record();
     NodeRef self = node();
     // Answers now and at every return to the foreground, while the dialog lives.
@@ -67,7 +65,7 @@ void PanelOffline::onButtonOff(Node* item) {
         },
         [this, claimed](const std::string& video, int credited) {
             ui = record().entity;
-            const int factor = video == "1" ? kVideoFactor : 1;
+            const int factor = video == "1" ? XQ::OFFLINE_VIDEO_FACTOR : 1;
             ShowRewardPop(*this, ShownReward(*claimed * factor, credited), "dou1");
             if (Node* c = Content.get()) c->setActive(false);
         });

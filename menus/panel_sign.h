@@ -7,6 +7,7 @@
 #pragma once
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -44,6 +45,7 @@ public:
     void handlers(HandlerTable& t) override;
 
 private:
+    std::vector<DialogNode> dialogNodes();
     bool loaded() const;
     // Ticks or clears the video box and renames the claim button to match.
     void setBox(bool ticked);

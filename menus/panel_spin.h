@@ -9,6 +9,7 @@
 #include <string>
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -49,6 +50,7 @@ public:
     void handlers(HandlerTable& t) override;
 
 private:
+    std::vector<DialogNode> dialogNodes();
     void setSlots();
     void spin(Node* item);
     std::mt19937 rng_{std::random_device{}()};

@@ -17,8 +17,6 @@ constexpr double kBeanStart = 0.25, kBeanGap = 0.06, kBeanSpread = 0.25, kBeanFl
 constexpr float kBeanScatter = 0.7f;
 constexpr int kBeanOrder = 95;
 
-const char* const kCounters[] = {"top/dou1/num", "content/players/red/num"};
-
 // Beans of kind from the pop-up's sprite to the counter; the first to land shows the new
 // balance there.
 void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
@@ -132,11 +130,25 @@ bool RewardPopShown(const PanelBase& panel) {
 }
 
 Node* RewardCounter(Engine& engine) {
-    Node* scene = engine.sceneRoot();
-    if (!scene) return nullptr;
-    for (const char* path : kCounters)
-        if (Node* n = scene->find(path); n && n->activeInHierarchy()) return n;
-    return nullptr;
+    Node* n = AppContext::of(engine).beanCounter.get();
+    return n && n->activeInHierarchy() ? n : nullptr;
+}
+
+void BindDialogNodes(const Props& props, const std::vector<DialogNode>& nodes) {
+    for (const DialogNode& d : nodes)
+        if (Node* n = props.getNode(d.name)) *d.field = n;
+}
+
+void FindDialogNodes(Node* panel, const std::vector<DialogNode>& nodes) {
+    for (const DialogNode& d : nodes)
+        if (d.field->empty())
+            if (Node* n = panel->find(d.path)) *d.field = n;
+}
+
+void PlaceRewardDialog(PanelBase& panel, Node* loading) {
+    panel.node()->setPosition({0, 1, -4});
+    AttachRewardPop(panel);
+    SpinForever(loading, 2);
 }
 
 void SpinForever(Node* node, double secondsPerTurn) {

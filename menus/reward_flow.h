@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/panel_base.h"
 
@@ -44,9 +45,24 @@ void ShowRewardPop(PanelBase& panel, int amount, const std::string& kind);
 void HideRewardPop(PanelBase& panel);
 bool RewardPopShown(const PanelBase& panel);
 
-// The bean counter of the screen under the dialogs (home's "top/dou1/num", the table's
-// "content/players/red/num"), when it is on screen.
+// The bean counter the screen under the dialogs named (AppContext::beanCounter), when it is on
+// screen.
 Node* RewardCounter(Engine& engine);
+
+// A node field of a reward dialog: bound from the template's props by name, else found at
+// its path under the dialog.
+struct DialogNode {
+    const char* name;
+    NodeRef* field;
+    const char* path;
+};
+// For configure: the fields the props name.
+void BindDialogNodes(const Props& props, const std::vector<DialogNode>& nodes);
+// For awake: the fields still unset, at their paths under panel.
+void FindDialogNodes(Node* panel, const std::vector<DialogNode>& nodes);
+// The opening of every reward dialog: placed in front, its reward pop-up attached, its loader
+// turning.
+void PlaceRewardDialog(PanelBase& panel, Node* loading);
 
 // Endless turns of node about z, -360 degrees every secondsPerTurn.
 void SpinForever(Node* node, double secondsPerTurn);

@@ -55,6 +55,9 @@ public:
     AdController* ads() const;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
+    // The bean counter of the screen on show: the screen that shows the balance names it, and
+    // reward pop-ups fly their beans to it.
+    NodeRef beanCounter;
     // The run's random source for what only looks random (the blanks' tints); seeded from the
     // OS, and a test may seed it again.
     std::mt19937 random{std::random_device{}()};

@@ -105,6 +105,7 @@ void PanelGame::onStart(bool isAnimationDone) {
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
     ShowBanners(node(), context().exchange, options->IsEditor);
+    context().beanCounter = node()->find("content/players/red/num");
     AI::Init();
     std::string why;
     if (!init(&why)) {

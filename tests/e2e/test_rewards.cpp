@@ -78,6 +78,8 @@ protected:
         };
         o.scene = "floor";
         d_ = std::make_unique<Driver>(std::move(o));
+        // The floor stands in for home, and names its bean counter as home does.
+        AppContext::of(d_->engine()).beanCounter = d_->find("floor/top/dou1/num");
     }
 
     // Frames until pred holds; server answers come in real time.

@@ -86,7 +86,7 @@ protected:
         d->frames(2);
     }
 
-    UserInfo& user() { return *AppContext::of(d->engine()).instance.User(); }
+    UserInfo& user() { return AppContext::of(d->engine()).instance.User(); }
     Exchange& ex() { return AppContext::of(d->engine()).exchange; }
     std::string text(const std::string& path) {
         Node* n = d->find(path);
