@@ -25,6 +25,8 @@ struct ConstantValue {
     static inline const std::string USER_TOKEN = "USER_TOKEN";
     // "ID AMOUNT": the pending amount sent with a request id and not yet acknowledged.
     static inline const std::string TEMP_DOU1_SENT = "TEMP_DOU1_SENT";
+    // The results of play the server has not answered yet (ResultQueue).
+    static inline const std::string RESULTS_PENDING = "RESULTS_PENDING";
     static inline const std::string GAME_RESTART = "GAME_RESTART";
     static inline const std::string GAME_HINT = "GAME_HINT";
     static inline const std::string GAME_RETRY = "GAME_RETRY";

@@ -183,7 +183,11 @@ void UserInfo::onAppEvent(AppEvent event) {
             break;
         case AppEvent::Foreground:
             setOffline(false);
-            if (isInit) sendAction("GetOffLineTime", true);
+            if (isInit) {
+                sendAction("GetOffLineTime", true);
+                // The network may be back with the player.
+                SendResults();
+            }
             break;
     }
 }
@@ -199,6 +203,12 @@ void UserInfo::bindAction(const std::string& method, const ListenerOwner& go, Ca
 void UserInfo::sendAction(const std::string& method, bool v) {
     list.deliver(method, v);
     list_once.deliverOnce(method, v);
+}
+
+void UserInfo::ListenToRecord(ListenerOwner go, const Callback& act) {
+    for (const char* method : {"Init", "GetAllInfo", "GetSignInfo", "GetSignDay", "GetSignAdd",
+                               "GetSpinInfo", "GetOffLineInfo", "PostAction", "Login"})
+        bindAction(method, go, act, false);
 }
 
 void UserInfo::GetOffLineTime(ListenerOwner go, Callback act, bool isOnce) {

@@ -16,9 +16,11 @@
 #include "account/host_port.h"
 #include "account/listener_table.h"
 #include "account/platform.h"
+#include "account/result_queue.h"
 #include "account/user_entity.h"
 #include "engine/http.h"
 #include "engine/node.h"
+#include "engine/timers.h"
 
 namespace xq {
 
@@ -97,20 +99,44 @@ public:
                      const std::string& video, bool isOnce);
     void GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
                         const std::string& video, bool isOnce);
-    void PostAction(ListenerOwner go, Callback act, const std::string& type,
-                    const std::string& video, const std::string& level, bool isOnce,
-                    const std::string& json);
+    // A result of play (IsResult) is kept and goes through the result queue, below; it returns
+    // the result's request id ("" for any other action).
+    std::string PostAction(ListenerOwner go, Callback act, const std::string& type,
+                           const std::string& video, const std::string& level, bool isOnce,
+                           const std::string& json);
     void GetOut(ListenerOwner go, Callback act, bool isOnce);
     void ReportEvent(const std::string& event_name, const std::string& event_paras,
                      const std::string& event_paras2);
     void Login(ListenerOwner go, Callback act);
     void GetOffLineTime(ListenerOwner go, Callback act, bool isOnce);
+    // Registers act as a lasting listener of every operation whose answer may replace the
+    // record: a screen that shows the record follows it from there, not by reading it each
+    // frame.
+    void ListenToRecord(ListenerOwner go, const Callback& act);
     void Logout();
     void setLocalInfo();
     // Sends the last unanswered request of method again, unchanged and under its request id,
     // so that the server applies it at most once; false (and nothing sent) when there is none.
     // Every other call is a new action with a new id, even when identical to an earlier one.
     bool Retry(const std::string& method, ListenerOwner go, Callback act, bool isOnce);
+
+    // --- results of play
+    // A won endgame, a match's result and its payout are kept in the local store before they
+    // go, and sent one at a time, oldest first, under the request id they were first given,
+    // until the server answers: at once, after the start-up registration, on the return to the
+    // foreground, after any answer of the server, and at growing intervals while it is away.
+    // The callback of a one-shot PostAction hears false each time a send of its result gets no
+    // answer (the result stays kept), then the server's answer: true when accepted, false when
+    // refused (and the result is dropped). A replayed answer may be old: once the queue is
+    // empty, the record is read again and "GetAllInfo" delivered.
+    static bool IsResult(const std::string& type);
+    size_t pendingResults();
+    bool IsResultKept(const std::string& id);
+    // Sends the kept results now, without waiting for the next interval.
+    void SendResults();
+    // The last request that ended got no answer from the server (no transfer, a time-out, a
+    // gateway's error): the network or the server is away.
+    bool isOffline() const { return offline_; }
 
     void onAppEvent(AppEvent event) override;
 
@@ -155,6 +181,18 @@ private:
     void recoverAds() {
         if (recoverAds_) recoverAds_();
     }
+    ResultQueue& results();
+    std::string keepResult(const ListenerOwner& go, Callback act, bool isOnce, Params form);
+    // An answer that was not applied, for the log: its size and its first printable
+    // characters (never the whole body, which may carry a session token).
+    static std::string describe(const std::string& body);
+    // A transfer error that is the server's refusal (a client error), not its absence.
+    static bool refusedByServer(const std::string& why);
+    // Sends the oldest kept result, unless one is on its way.
+    void sendResult();
+    void resultAnswered(const std::string& id, const std::string& body);
+    void resultFailed(const std::string& id, const std::string& why);
+    void retryResultsLater();
 
     Config config_;
     AbsentHost absentHost_;
@@ -174,6 +212,14 @@ private:
         Refused refused;
     };
     std::map<std::string, Sent> unanswered_;
+    std::unique_ptr<ResultQueue> results_;
+    // One-shot listeners of kept results, by request id.
+    ListenerTable<bool> resultListeners_;
+    // Sends of each kept result in this run: only the answer to a first send is surely new.
+    std::map<std::string, int> resultSends_;
+    bool resultInFlight_ = false, readAfterResults_ = false, offline_ = false;
+    double resultRetrySeconds_ = 0;
+    TimerHandle resultRetry_;
     std::string loginToken_;  // from the login answer, for the registration that follows
     // Answers that arrive after this account is gone are not applied.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

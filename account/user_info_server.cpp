@@ -17,16 +17,14 @@ namespace {
 constexpr double REPORT_TIMEOUT_SECONDS = 10;
 const std::string APPLE_NICKNAME = "苹果用户";
 
-// An answer that was not applied, for the log: its size and its first printable characters
-// (never the whole body, which may carry a session token).
-std::string describe(const std::string& body) {
+}  // namespace
+
+std::string UserInfo::describe(const std::string& body) {
     std::string head;
     for (char c : body.substr(0, 24)) head += (c >= 0x20 && c < 0x7f) ? c : '?';
     return "something that is not an accepted record (" + std::to_string(body.size()) +
            " bytes: \"" + head + "\")";
 }
-
-}  // namespace
 
 HttpService& UserInfo::http() {
     if (!http_) {
@@ -83,6 +81,7 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
     auto fail = [this, method, alive, kept](const std::string& why) {
         if (!alive.lock()) return;
         if (kept->refused && kept->refused(why)) return;
+        offline_ = !refusedByServer(why);
         logWarning("account: " + kept->path + " got no answer (" + why + "); kept for a retry");
         unanswered_[method] = *kept;
         sendAction(method, false);
@@ -92,9 +91,12 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
         if (!alive.lock()) return;
         if (auto it = unanswered_.find(method); it != unanswered_.end() && it->second.id == id)
             unanswered_.erase(it);
+        offline_ = false;
         bool applied = kept->apply(body);
         if (!applied) logWarning("account: " + kept->path + " answered " + describe(body));
         sendAction(method, applied);
+        // The server is there: the results it has not heard yet go now.
+        if (applied && !results().empty()) sendResult();
     };
     cb.error = fail;
     cb.timeout = [fail] { fail("time-out"); };
@@ -279,17 +281,23 @@ void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string&
                               const std::string& video, bool isOnce) {
     bindAction("GetOffLineInfo", go, std::move(act), isOnce);
     recordRequest("GetOffLineInfo", "/chess/offlineinfo", common({{"num", num}, {"video", video}}),
-                  false, [this] { setOffline(true); });
+                  false, [this] {
+                      setOffline(true);
+                      // The offline count is spent: the screens that show it hear so.
+                      sendAction("GetOffLineTime", true);
+                  });
 }
 
-void UserInfo::PostAction(ListenerOwner go, Callback act, const std::string& type,
-                          const std::string& video, const std::string& level, bool isOnce,
-                          const std::string& json) {
-    bindAction("PostAction", go, std::move(act), isOnce);
+std::string UserInfo::PostAction(ListenerOwner go, Callback act, const std::string& type,
+                                 const std::string& video, const std::string& level, bool isOnce,
+                                 const std::string& json) {
     // This one carries its own fields after the common ones.
     Params form = common();
     form.insert(form.end(), {{"type", type}, {"video", video}, {"level", level}, {"json", json}});
+    if (IsResult(type)) return keepResult(go, std::move(act), isOnce, std::move(form));
+    bindAction("PostAction", go, std::move(act), isOnce);
     recordRequest("PostAction", "/chess/useraction", std::move(form), true);
+    return "";
 }
 
 // --- account removal
@@ -309,6 +317,8 @@ void UserInfo::GetOut(ListenerOwner go, Callback act, bool isOnce) {
         s.setString(ConstantValue::OFFLINE_SECONDS, "0");
         s.setString(ConstantValue::TEMP_DOU1, "0");
         s.setString(ConstantValue::TEMP_DOU1_SENT, "");
+        // The results of a removed account have no one to go to.
+        results().clear();
         for (const std::string* tool : {&ConstantValue::GAME_RETRY, &ConstantValue::GAME_HINT,
                                         &ConstantValue::GAME_RESTART}) {
             s.setInt(*tool + "0", 0);

@@ -45,7 +45,8 @@ Driver::Driver(DriverOptions o)
     }
     engine_ = std::make_unique<Engine>(o.config);
     if (o.setup) o.setup(*engine_);
-    if (!o.scene.empty()) loadScene(o.scene);
+    // The first frame only: a launch's timing starts with it.
+    if (!o.scene.empty() && engine_->loadScene(o.scene)) frame();
 }
 
 Driver::~Driver() {
@@ -57,6 +58,11 @@ Driver::~Driver() {
 void Driver::frame() {
     engine_->workers().waitIdle();
     engine_->step();
+}
+
+void Driver::settle() {
+    // A bound, in case a scene keeps loading scenes: then the input goes as it would.
+    for (int i = 0; i < 600 && engine_->inputSettling(); ++i) frame();
 }
 
 void Driver::frames(int n) {
@@ -89,10 +95,12 @@ bool Driver::runUntil(const std::function<bool()>& pred, double limitSeconds) {
 bool Driver::loadScene(const std::string& name) {
     if (!engine_->loadScene(name)) return false;
     frame();
+    settle();
     return true;
 }
 
 NodeRef Driver::tapAt(Vec2 world) {
+    settle();
     engine_->input().tap(world);
     frame();
     return engine_->input().lastTapTarget();
@@ -106,6 +114,7 @@ Node* Driver::activeNode(std::string_view path, const char* what) const {
 }
 
 void Driver::dragAt(Vec2 from, Vec2 by, int moveFrames) {
+    settle();
     Input& in = engine_->input();
     in.pointerDown(from);
     frame();
@@ -120,6 +129,7 @@ void Driver::dragAt(Vec2 from, Vec2 by, int moveFrames) {
 }
 
 bool Driver::drag(std::string_view path, float dx, float dy, int moveFrames) {
+    settle();
     Node* n = activeNode(path, "drag");
     if (!n) return false;
     Vec3 p = n->worldPosition();
@@ -131,6 +141,7 @@ bool Driver::wheel(std::string_view path, float notches) {
     Node* n = activeNode(path, "scroll");
     if (!n) return false;
     Vec3 p = n->worldPosition();
+    settle();
     engine_->input().wheel({p.x, p.y}, notches);
     frame();
     return true;
@@ -149,6 +160,7 @@ std::optional<Vec2> Driver::pointInside(const Node* n) {
 }
 
 bool Driver::tap(std::string_view path) {
+    settle();
     Node* n = activeNode(path, "tap");
     if (!n) return false;
     std::string want = n->path();
@@ -182,6 +194,7 @@ bool Driver::tap(std::string_view path) {
 }
 
 void Driver::press(Key k) {
+    settle();
     engine_->input().press(k);
     frame();
 }

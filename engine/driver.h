@@ -76,12 +76,16 @@ public:
     // the options turn it off), it goes on in real time for as long again: a real server on a
     // busy machine answers in real time, and what follows its answer may still need engine time.
     bool runUntil(const std::function<bool()>& pred, double limitSeconds = 10.0);
+    // Loads the scene and runs frames until it takes input (false for an unknown name).
     bool loadScene(const std::string& name);
     // Asks the renderer for a PNG of the current frame (false with the null renderer).
     bool screenshot(const std::filesystem::path& file);
 
 private:
     void frame();
+    // Frames until the engine takes input again after a scene change, as a hand waits for the
+    // new screen.
+    void settle();
     Node* activeNode(std::string_view path, const char* what) const;
     std::unique_ptr<Engine> engine_;
     std::filesystem::path tempDir_;

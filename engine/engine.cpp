@@ -131,6 +131,8 @@ void Engine::applySceneLoad() {
         r->addBehaviour(std::move(panel));
     });
     sceneRoot_ = scene;
+    settleUntil_ = time_ + kSceneSettle;
+    input_.press_ = {};
 }
 
 void Engine::runStarts() {
@@ -231,12 +233,17 @@ void Engine::step(double dt) {
         deliverAppEvent(e);
     }
     while (!input_.keys_.empty()) {
-        input_.down_.insert(input_.keys_.front());
+        if (!inputSettling()) input_.down_.insert(input_.keys_.front());
         input_.keys_.pop_front();
     }
     while (!input_.pointer_.empty()) {
         PointerEvent p = input_.pointer_.front();
         input_.pointer_.pop_front();
+        if (inputSettling()) {
+            if (p.phase == PointerPhase::Down && pendingScene_.empty())
+                settleUntil_ = time_ + kSceneSettle;
+            continue;
+        }
         dispatchPointer(p);
         runStarts();
     }

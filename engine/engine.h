@@ -135,6 +135,12 @@ public:
     // --- scenes: the load is queued and applied at the start of the next frame; every node
     // not marked persistent is destroyed then. False for an unknown scene name.
     bool loadScene(const std::string& name);
+    // From a load's request until the pointer has rested kSceneSettle seconds on the new
+    // scene, presses and keys are dropped (each dropped press restarts the rest), and a press
+    // begun on the old scene taps nothing: a burst of clicks meant for one screen never lands
+    // on the next.
+    static constexpr double kSceneSettle = 0.25;
+    bool inputSettling() const { return !pendingScene_.empty() || time_ < settleUntil_; }
     const std::string& sceneName() const { return sceneName_; }
     Node* sceneRoot() const { return sceneRoot_.get(); }
 
@@ -214,6 +220,7 @@ private:
     bool walkingBehaviours_ = false;
     bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;
+    double settleUntil_ = 0;
     NodeRef sceneRoot_;
     TweenManager tweens_;
     Timers timers_;

@@ -7,6 +7,7 @@
 #include "account/user_info.h"
 #include "host/ad_controller.h"
 #include "menus/menu_player.h"
+#include "menus/reward_flow.h"
 #include "shell/app_context.h"
 #include "shell/dialogs.h"
 #include "shell/layout.h"
@@ -105,10 +106,6 @@ void PanelHome::checkSign() {
 
 // --- the player display
 
-void PanelHome::update(double) {
-    showRecord();
-}
-
 int PanelHome::QuickRoom(int dou1, int win) {
     int room = 1;
     for (const Room& r : kRooms)
@@ -128,21 +125,32 @@ void PanelHome::showRecord() {
     setText("top/player/name", p.nickname);
     // An address is fetched; the template's fallback shows meanwhile.
     setSprite("top/player/icon", AvatarSprite(p.headimgurl).name);
-    setText("top/dou1/num", Exchange::GetDouSimple(p.dou1));
+    // Beans on their way bring the new balance themselves.
+    if (!CounterHeld(node()->find("top/dou1/num")))
+        setText("top/dou1/num", Exchange::GetDouSimple(p.dou1));
     setText("top/dou2/num", Exchange::GetDouSimple(p.dou2));
     setSprite("top/player/title", Exchange::GetPlayerRank(p.win));
     bool match = u->GetGameType() <= 0;
     setText("middle/quick/num", QuickLabel(match, p.dou1, p.win, p.canju));
-    if (match) {
-        Exchange& x = context().exchange;
-        x.Level = QuickRoom(p.dou1, p.win);
-        x.Num = RoomStake(x.Level);
-        x.CanJuNum = 0;
-    }
+    if (match) chooseQuickRoom(p);
+}
+
+void PanelHome::chooseQuickRoom(const UserEntity::User& p) {
+    Exchange& x = context().exchange;
+    x.Level = QuickRoom(p.dou1, p.win);
+    x.Num = RoomStake(x.Level);
+    x.CanJuNum = 0;
 }
 
 void PanelHome::onShowPlayer() {
     showRecord();
+    // A record answer may arrive while home is shown: the player display follows it.
+    if (UserInfo* u = user(); u && !recordBound_) {
+        recordBound_ = true;
+        u->ListenToRecord(node(), [this](bool ok) {
+            if (ok) showRecord();
+        });
+    }
     // One lasting listener per screen: it answers now and after every return to the foreground.
     if (UserInfo* u = user(); u && !offlineBound_) {
         offlineBound_ = true;
@@ -292,6 +300,8 @@ void PanelHome::onQuick() {
         loadScene(context().sceneNames.SELECT3);
         return;
     }
+    // The room the balance admits as it stands now.
+    chooseQuickRoom(p);
     // Below the first room's entry no room can be entered, whatever the choice above.
     if (p.dou1 < RoomOf(1).minBeans) {
         openRefreshing(PanelFreeInstantiate);

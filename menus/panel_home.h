@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "account/user_entity.h"
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -33,8 +34,6 @@ public:
     void onStart(bool isAnimationDone) override;
     void onKeyCodeBack() override;
     void onTouchDown() override;
-    // A record answer may arrive while home is shown: the player display follows it.
-    void update(double dt) override;
 
     void onButtonTop(Node* item);
     void onButtonDown(Node* item);
@@ -69,7 +68,9 @@ private:
     void setSprite(const std::string& path, const std::string& name);
     void setActive(const std::string& path, bool active);
     void showRecord();
-    bool offlineBound_ = false;
+    // The quick start's match: the room and stake of the balance and wins, into Exchange.
+    void chooseQuickRoom(const UserEntity::User& p);
+    bool offlineBound_ = false, recordBound_ = false;
 };
 
 void registerHome(Engine& engine);

@@ -5,6 +5,7 @@
 #include "menus/reward_flow.h"
 #include "rules/rewards.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 
 namespace xq {
 
@@ -70,12 +71,20 @@ void PanelSign::onStart(bool isAnimationDone) {
     SpinForever(effectDay.get(), 5);
     show(all, false);
     show(loading, true);
+    loadDays();
+}
+
+void PanelSign::loadDays() {
     UserInfo* user = &record();
     NodeRef self = node();
     user->GetSignInfo(
         node(),
         [this, self](bool ok) {
-            if (!self || !ok) return;
+            if (!self) return;
+            if (!ok) {
+                ShowNetRetry(loading.get(), {.retry = [this] { loadDays(); }});
+                return;
+            }
             WaitForSeconds(kAutoVideoDelay, [this] { onTimer(); });
             onSetDays();
             show(all, true);

@@ -47,6 +47,8 @@ public:
 private:
     std::vector<DialogNode> dialogNodes();
     bool loaded() const;
+    // Asks the server for the calendar; without an answer, the network notice and a retry.
+    void loadDays();
     // Ticks or clears the video box and renames the claim button to match.
     void setBox(bool ticked);
     void setBoxTween(Node* box, const UserEntity::Sign& entry);

@@ -5,6 +5,7 @@
 #include "account/user_info.h"
 #include "menus/reward_flow.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 
 namespace xq {
 
@@ -75,13 +76,21 @@ void PanelSpin::onStart(bool isAnimationDone) {
     show(buttonSpin, false);
     show(buttonSpin_video, false);
     show(loading, true);
+    // Step 4. Ask the server for the slots; fill the wheel and show its buttons.
+    loadSlots();
+}
+
+void PanelSpin::loadSlots() {
     UserInfo* user = &record();
     NodeRef self = node();
-    // Step 4. Ask the server for the slots; fill the wheel and show its buttons.
     user->GetSpinInfo(
         node(),
         [this, self](bool ok) {
-            if (!self || !ok) return;
+            if (!self) return;
+            if (!ok) {
+                ShowNetRetry(loading.get(), {.retry = [this] { loadSlots(); }});
+                return;
+            }
             setSlots();
             show(loading, false);
             show(all, true);

@@ -51,6 +51,8 @@ public:
 
 private:
     std::vector<DialogNode> dialogNodes();
+    // Asks the server for the slots; without an answer, the network notice and a retry.
+    void loadSlots();
     void setSlots();
     void spin(Node* item);
     std::mt19937 rng_{std::random_device{}()};

@@ -5,6 +5,7 @@
 
 #include "account/user_info.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 #include "shell/reward_video.h"
 
 namespace xq {
@@ -16,6 +17,26 @@ constexpr int kBeans = 8;
 constexpr double kBeanStart = 0.25, kBeanGap = 0.06, kBeanSpread = 0.25, kBeanFlight = 0.55;
 constexpr float kBeanScatter = 0.7f;
 constexpr int kBeanOrder = 95;
+
+// The mark on a counter that waits for beans: how many claims and flights hold it.
+struct CounterHold : Behaviour {
+    int holds = 0;
+};
+
+void holdCounter(Node* counter) {
+    if (!counter) return;
+    CounterHold* h = counter->getBehaviour<CounterHold>();
+    if (!h) h = counter->addBehaviour<CounterHold>();
+    ++h->holds;
+}
+
+// The last release writes the balance the record holds by then.
+void releaseCounter(Node* counter) {
+    CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
+    if (!h || h->holds <= 0 || --h->holds > 0) return;
+    counter->setTextValue(Exchange::GetDouSimple(
+        AppContext::of(*counter->engine()).instance.User().entity.user.dou1));
+}
 
 // Beans of kind from the pop-up's sprite to the counter; the first to land shows the new
 // balance there.
@@ -30,9 +51,9 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         start = {base.x + at.x, base.y + at.y, base.z};
     }
     const Vec3 end = counter->worldPosition();
-    const int balance = panel.record().entity.user.dou1;
     auto landed = std::make_shared<bool>(false);
     NodeRef target = counter;
+    holdCounter(counter);
     for (int i = 0; i < kBeans; ++i) {
         Node* bean = engine.root()->addChild("bean");
         bean->setSpriteName(kind);
@@ -52,11 +73,11 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
         tween::worldMoveTo(bean, {end.x, end.y, 0}, kBeanFlight)
             .setDelay(leave)
             .setEase(Ease::InCubic)
-            .onComplete([self, target, landed, balance] {
+            .onComplete([self, target, landed] {
                 if (Node* b = self.get()) b->destroy();
                 Node* c = target.get();
                 if (!c) return;
-                if (!*landed) c->setTextValue(Exchange::GetDouSimple(balance));
+                if (!*landed) releaseCounter(c);
                 *landed = true;
                 c->engine()->tweens().kill(c, true);
                 tween::punchScale(c, {0.25f, 0.25f, 0}, 0.25, 6);
@@ -65,6 +86,11 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
 }
 
 }  // namespace
+
+bool CounterHeld(const Node* counter) {
+    const CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
+    return h && h->holds > 0;
+}
 
 bool IsVideoButton(const Node* item) {
     return item && item->name().find("video") != std::string::npos;
@@ -78,11 +104,21 @@ void ClaimReward(PanelBase& panel, bool video, bool* inFlight, GrantRequest send
         UserInfo& user = p->record();
         *inFlight = true;
         const int before = user.entity.user.dou1;
-        send(user, video, [p, self, inFlight, granted, video, before](bool ok) {
-            if (!self) return;
-            *inFlight = false;
-            if (!ok) return;
-            granted(video, p->record().entity.user.dou1 - before);
+        // The counter below keeps the old balance until the beans of this claim land.
+        NodeRef counter = RewardCounter(*p->engine());
+        holdCounter(counter.get());
+        send(user, video, [p, self, inFlight, granted, video, before, counter](bool ok) {
+            if (self) {
+                UserInfo& u = p->record();
+                *inFlight = false;
+                if (!ok) {
+                    // The button stays and is the retry; without a word it would look dead.
+                    if (u.isOffline()) p->context().instance.App().OpenToast(kNoNetwork);
+                } else {
+                    granted(video, u.entity.user.dou1 - before);
+                }
+            }
+            releaseCounter(counter.get());
         });
     };
     if (video) {

@@ -48,6 +48,10 @@ bool RewardPopShown(const PanelBase& panel);
 // The bean counter the screen under the dialogs named (AppContext::beanCounter), when it is on
 // screen.
 Node* RewardCounter(Engine& engine);
+// Whether the counter waits for beans: a claim is on its way or its beans are flying. The
+// screen leaves it alone meanwhile; the first bean to land (or the claim's end, when none
+// fly) writes the record's balance there.
+bool CounterHeld(const Node* counter);
 
 // A node field of a reward dialog: bound from the template's props by name, else found at
 // its path under the dialog.

@@ -2,6 +2,7 @@
 
 #include "account/user_info.h"
 #include "shell/app_context.h"
+#include "shell/net_retry.h"
 #include "table/table_services.h"
 
 namespace xq {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr double kCountdownDelay = 0.2;
 constexpr int kCountdownSteps = 8;
+constexpr float kNoticeY = -1.8f;  // where the result's buttons stand
+const char* const kRefused = "领取失败";
 
 template <class T>
 T argument(const Arguments* a, const char* key, T def) {
@@ -84,7 +87,7 @@ void PanelDone::stopCountdown() {
 }
 
 void PanelDone::onButtonDone(Node* item) {
-    if (isLoading) return;
+    if (isLoading || !payout_.empty()) return;
     context().audio.playButton(0);
     stopCountdown();
     if (!item || item->name().find("video") == std::string::npos) {
@@ -97,21 +100,57 @@ void PanelDone::onButtonDone(Node* item) {
 void PanelDone::onClose(const std::string& isVideo) {
     isLoading = true;
     NodeRef self = node();
-    user().PostAction(
+    const bool video = isVideo == "1";
+    // Called on every send that gets no answer, then once with the server's answer.
+    payout_ = user().PostAction(
         node(),
-        [this, self, isVideo](bool ok) {
-            if (!self) return;
-            isLoading = false;
-            if (!ok) return;
-            context().audio.playDou(0);
-            Node* pop = node()->find("pop");
-            if (!pop) return;
-            pop->setActive(true);
-            if (Node* n = pop->find("content/num"))
-                n->setTextValue(std::to_string(Payout(isWin_, num_, isVideo == "1")));
-            if (Node* d = pop->find("content/dou")) d->setSpriteName("dou1_big");
+        [this, self, video](bool ok) {
+            if (self) onPayout(ok, video);
         },
         isWin_ ? "video_win" : "video_lose", isVideo, std::to_string(level()), true, "");
+}
+
+Node* PanelDone::buttons() const {
+    return node()->find(isWin_ ? "Content/win" : "Content/defeat");
+}
+
+void PanelDone::onPayout(bool ok, bool video) {
+    isLoading = false;
+    if (!ok) {
+        showNoAnswer(user().IsResultKept(payout_));
+        return;
+    }
+    HideNetRetry(buttons());
+    context().audio.playDou(0);
+    Node* pop = node()->find("pop");
+    if (!pop) return;
+    pop->setActive(true);
+    if (Node* n = pop->find("content/num"))
+        n->setTextValue(std::to_string(Payout(isWin_, num_, video)));
+    if (Node* d = pop->find("content/dou")) d->setSpriteName("dou1_big");
+}
+
+void PanelDone::showNoAnswer(bool kept) {
+    Node* b = buttons();
+    if (!b) return;
+    NetRetryOptions o;
+    o.quit = [this] { onButtonClose(nullptr); };
+    if (kept) {
+        o.retry = [this] {
+            context().audio.playButton(0);
+            isLoading = true;
+            user().SendResults();
+        };
+    } else {
+        o.info = kRefused;
+    }
+    if (Node* net = ShowNetRetry(b, std::move(o))) {
+        // The title of the result stays: only its buttons give way.
+        net->setPosition({0, kNoticeY, 0});
+        b->setActive(true);
+        for (const char* name : {"buttonClose_video", "buttonClose"})
+            if (Node* n = b->find(name)) n->setActive(false);
+    }
 }
 
 void PanelDone::onButtonClose(Node*) {
@@ -121,7 +160,13 @@ void PanelDone::onButtonClose(Node*) {
 
 void PanelDone::onKeyCodeBack() {
     Node* pop = node()->find("pop");
-    if (pop && pop->activeSelf()) onButtonClose(nullptr);
+    if ((pop && pop->activeSelf()) || NetRetryShown(buttons())) {
+        onButtonClose(nullptr);
+        return;
+    }
+    // Before a claim: the plain claim, the way on that costs nothing.
+    if (Node* b = buttons(); b && !isLoading && payout_.empty())
+        onButtonDone(b->find("buttonClose"));
 }
 
 }  // namespace xq

@@ -1,8 +1,11 @@
 // PanelDone: the results dialog of a match. It clears the pending stake, reports the result,
 // shows the won or lost stake with an 8 s countdown that starts the rewarded video by itself,
 // reports the payout ("video_win" / "video_lose") and shows what the server paid in its reward
-// pop-up. Arguments "isWin" (bool), "num" (the stake), "CanJuNum". Reports DESTROY without
-// payload when the pop-up is closed.
+// pop-up. Both reports are kept by the account until the server has them; when the payout gets
+// no answer the dialog says so and offers a retry and a way out (the payout still goes later).
+// The back key claims without video, or closes once the pop-up or the notice is shown.
+// Arguments "isWin" (bool), "num" (the stake), "CanJuNum". Reports DESTROY without payload
+// when it closes.
 #pragma once
 
 #include <memory>
@@ -44,11 +47,17 @@ private:
     UserInfo& user();
     void stopCountdown();
     int level() const;
+    // The buttons of the result shown ("Content/win" or "Content/defeat").
+    Node* buttons() const;
+    void onPayout(bool ok, bool video);
+    // The notice in place of the buttons: kept (a retry sends it again) or refused.
+    void showNoAnswer(bool kept);
 
     bool isWin_ = false;
     int num_ = 0;
     int n_ = 8;
     TimerHandle countdown_;
+    std::string payout_;  // the request id of the payout, once claimed
 };
 
 }  // namespace xq

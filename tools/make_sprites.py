@@ -958,10 +958,10 @@ def result_button(text, top, bot, edge, arrow):
     """A button of the table's summary that says what it does: a wide glossy slab with the words
     in white on a dark outline, and an arrow (on to the next level) or a turning arrow (again)."""
     s = 2
-    W, H = 640, 260
+    W, H = 580, 200  # what is drawn fills it: the tap area is the sprite
     img = new(W, H)
     C = img.size
-    box = (40 * s, 40 * s, C[0] - 40 * s, C[1] - 40 * s)
+    box = (8 * s, 8 * s, C[0] - 8 * s, C[1] - 26 * s)
     shadow = Image.new("RGBA", C, (0, 0, 0, 0))
     ImageDraw.Draw(shadow).rounded_rectangle((box[0], box[1] + 14 * s, box[2], box[3] + 14 * s), 70 * s,
                                              fill=(0, 0, 0, 120))
@@ -976,7 +976,8 @@ def result_button(text, top, bot, edge, arrow):
                                          fill=(255, 255, 255, 80))
     img.alpha_composite(gl)
     dark = tuple(int(c * 0.45) for c in edge[:3]) + (255,)
-    t = text_img(text, font("sans", 96 * s), (255, 255, 255, 255), stroke=6 * s, stroke_fill=dark)
+    size = 96 if len(text) <= 3 else 80  # four characters keep a margin too
+    t = text_img(text, font("sans", size * s), (255, 255, 255, 255), stroke=6 * s, stroke_fill=dark)
     t = with_shadow(t, 3 * s, (0, 5 * s), 0.45)
     icon_w = 90 * s
     gap = 24 * s

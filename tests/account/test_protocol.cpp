@@ -274,13 +274,13 @@ TEST_F(Protocol, TheSessionTokenAndRequestIdsGoWithTheRequests) {
     EXPECT_EQ(store().getString(ConstantValue::USER_TOKEN), "");
 }
 
-// Two identical actions are two grants (two won matches pay twice); only a Retry of the one
-// that got no answer goes under its id, so that the server applies it once.
+// Two identical actions are two grants (two free-bean claims pay twice); only a Retry of the
+// one that got no answer goes under its id, so that the server applies it once.
 TEST_F(Protocol, ARequestIdBelongsToOneActionAndItsRetries) {
     const char* win = "/chess/useraction";
     auto post = [&] {
         return answer(
-            [&](auto act) { user_->PostAction(listener_, act, "canju_win", "0", "7", true, ""); });
+            [&](auto act) { user_->PostAction(listener_, act, "video_free", "0", "0", true, ""); });
     };
     auto nothingToRetry = [&] {
         return !user_->Retry(
@@ -304,6 +304,92 @@ TEST_F(Protocol, ARequestIdBelongsToOneActionAndItsRetries) {
     EXPECT_EQ(seen[2].requestId, seen[1].requestId) << "the retry of the last unanswered one";
     EXPECT_NE(seen[3].requestId, seen[2].requestId);
     EXPECT_NE(seen[3].requestId, seen[0].requestId);
+}
+
+// Results of play are kept in the store before they go, and go oldest first, each under the
+// id it was first given, until the server answers; what a repeat answers may be old, so the
+// record is read again once none is left.
+TEST_F(Protocol, AResultIsKeptAndSentUnderItsIdUntilTheServerAnswers) {
+    const char* path = "/chess/useraction";
+    peer_.reply(path, {.body = "", .status = 502});
+    std::vector<bool> won, paid;
+    const std::string first = user_->PostAction(
+        panel_, [&](bool v) { won.push_back(v); }, "match_win", "0", "2", true, "");
+    ASSERT_TRUE(pumpUntil([&] { return !won.empty(); }));
+    EXPECT_TRUE(user_->isOffline());
+    const std::string second = user_->PostAction(
+        panel_, [&](bool v) { paid.push_back(v); }, "video_win", "1", "2", true, "");
+    ASSERT_TRUE(pumpUntil([&] { return !paid.empty(); })) << "it waits behind the first";
+    EXPECT_EQ(won, (std::vector<bool>{false, false}));
+    auto kept = ResultQueue::decode(store().getString(ConstantValue::RESULTS_PENDING));
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 2u);
+    EXPECT_EQ((*kept)[0].id, first);
+    EXPECT_EQ((*kept)[1].id, second);
+
+    // The server is back; the next try comes by itself.
+    peer_.reply(path, {});
+    user_->entity.user.dou1 = 10;
+    driver_.advance(10);
+    ASSERT_TRUE(pumpUntil([&] { return user_->pendingResults() == 0 && paid.size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return peer_.seen().size() == 5; }));
+    EXPECT_EQ(won, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(paid, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(user_->isOffline());
+    EXPECT_EQ(store().getString(ConstantValue::RESULTS_PENDING), "");
+    auto seen = peer_.seen();
+    const std::vector<std::string> ids = {first, first, first, second};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(seen[i].path, path) << i;
+        EXPECT_EQ(seen[i].requestId, ids[i]) << i;
+    }
+    EXPECT_EQ(seen[3].params,
+              "uid=u-1&from=app_pellam&version=1.0.0&type=video_win&video=1&level=2&json=");
+    EXPECT_EQ(seen[4].path, "/chess/userinfo") << "read again after a repeat";
+    ASSERT_TRUE(pumpUntil([&] { return user_->pendingRequests() == 0; }));
+    EXPECT_EQ(user_->entity.user.dou1, 2000);
+}
+
+TEST_F(Protocol, AResultTheServerRefusesIsDroppedAndOneItNeverHeardIsKept) {
+    const struct Case {
+        const char* name;
+        Peer::Reply reply;
+        bool kept;
+    } cases[] = {
+        {"a refusal in the record", {.body = R"({"result":"nopending"})"}, false},
+        {"a malformed request", {.body = R"({"error":"bad"})", .status = 400}, false},
+        {"a page of a proxy", {.body = "<html>portal</html>"}, true},
+        {"a gateway's error", {.body = "", .status = 503}, true},
+        {"a rate limit", {.body = "", .status = 429}, true},
+    };
+    for (const Case& c : cases) {
+        peer_.reply("/chess/useraction", c.reply);
+        std::string id;
+        EXPECT_EQ(answer([&](auto act) {
+                      id = user_->PostAction(listener_, act, "canju_win", "0", "1", true, "");
+                  }),
+                  false)
+            << c.name;
+        EXPECT_EQ(user_->IsResultKept(id), c.kept) << c.name;
+        EXPECT_EQ(user_->isOffline(), c.kept) << c.name;
+        // Sent at last, it leaves the queue.
+        peer_.reply("/chess/useraction", {});
+        user_->SendResults();
+        ASSERT_TRUE(pumpUntil([&] { return user_->pendingResults() == 0; })) << c.name;
+    }
+}
+
+TEST(ResultQueueText, OnlyAWellFormedQueueIsRead) {
+    const ResultQueue::Entry e{"0123abcd", {{"uid", "u-1"}, {"type", "canju_win"}, {"json", ""}}};
+    auto back = ResultQueue::decode(ResultQueue::encode({e, e}));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[1].id, e.id);
+    EXPECT_EQ((*back)[1].form, e.form);
+    for (const char* bad : {"", "{}", "[1]", R"([{"id":"x"}])", R"([{"id":"","form":[]}])",
+                            R"([{"id":"x","form":[["a"]]}])", R"([{"id":"x","form":[["a",1]]}])",
+                            "[{\"id\":\"x\",\"form\":[]"})
+        EXPECT_FALSE(ResultQueue::decode(bad)) << bad;
 }
 
 TEST_F(Protocol, InitOfAFreshDeviceRegistersATimeStampId) {

@@ -38,6 +38,7 @@ protected:
         xq::DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;
         o.config.userDataDir = data_.path();
+        o.config.screen = screen_;
         o.temporaryUserData = false;
         o.setup = [serverUrl, initUmeng, options, more = settings_, extra = setup_](xq::Engine& e) {
             if (extra) extra(e);
@@ -62,6 +63,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+    // The node at path is there and drawn.
+    bool shownAt(const std::string& path) {
+        xq::Node* n = d_->find(path);
+        return n && n->activeInHierarchy();
+    }
+    // Waits for the node at path to show, then for its opening animation to settle, as a
+    // player's finger would.
+    bool rest(const std::string& path) {
+        if (!until([&] { return shownAt(path); })) return false;
+        d_->advance(0.6);
+        return true;
+    }
+    bool gone(const std::string& path, std::chrono::milliseconds limit = WAIT_DEADLINE) {
+        return until([&] { return !shownAt(path); }, limit);
     }
     static std::string url(const ServerProcess& s) {
         return "http://127.0.0.1:" + std::to_string(s.port());
@@ -105,6 +121,8 @@ protected:
     // Settings of every launch over the defaults above (the ads are off unless one turns them
     // on with "host_fill_rate").
     std::vector<std::pair<std::string, std::string>> settings_;
+    // The screen of every launch (16:9 unless a test picks another).
+    xq::Screen screen_;
     // Runs first in the setup of every launch (a window renderer).
     std::function<void(xq::Engine&)> setup_;
     TempDir data_;

@@ -13,9 +13,14 @@ namespace xqtest {
 using namespace xq;
 namespace {
 
-class Reach : public GameLaunch {
+// A 16:9 screen, where the table shows the banner, and a taller one, where it does not.
+class Reach : public GameLaunch, public ::testing::WithParamInterface<int> {
 protected:
-    Reach() { settings_ = {{"host_fill_rate", "1"}, {"host_video_seconds", "1"}}; }
+    Reach() {
+        settings_ = {{"host_fill_rate", "1"}, {"host_video_seconds", "1"}};
+        screen_.height = GetParam();
+        screen_.safeArea = {0, 0, 1080, static_cast<float>(GetParam())};
+    }
     ~Reach() override {
         stopGame();  // before the server stops
         std::cout << "[ reach    ] " << checked_.size() << " screens and dialogs, " << nodes_
@@ -82,26 +87,14 @@ protected:
         }
         if (checked_.insert(label).second) nodes_ += static_cast<int>(nodes.size());
     }
-    bool shown(const std::string& path) {
-        Node* n = d_->find(path);
-        return n && n->activeInHierarchy();
-    }
-    // Waits for a path to show and then for its opening to settle.
-    bool rest(const std::string& path) {
-        if (!until([&] { return shown(path); })) return false;
-        d_->advance(0.6);
-        return true;
-    }
-    bool gone(const std::string& path) {
-        return until([&] { return !shown(path); });
-    }
 
     ServerProcess server_{serverDir_.file("s.sqlite")};
     std::set<std::string> checked_;
     int nodes_ = 0;
 };
 
-TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
+TEST_P(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
+    const bool tall = GetParam() * 9 > 1080 * 16;
     launch(url(server_));
     d_->advance(0.6);
     ASSERT_TRUE(rest("PanelPrivacy"));
@@ -136,6 +129,11 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("feedback");
     ASSERT_TRUE(d_->tap("PanelWx/content/cancel"));
     ASSERT_TRUE(gone("PanelWx"));
+    ASSERT_TRUE(d_->tap("home/down/menu/ban/content/privacy"));
+    ASSERT_TRUE(rest("home/PanelWeb/toolbar/done"));
+    expectReachable("privacy page");
+    ASSERT_TRUE(d_->tap("home/PanelWeb/toolbar/done"));
+    ASSERT_TRUE(gone("home/PanelWeb"));
     ASSERT_TRUE(d_->tap("home/down/menu"));
     ASSERT_TRUE(gone("home/down/menu/ban"));
     for (auto [button, dialog] : {std::pair{"home/middle/pan", "PanelSpin"},
@@ -161,6 +159,11 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("home/middle/can"));
     ASSERT_TRUE(rest("select2"));
     expectReachable("categories");
+    ASSERT_TRUE(d_->tap("select2/content/g4"));
+    ASSERT_TRUE(rest("PanelLock"));
+    expectReachable("locked category");
+    ASSERT_TRUE(d_->tap("PanelLock/content/cancel"));
+    ASSERT_TRUE(gone("PanelLock"));
     ASSERT_TRUE(d_->tap("select2/content/g1"));
     ASSERT_TRUE(rest("select3"));
     expectReachable("level map");
@@ -170,8 +173,7 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("PanelTools/Content/close"));
     ASSERT_TRUE(rest("game/content"));
     expectReachable("endgame table");
-    Node* banner = d_->find("DesktopHost/AdBanner");
-    EXPECT_TRUE(banner && banner->activeInHierarchy()) << "a 16:9 table shows the banner";
+    EXPECT_EQ(shownAt("DesktopHost/AdBanner"), !tall) << "a 16:9 table shows the banner";
     ASSERT_TRUE(d_->tap("game/content/board/4 5"));
     ASSERT_TRUE(d_->tap("game/content/board/3 5"));
     ASSERT_TRUE(rest("game/rejoin"));
@@ -186,7 +188,8 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("level map after a game");
     d_->back();
     ASSERT_TRUE(rest("select2"));
-    EXPECT_TRUE(shown("DesktopHost/AdNative")) << "the categories have a slot for it";
+    // Leaving a 16:9 table opens the native ad; the categories have a slot for it.
+    if (!tall) EXPECT_TRUE(shownAt("DesktopHost/AdNative"));
     expectReachable("categories with the native ad");
     d_->back();
     ASSERT_TRUE(rest("home"));
@@ -203,9 +206,9 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     expectReachable("rooms with the native ad");
     ASSERT_TRUE(d_->tap("select/content/g4"));
     // Room 4 asks for more beans than a new player has.
-    ASSERT_TRUE(until([&] { return shown("PanelFree") || shown("PanelWinNum"); }));
+    ASSERT_TRUE(until([&] { return shownAt("PanelFree") || shownAt("PanelWinNum"); }));
     d_->advance(0.6);
-    const std::string refusal = shown("PanelFree") ? "PanelFree" : "PanelWinNum";
+    const std::string refusal = shownAt("PanelFree") ? "PanelFree" : "PanelWinNum";
     expectReachable("room 4 refused");
     ASSERT_TRUE(
         d_->tap(refusal == "PanelFree" ? "PanelFree/Content/close" : "PanelWinNum/content/cancel"));
@@ -213,12 +216,12 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(d_->tap("select/content/g1"));
     ASSERT_TRUE(rest("PanelTools/Content"));
     ASSERT_TRUE(d_->tap("PanelTools/Content/close"));
-    ASSERT_TRUE(until([&] { return shown("PanelReady"); }));
+    ASSERT_TRUE(until([&] { return shownAt("PanelReady"); }));
     ASSERT_TRUE(gone("PanelReady"));
     ASSERT_TRUE(gone("redmove"));
     d_->advance(0.6);
     expectReachable("match table");
-    EXPECT_FALSE(shown("DesktopHost/AdNative")) << "the table closed the native ad";
+    EXPECT_FALSE(shownAt("DesktopHost/AdNative")) << "the table has no slot for it";
     ASSERT_TRUE(d_->tap("game/content/buttons/defeat"));
     ASSERT_TRUE(rest("PanelBack"));
     expectReachable("resignation");
@@ -242,7 +245,20 @@ TEST_F(Reach, EveryButtonOfEveryScreenAndDialogIsTheTopmostHitWithTheAdsOn) {
     ASSERT_TRUE(gone("DesktopHost/AdInter"));
     ASSERT_TRUE(rest("select"));
     expectReachable("rooms after a match");
+
+    // The developer scenes no menu opens: the replay, and the level editor, whose squares under
+    // a piece are pressed through the piece (it picks the piece up).
+    ASSERT_TRUE(d_->loadScene("editor_steps"));
+    ASSERT_TRUE(rest("editor_steps"));
+    expectReachable("replay");
+    ASSERT_TRUE(d_->loadScene("editor"));
+    ASSERT_TRUE(rest("editor"));
+    expectReachable("editor",
+                    {"editor/content/buttons", "editor/content/red", "editor/content/black"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Reach, ::testing::Values(1920, 2400),
+                         [](const auto& info) { return "h" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace xqtest

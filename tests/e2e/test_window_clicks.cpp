@@ -74,19 +74,6 @@ protected:
         d_->frames(2);
         return true;
     }
-    bool shown(const std::string& path) {
-        Node* n = d_->find(path);
-        return n && n->activeInHierarchy();
-    }
-    // Waits for a path to show, then for its opening to settle.
-    bool rest(const std::string& path) {
-        if (!until([&] { return shown(path); })) return false;
-        d_->advance(0.6);
-        return true;
-    }
-    bool gone(const std::string& path, std::chrono::milliseconds limit = WAIT_DEADLINE) {
-        return until([&] { return !shown(path); }, limit);
-    }
     std::string sprite(const std::string& path) {
         Node* n = d_->find(path);
         return n && n->sprite() ? n->sprite()->name : "";

@@ -207,6 +207,47 @@ TEST_F(InputTest, AnOwnerThatDiesMidChainLeavesTheRestOfTheChainRunning) {
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "third", "third"}));
 }
 
+// A burst of clicks on a button that changes the scene: the clicks meant for the old screen
+// never land on what the new one shows in the same place.
+TEST(InputSceneChange, ClicksOfTheOldScreenNeverLandOnTheNext) {
+    struct Case {
+        const char* name;
+        int clicks;
+        double apart;       // seconds between clicks
+        double restBefore;  // rest on the new scene before one more click
+        int landed;         // clicks the new scene took
+    } cases[] = {
+        {"four in one frame", 4, 0, 0, 0},
+        {"four a tenth of a second apart", 4, 0.1, 0, 0},
+        {"a rest, then a click of its own", 4, 0.1, Engine::kSceneSettle + 0.05, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver d(xqtest::testOptions([](Engine& e) {
+            e.scenes().add("from", "engine_hop_from");
+            e.scenes().add("to", "engine_hop_to");
+        }));
+        ASSERT_TRUE(d.loadScene("from"));
+        d.advance(1);
+        d.find("from/go")->setTapHandler([&](Node*) { d.engine().loadScene("to"); });
+        Input& in = d.engine().input();
+        for (int i = 0; i < c.clicks; ++i) {
+            in.tap({0, 0});
+            if (c.apart > 0) d.advance(c.apart);
+        }
+        d.frames(2);
+        ASSERT_NE(d.find("to"), nullptr);
+        if (c.restBefore > 0) {
+            d.advance(c.restBefore);
+            in.tap({0, 0});
+            d.frames(1);
+        }
+        EXPECT_EQ(d.find("to")->getBehaviour<Clicker>()->clicked.size(), size_t(c.landed));
+        // The driver waits as a hand does, and its tap lands.
+        EXPECT_TRUE(d.tap("to/locked"));
+    }
+}
+
 TEST_F(InputTest, OrientationAndFrameRateAreAcceptedOnTheDesktop) {
     Screen before = d.engine().screen();
     d.engine().setScreenOrientation(ScreenOrientation::LandscapeLeft);

@@ -150,13 +150,47 @@ TEST_F(Home, ShowsThePlayerAndFollowsTheRecord) {
     EXPECT_TRUE(shown("home/middle/cadpa"));
     EXPECT_EQ(text("home/middle/offline/num"), "0/500");
     EXPECT_FALSE(shown("home/middle/offline/dot"));
-    // A record answer while home is shown: the next frame shows it.
+    // Home shows what the account's answers bring, not whatever the record holds each frame.
     user().entity.user.dou1 = 999;
     user().entity.user.headimgurl = "https://example.invalid/a.png";
-    d->frames(1);
+    d->frames(2);
+    EXPECT_EQ(text("home/top/dou1/num"), "1234万");
+    user().list.deliver("GetAllInfo", true);
     EXPECT_EQ(text("home/top/dou1/num"), "999");
     EXPECT_EQ(sprite("home/top/player/icon"), "https://example.invalid/a.png");
     EXPECT_EQ(d->find("home/top/player/icon")->sprite()->fallback, "head1");
+}
+
+// A claim's new balance reaches the counter with its beans, and the offline count it spent
+// goes from home at once.
+TEST_F(Home, TheCounterMovesWhenTheBeansLandAndTheOfflineCountEmpties) {
+    LoopbackServer server([](httplib::Server& s) {
+        s.Get("/chess/offlineinfo", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"result":"ok","user":{"unionid":"u-1","dou1":1100}})",
+                            "application/json");
+        });
+    });
+    App::offlineSum = 100;
+    open({}, server.url());
+    EXPECT_TRUE(answered());
+    EXPECT_EQ(text("home/middle/offline/num"), "100/500");
+    EXPECT_TRUE(shown("home/middle/offline/dot"));
+    ASSERT_TRUE(d->tap("home/middle/offline"));
+    d->advance(1);                                          // the dialog has grown
+    ASSERT_TRUE(d->tap("PanelOffline/Content/buttonBox"));  // no video
+    ASSERT_TRUE(d->tap("PanelOffline/Content/buttonOff"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return shown("PanelOffline/pop"); }, WAIT_DEADLINE, [&] { d->frames(1); }));
+    EXPECT_EQ(text("home/middle/offline/num"), "0/500");
+    EXPECT_FALSE(shown("home/middle/offline/dot"));
+    d->frames(2);
+    EXPECT_EQ(text("home/top/dou1/num"), "1000") << "the beans are still on their way";
+    d->advance(2);
+    EXPECT_EQ(text("home/top/dou1/num"), "1100");
+    ASSERT_TRUE(d->tap("PanelOffline/pop/content/close"));
+    d->frames(2);
+    EXPECT_EQ(text("home/top/dou1/num"), "1100");
+    EXPECT_EQ(text("home/middle/offline/num"), "0/500");
 }
 
 TEST_F(Home, QuickStartChoosesTheRoomOrTheMapPage) {
@@ -461,6 +495,47 @@ TEST_F(Home, SignInOpensByItselfWhenSomethingIsDue) {
         d->frames(2);
         EXPECT_EQ(asked("PanelSign"), c.opens);
         EXPECT_EQ(shown("home/down/sign/dot"), c.opens);
+        d.reset();
+    }
+}
+
+// A dialog that waits for the server says when it did not answer, and asks again on a tap.
+TEST_F(Home, TheSignInAndTheWheelSayTheServerIsAwayAndAskAgain) {
+    const struct Case {
+        const char* button;
+        const char* dialog;
+        const char* path;
+    } cases[] = {{"home/down/sign", "PanelSign", "/chess/signinfo"},
+                 {"home/middle/pan", "PanelSpin", "/chess/spininfo"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::atomic<bool> away{true};
+        LoopbackServer server([&](httplib::Server& s) {
+            s.Get(c.path, [&](const httplib::Request&, httplib::Response& res) {
+                if (away) {
+                    res.status = 502;
+                    return;
+                }
+                res.set_content(signAnswer(R"({"days":1,"isSign":"1","isAdd":"1"})"),
+                                "application/json");
+            });
+        });
+        open({}, server.url());
+        EXPECT_TRUE(answered());
+        ASSERT_TRUE(d->tap(c.button));
+        EXPECT_TRUE(answered());
+        d->advance(1);
+        const std::string net = std::string(c.dialog) + "/Content/net";
+        ASSERT_TRUE(shown(net));
+        EXPECT_EQ(text(net + "/info"), "请检查网络");
+        EXPECT_FALSE(shown(std::string(c.dialog) + "/Content/loading"));
+        EXPECT_FALSE(shown(std::string(c.dialog) + "/Content/all"));
+        away = false;
+        ASSERT_TRUE(d->tap(net + "/retry"));
+        EXPECT_TRUE(answered());
+        d->frames(2);
+        EXPECT_FALSE(shown(net));
+        EXPECT_TRUE(shown(std::string(c.dialog) + "/Content/all"));
         d.reset();
     }
 }

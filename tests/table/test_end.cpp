@@ -161,6 +161,28 @@ TEST_F(End, TheResultsDialogCountsDownToTheVideo) {
     }
 }
 
+// Without a server the results dialog is no trap: the back key claims, the claim that gets no
+// answer says so, and the back key then leaves to the summary with the result kept.
+TEST_F(End, TheBackKeyLeavesTheResultsDialogWhenTheServerIsAway) {
+    open(0);
+    ex().Num = 500;
+    game->onDefeat("红方认输");
+    ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone") != nullptr; }, 2));
+    d->frames(1);
+    // The back key as the focus routes it (this table has no key monitor).
+    auto back = [&] { d->find("PanelDone")->getBehaviour<PanelDone>()->onKeyCodeBack(); };
+    back();
+    ASSERT_TRUE(d->runUntil([&] { return d->find("PanelDone/Content/net") != nullptr; }, 5));
+    d->frames(1);
+    EXPECT_TRUE(d->find("PanelDone/Content/net")->activeInHierarchy());
+    EXPECT_EQ(text("PanelDone/Content/net/info"), "请检查网络");
+    EXPECT_EQ(game->user().pendingResults(), 2u);
+    back();
+    EXPECT_TRUE(summaryShown());
+    EXPECT_EQ(d->find("PanelDone"), nullptr);
+    EXPECT_EQ(game->user().pendingResults(), 2u) << "kept for later";
+}
+
 // The free-beans dialog of the menus, as the table sees it: a panel opened by its name.
 class FreeBeans : public PanelBase {};
 
