@@ -170,8 +170,7 @@ TEST_F(Home, TheCounterMovesWhenTheBeansLandAndTheOfflineCountEmpties) {
                             "application/json");
         });
     });
-    App::offlineSum = 100;
-    open({}, server.url());
+    open([](UserInfo& u) { u.values().offlineSum = 100; }, server.url());
     EXPECT_TRUE(answered());
     EXPECT_EQ(text("home/middle/offline/num"), "100/500");
     EXPECT_TRUE(shown("home/middle/offline/dot"));
