@@ -13,16 +13,6 @@ std::vector<DialogNode> PanelFree::dialogNodes() {
     };
 }
 
-void PanelFree::configure(const Props& props) {
-    PanelBase::configure(props);
-    BindDialogNodes(props, dialogNodes());
-}
-
-void PanelFree::awake() {
-    PanelBase::awake();
-    FindDialogNodes(node(), dialogNodes());
-}
-
 void PanelFree::handlers(HandlerTable& t) {
     t.on("onButtonFree", this, &PanelFree::onButtonFree);
     t.on("onButtonClosePop", this, &PanelFree::onButtonClosePop);

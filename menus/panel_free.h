@@ -10,7 +10,7 @@
 
 namespace xq {
 
-class PanelFree : public PanelBase {
+class PanelFree : public RewardDialog {
 public:
     NodeRef buttonFree_video;
     NodeRef loading;
@@ -27,12 +27,10 @@ public:
 
     // Template fields: the paths of buttonFree_video and loading (by default
     // "Content/buttonFree_video" and "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
 
 private:
-    std::vector<DialogNode> dialogNodes();
+    std::vector<DialogNode> dialogNodes() override;
 };
 
 }  // namespace xq

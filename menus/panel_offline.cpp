@@ -14,16 +14,6 @@ std::vector<DialogNode> PanelOffline::dialogNodes() {
     };
 }
 
-void PanelOffline::configure(const Props& props) {
-    PanelBase::configure(props);
-    BindDialogNodes(props, dialogNodes());
-}
-
-void PanelOffline::awake() {
-    PanelBase::awake();
-    FindDialogNodes(node(), dialogNodes());
-}
-
 void PanelOffline::handlers(HandlerTable& t) {
     t.on("onButtonOff", this, &PanelOffline::onButtonOff);
     t.on("onButtonBox", this, &PanelOffline::onButtonBox);

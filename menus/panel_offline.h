@@ -11,7 +11,7 @@
 
 namespace xq {
 
-class PanelOffline : public PanelBase {
+class PanelOffline : public RewardDialog {
 public:
     NodeRef buttonOff_video;
     NodeRef loading;
@@ -28,12 +28,10 @@ public:
 
     // Template fields: the paths of buttonOff_video and loading (by default
     // "Content/buttonOff_video" and "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
 
 private:
-    std::vector<DialogNode> dialogNodes();
+    std::vector<DialogNode> dialogNodes() override;
 };
 
 }  // namespace xq

@@ -42,16 +42,6 @@ std::vector<DialogNode> PanelSign::dialogNodes() {
     };
 }
 
-void PanelSign::configure(const Props& props) {
-    PanelBase::configure(props);
-    BindDialogNodes(props, dialogNodes());
-}
-
-void PanelSign::awake() {
-    PanelBase::awake();
-    FindDialogNodes(node(), dialogNodes());
-}
-
 void PanelSign::handlers(HandlerTable& t) {
     t.on("onButtonSign", this, &PanelSign::onButtonSign);
     t.on("onButtonAdd", this, &PanelSign::onButtonAdd);

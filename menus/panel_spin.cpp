@@ -44,16 +44,6 @@ std::vector<DialogNode> PanelSpin::dialogNodes() {
     };
 }
 
-void PanelSpin::configure(const Props& props) {
-    PanelBase::configure(props);
-    BindDialogNodes(props, dialogNodes());
-}
-
-void PanelSpin::awake() {
-    PanelBase::awake();
-    FindDialogNodes(node(), dialogNodes());
-}
-
 void PanelSpin::handlers(HandlerTable& t) {
     t.on("onButtonSpin", this, &PanelSpin::onButtonSpin);
     t.on("onButtonClosePop", this, &PanelSpin::onButtonClosePop);

@@ -170,15 +170,17 @@ Node* RewardCounter(Engine& engine) {
     return n && n->activeInHierarchy() ? n : nullptr;
 }
 
-void BindDialogNodes(const Props& props, const std::vector<DialogNode>& nodes) {
-    for (const DialogNode& d : nodes)
+void RewardDialog::configure(const Props& props) {
+    PanelBase::configure(props);
+    for (const DialogNode& d : dialogNodes())
         if (Node* n = props.getNode(d.name)) *d.field = n;
 }
 
-void FindDialogNodes(Node* panel, const std::vector<DialogNode>& nodes) {
-    for (const DialogNode& d : nodes)
+void RewardDialog::awake() {
+    PanelBase::awake();
+    for (const DialogNode& d : dialogNodes())
         if (d.field->empty())
-            if (Node* n = panel->find(d.path)) *d.field = n;
+            if (Node* n = node()->find(d.path)) *d.field = n;
 }
 
 void PlaceRewardDialog(PanelBase& panel, Node* loading) {

@@ -60,10 +60,16 @@ struct DialogNode {
     NodeRef* field;
     const char* path;
 };
-// For configure: the fields the props name.
-void BindDialogNodes(const Props& props, const std::vector<DialogNode>& nodes);
-// For awake: the fields still unset, at their paths under panel.
-void FindDialogNodes(Node* panel, const std::vector<DialogNode>& nodes);
+// A reward dialog: a panel whose node fields come from its template's props, or, where the
+// props name none, from their paths under it.
+class RewardDialog : public PanelBase {
+public:
+    void configure(const Props& props) override;
+    void awake() override;
+
+protected:
+    virtual std::vector<DialogNode> dialogNodes() = 0;
+};
 // The opening of every reward dialog: placed in front, its reward pop-up attached, its loader
 // turning.
 void PlaceRewardDialog(PanelBase& panel, Node* loading);
