@@ -33,7 +33,9 @@ std::optional<LoginIdentity> IdentityProvider::verify(const std::string& code, i
     if (sig.size() != expected.size() || CRYPTO_memcmp(sig.data(), expected.data(), sig.size()))
         return std::nullopt;
     auto claims = XQ::ReadLoginClaims(parts->body);
-    if (!claims || claims->unionid.empty() || claims->exp < now) return std::nullopt;
+    if (!claims || claims->unionid.empty() || claims->exp < now ||
+        claims->exp > now + MAX_CODE_LIFETIME)
+        return std::nullopt;
     for (const std::string* text : {&claims->unionid, &claims->nickname, &claims->headimgurl})
         if (!isCleanUtf8(*text)) return std::nullopt;
     return LoginIdentity{claims->unionid, claims->nickname, claims->headimgurl, sig};

@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in identity provider behind "/seesionkey_xcx". The desktop host issues login codes
 // (rules/login_code.h) signed with a key it shares with the server (a key file, never compiled
-// in).
-// A code resolves once, before it expires; without a key every code fails.
+// in). A code resolves once, before it expires; without a key every code fails. A code may live a
+// day at most, so that a used code need be remembered only that long.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,8 @@ struct LoginIdentity {
     std::string unionid, nickname, headimgurl;
     std::string signature;  // hex; what marks the code as used
 };
+
+constexpr int64_t MAX_CODE_LIFETIME = 86400;
 
 class IdentityProvider {
 public:
