@@ -57,7 +57,7 @@ start_server() {
   "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 "${EXTRA_FLAGS[@]}" "$@" \
     >"$WORK/stdout" 2>>"$WORK/server.log" &
   SERVER_PID=$!
-  for _ in $(seq 100); do grep -q '^listening on' "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q "^listening on" "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
   ADDR="$(sed -n 's/^listening on //p' "$WORK/stdout")"
   [ -n "$ADDR" ] || { echo "server did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
   URL="http://$ADDR"
