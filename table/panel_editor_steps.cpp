@@ -47,7 +47,7 @@ void PanelEditor_steps::onKeyCodeBack() {
     x.ReplayTitle.clear();
     x.ReplayStart.clear();
     x.ReplaySteps.clear();
-    engine()->loadScene(SCENE_NAME::HOME);
+    engine()->loadScene(context().sceneNames.HOME);
 }
 
 void PanelEditor_steps::onStart(bool isAnimationDone) {

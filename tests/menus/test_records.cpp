@@ -42,7 +42,7 @@ protected:
     }
     // Home's 棋谱 opens the dialog (test_home); here it opens over the stand-in home.
     void openRecords() {
-        open(SCENE_NAME::HOME);
+        open(AppContext::of(d->engine()).sceneNames.HOME);
         ASSERT_TRUE(xq::openPanel<PanelRecords>(d->engine(), "PanelRecords"));
         d->frames(2);
         ASSERT_TRUE(d->find("PanelRecords"));
