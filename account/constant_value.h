@@ -23,6 +23,9 @@ struct ConstantValue {
     static inline const std::string TEMP_DOU2 = "TEMP_DOU2";
     // The session token the server gave the stored account.
     static inline const std::string USER_TOKEN = "USER_TOKEN";
+    // A secret this install made once and sends with its registrations: a registration's lost
+    // answer (its token) is given again only to the device that sent it.
+    static inline const std::string DEVICE_PROOF = "DEVICE_PROOF";
     // "ID AMOUNT": the pending amount sent with a request id and not yet acknowledged.
     static inline const std::string TEMP_DOU1_SENT = "TEMP_DOU1_SENT";
     // The results of play the server has not answered yet (ResultQueue).

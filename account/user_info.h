@@ -164,6 +164,8 @@ private:
     // unproven id registers a new one.
     void registerDevice(const std::string& id, bool mayRenew);
     Params headers(const std::string& requestId, const std::string& token);
+    // This install's device proof, made on first use.
+    std::string deviceProof();
     std::string newRequestId() const;
     // Keeps the token of an answer for the stored account.
     void keepToken(const std::string& body);

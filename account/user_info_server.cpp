@@ -57,6 +57,15 @@ std::string UserInfo::newRequestId() const {
     return id;
 }
 
+std::string UserInfo::deviceProof() {
+    std::string proof = store().getString(ConstantValue::DEVICE_PROOF, "");
+    if (proof.empty()) {
+        proof = newRequestId() + newRequestId();
+        store().setString(ConstantValue::DEVICE_PROOF, proof);
+    }
+    return proof;
+}
+
 UserInfo::Params UserInfo::headers(const std::string& requestId, const std::string& token) {
     Params h = {{"X-Request-Id", requestId}};
     std::string t = token.empty() ? store().getString(ConstantValue::USER_TOKEN, "") : token;
@@ -84,6 +93,9 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
         unanswered_[method] = *kept;
         sendAction(method, false);
     };
+    Params sentHeaders = headers(id, token);
+    if (path == "/chess/regedit" || path == "/oauth_reg")
+        sentHeaders.emplace_back("X-Device-Proof", deviceProof());
     HttpService::Callbacks cb;
     const uint64_t resultsBefore = resultAnswers_;
     cb.success = [this, method, alive, id, kept, resultsBefore](const std::string& body) {
@@ -106,10 +118,10 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
     cb.timeout = [fail] { fail("time-out"); };
     if (isPost) {
         http().postForm(url(path), kept->params, config_.timeoutSeconds, std::move(cb),
-                        headers(id, token));
+                        std::move(sentHeaders));
     } else {
         http().get(url(path), kept->params, config_.timeoutSeconds, std::move(cb),
-                   headers(id, token));
+                   std::move(sentHeaders));
     }
 }
 
@@ -357,6 +369,10 @@ void UserInfo::ReportEvent(const std::string& event_name, const std::string& eve
     if (config_.platform != Platform::ANDROID && config_.platform != Platform::IOS) return;
     auto tempid = host_->GetOspreyUID();
     if (!tempid || tempid->empty()) return;
+    // The server takes reports from its players only: without a session there is no one to
+    // report for.
+    std::string token = store().getString(ConstantValue::USER_TOKEN, "");
+    if (token.empty()) return;
     // The answer, and any failure, are of no interest.
     http().postForm(url("/app/userreport"),
                     {{"tempid", *tempid},
@@ -365,7 +381,7 @@ void UserInfo::ReportEvent(const std::string& event_name, const std::string& eve
                      {"event_paras2", event_paras2},
                      {"from", AppValues::FROM},
                      {"version", AppValues::VERSION}},
-                    REPORT_TIMEOUT_SECONDS, {});
+                    REPORT_TIMEOUT_SECONDS, {}, {{"Authorization", "Bearer " + token}});
 }
 
 // --- login

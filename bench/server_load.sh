@@ -6,7 +6,10 @@
 #    requests as the reads, so that wrk's own cost per request is the same on both sides);
 #  - 500 slow connections (one header line every 2 s) while normal requests are timed;
 #  - a 100 MB header flood on one connection, and the server's memory after it;
-#  - kill -9 under grant load, restart: every acknowledged grant in the ledger, and the audit;
+#  - kill -9 under grant load while the pruner deletes the earlier runs' answers (the clock
+#    moved 8 days on), restart: every acknowledged grant in the ledger, and the audit;
+#  - a flood of event reports ("/app/userreport") with players' tokens: how many were taken,
+#    and the database's size before and after;
 #  - the same reads and grants through nginx (deploy/run-cluster): one process on SQLite, then
 #    one and four processes on one PostgreSQL (a throw-away cluster, scripts/test-postgres, with
 #    its durable defaults), each followed by the ledger audit.
@@ -51,10 +54,10 @@ trap cleanup EXIT
 
 DB="$WORK/bench.sqlite"
 start_server() {
-  "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 "${EXTRA_FLAGS[@]}" \
+  "$SERVER" --port 0 --db "$DB" --register-burst 100000 --max-connections-per-address 4000 "${EXTRA_FLAGS[@]}" "$@" \
     >"$WORK/stdout" 2>>"$WORK/server.log" &
   SERVER_PID=$!
-  for _ in $(seq 100); do grep -q '^listening on' "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q "^listening on" "$WORK/stdout" 2>/dev/null && break; sleep 0.1; done
   ADDR="$(sed -n 's/^listening on //p' "$WORK/stdout")"
   [ -n "$ADDR" ] || { echo "server did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
   URL="http://$ADDR"
@@ -289,6 +292,12 @@ response = function(status, headers, body)
   end
 end
 LUA
+# The server again with its clock 8 days on: the answers the runs above kept for retries are
+# past their week, and the pruner deletes them, a batch at a time, under the grants.
+kill -TERM "$SERVER_PID"
+wait "$SERVER_PID" 2>/dev/null || true
+ANSWERS_BEFORE="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM answers").fetchone()[0])' "$DB")"
+start_server --clock-offset-seconds $((8 * 86400))
 wrk -t "$CONNECTIONS" -c "$CONNECTIONS" -d 20s -s "$WORK/killload.lua" "$URL" >/dev/null 2>&1 &
 WRK_PID=$!
 sleep 3
@@ -297,13 +306,16 @@ wait "$SERVER_PID" 2>/dev/null || true
 SERVER_PID=""
 kill "$WRK_PID" 2>/dev/null || true
 wait "$WRK_PID" 2>/dev/null || true
-echo "kill -9 under $CONNECTIONS connections of grants; the database after it:"
-python3 - "$DB" "$WORK" <<'PY'
-import glob, sqlite3, sys
+echo "kill -9 under $CONNECTIONS connections of grants, pruning on; the database after it:"
+python3 - "$DB" "$WORK" "$ANSWERS_BEFORE" <<'PY'
+import glob, hashlib, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
+now = db.execute("SELECT count(*) FROM answers").fetchone()[0]
+print(f"answers kept for retries: {sys.argv[3]} before the run, {now} after it (the old ones pruned)")
 acked = [line.split() for f in glob.glob(sys.argv[2] + "/acked-*") for line in open(f)]
-stored = {rid for (rid,) in db.execute("SELECT request_id FROM ledger WHERE request_id LIKE 'kill-%'")}
-missing = [rid for uid, rid in acked if rid not in stored]
+# The ledger keeps request ids as the first half of their SHA-256.
+stored = {rid for (rid,) in db.execute("SELECT request_id FROM ledger WHERE request_id != ''")}
+missing = [rid for uid, rid in acked if hashlib.sha256(rid.encode()).hexdigest()[:32] not in stored]
 print(f"acknowledged grants that moved beans: {len(acked)}, in the ledger: {len(acked) - len(missing)}"
       + (f", MISSING {len(missing)}: {' '.join(missing[:5])}" if missing else " (none lost)"))
 PY
@@ -311,6 +323,30 @@ PY
 start_server
 echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"
 [ "$ONLY" = grants ] && exit 0
+
+# A flood of event reports with the players' own tokens: each player and the address have an
+# allowance, so the database grows by that much and no more.
+cat >"$WORK/userreport.lua" <<LUA
+dofile("$WORK/tokens.lua")
+math.randomseed(os.time())
+request = function()
+  local i = math.random(1, $PLAYERS)
+  return wrk.format("POST", "/app/userreport",
+                    { ["Content-Type"] = "application/x-www-form-urlencoded",
+                      ["Authorization"] = "Bearer " .. tokens[i] },
+                    "tempid=bench-" .. i .. "&event_name=open_app&event_paras=" ..
+                    string.rep("x", 1000) .. "&event_paras2=" .. string.rep("y", 1000) ..
+                    "&from=bench&version=1")
+end
+LUA
+db_size() { du -cb "$DB" "$DB-wal" 2>/dev/null | tail -1 | cut -f1; }
+SIZE_BEFORE="$(db_size)"
+EVENTS_BEFORE="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM events").fetchone()[0])' "$DB")"
+out="$(wrk -t 4 -c "$CONNECTIONS" -d "${DURATION}s" -s "$WORK/userreport.lua" "$URL")"
+EVENTS_AFTER="$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM events").fetchone()[0])' "$DB")"
+echo "userreport flood: $(awk '/^Requests\/sec:/ {print $2}' <<<"$out") req/s for ${DURATION}s," \
+  "$((EVENTS_AFTER - EVENTS_BEFORE)) reports stored (the rest refused);" \
+  "database $((SIZE_BEFORE / 1048576)) MB before, $(($(db_size) / 1048576)) MB after"
 
 # Behind nginx: the front of deploy/, with its per-address limits opened wide (every wrk
 # connection comes from one address).

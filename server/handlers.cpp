@@ -36,117 +36,169 @@ Player newPlayer(const std::string& uid, int64_t now) {
 
 }  // namespace
 
-// The request id of the answer being built, for the ledger rows it writes; and whether that
-// answer hands out a new session token.
-thread_local std::string currentRequestId;
-thread_local bool currentIssuesToken = false;
-
-void Handlers::authorize(Tx& tx, const Params& p, const std::string& uid) {
-    auto token = p.bearerToken();
-    if (!token || tx.checkSession(uid, hashToken(*token)) != SessionCheck::VALID)
-        throw HttpError(401, "a valid session token is needed for this uid");
-}
-
-void Handlers::countStranger(const Params& p) {
-    if (!strangers_.take(p.remoteAddr()))
+void Handlers::countStranger(const std::string& addr) {
+    if (!strangers_.take(addr))
         throw HttpError(429, "too many registrations or unknown uids from this address");
 }
 
-void Handlers::admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
-                     std::optional<std::string>& token) {
-    if (!isNew && tx.checkSession(uid, "") != SessionCheck::NO_SESSIONS) {
-        authorize(tx, p, uid);
-        return;
+void Handlers::authorize(Tx& tx, const Params& p, const std::string& uid, GrantContext* ctx,
+                         int64_t now) {
+    auto token = p.bearerToken();
+    SessionState session;
+    if (token) session = tx.checkSession(uid, hashToken(*token), sessionsSince(now));
+    if (session.check != SessionCheck::VALID) {
+        // A known uid refused counts like an unknown one: the two cannot be told apart by
+        // trying more of them.
+        if (ctx) {
+            ctx->stranger = true;
+        } else {
+            countStranger(p.remoteAddr());
+        }
+        throw HttpError(401, "a valid session token is needed for this uid");
     }
-    token = newSessionToken();
-    tx.addSession(uid, hashToken(*token), now);
-    currentIssuesToken = true;
+    if (ctx && !ctx->token && session.issuedAt < now - settings_.sessionIdleSeconds / 2) {
+        ctx->token = newSessionToken();
+        tx.addSession(uid, hashToken(*ctx->token), now);
+    }
 }
 
-Handlers::Answer Handlers::registered(const Player& player, const SignCalendar& cal,
-                                      const std::optional<std::string>& token) {
+void Handlers::admit(Tx& tx, const Params& p, const std::string& uid, bool isNew,
+                     GrantContext& ctx) {
+    std::optional<std::string> proof = p.deviceProof();
+    if (!isNew) {
+        if (tx.checkSession(uid, "", sessionsSince(ctx.now)).check != SessionCheck::NO_SESSIONS) {
+            authorize(tx, p, uid, &ctx, ctx.now);
+            return;
+        }
+        // Its sessions have expired: only the device it was registered from may come back.
+        std::string registeredWith = tx.deviceProof(uid);
+        if (!registeredWith.empty() && (!proof || hashToken(*proof) != registeredWith)) {
+            ctx.stranger = true;
+            throw HttpError(401, "a valid session token is needed for this uid");
+        }
+    }
+    if (proof && (isNew || tx.deviceProof(uid).empty())) tx.setDeviceProof(uid, hashToken(*proof));
+    ctx.token = newSessionToken();
+    ctx.firstToken = true;
+    tx.addSession(uid, hashToken(*ctx.token), ctx.now);
+}
+
+Handlers::Answer Handlers::answerWith(const std::string& result, const Player* player,
+                                      const SignCalendar* cal, int prizeSlot,
+                                      const GrantContext* ctx) {
     // The token itself is never kept.
-    if (!token) return {recordAnswerText("ok", &player, &cal)};
-    return {recordAnswerText("ok", &player, &cal, -1, &*token),
-            recordAnswerText("ok", &player, &cal)};
+    if (!ctx || !ctx->token) return {recordAnswerText(result, player, cal, prizeSlot)};
+    return {recordAnswerText(result, player, cal, prizeSlot, &*ctx->token),
+            recordAnswerText(result, player, cal, prizeSlot)};
 }
 
 void Handlers::settle(Pending pending, Settled settled) {
-    // The text is made in the writer and read by the callback, which runs after it.
+    // The text and the context are made in the writer and read by the callback, after it.
     auto text = std::make_shared<std::string>();
-    store_.grant([job = std::move(pending.job), text](Tx& tx) { *text = job(tx); },
-                 [this, uid = std::move(pending.uid), settled = std::move(settled),
-                  text](std::exception_ptr error) {
-                     // Committed or not, the player's kept reads go before the answer leaves.
-                     if (cache_ && !uid.empty()) cache_->forget(uid);
-                     settled(error ? std::string() : std::move(*text), error);
-                 });
+    auto ctx = std::make_shared<GrantContext>();
+    store_.grant(
+        [this, job = std::move(pending.job), text, ctx](Tx& tx) {
+            *ctx = GrantContext();
+            ctx->now = clock_.now();
+            *text = job(tx, *ctx);
+        },
+        [this, uid = std::move(pending.uid), addr = std::move(pending.addr),
+         settled = std::move(settled), text, ctx](std::exception_ptr error) {
+            // Committed or not, the player's kept reads go before the answer leaves.
+            if (cache_ && !uid.empty()) cache_->forget(uid);
+            // Charged here, off the writer: what was met there was only noted.
+            if (ctx->stranger && !strangers_.take(addr)) {
+                error = std::make_exception_ptr(
+                    HttpError(429, "too many registrations or unknown uids from this address"));
+            }
+            settled(error ? std::string() : std::move(*text), error);
+        });
 }
 
 Pending Handlers::grant(const Params& p, std::string uid, GrantOp op) {
     std::optional<std::string> rid = p.requestId();
-    return {.job = [this, p, uid, rid = std::move(rid), op = std::move(op)](Tx& tx) -> std::string {
-                int64_t now = clock_.now();
+    std::optional<std::string> proof = p.deviceProof();
+    std::string ridHash = rid ? hashRequestId(*rid) : std::string();
+    return {.job = [this, p, uid, rid = std::move(rid), ridHash, proof = std::move(proof),
+                    op = std::move(op)](Tx& tx, GrantContext& ctx) -> std::string {
                 if (rid) {
-                    if (auto kept = tx.findAnswer(uid, *rid)) {
+                    if (auto kept = tx.findAnswer(uid, ridHash)) {
                         if (kept->issuedToken) {
-                            // Only the sender of the registration knows its id: the lost token is
-                            // replaced by a new one.
+                            // A registration's answer goes to whoever sent its id, without a
+                            // token; the token only to the device that asked for it.
+                            if (!proof || kept->maskedToken.empty() ||
+                                hashToken(*proof) != kept->proofHash)
+                                return std::move(kept->body);
                             json answer = json::parse(kept->body);
-                            std::string token = newSessionToken();
-                            tx.addSession(uid, hashToken(token), now);
-                            answer["token"] = token;
+                            answer["token"] = maskToken(kept->maskedToken, *proof, *rid);
                             return answerText(answer);
                         }
-                        authorize(tx, p, uid);
+                        authorize(tx, p, uid, &ctx, ctx.now);
+                        ctx.token.reset();  // the kept answer is the answer
                         return std::move(kept->body);
                     }
                 }
-                currentRequestId = rid.value_or("");
-                currentIssuesToken = false;
-                Answer answer = op(tx, now);
-                currentRequestId.clear();
+                ctx.requestId = ridHash;
+                Answer answer = op(tx, ctx);
                 if (rid && answer.keep) {
-                    tx.saveAnswer(
-                        uid, *rid,
-                        {answer.kept.empty() ? answer.text : answer.kept, currentIssuesToken}, now);
+                    StoredAnswer stored{answer.kept.empty() ? answer.text : answer.kept,
+                                        ctx.firstToken};
+                    if (ctx.firstToken && proof) {
+                        stored.proofHash = hashToken(*proof);
+                        stored.maskedToken = maskToken(*ctx.token, *proof, *rid);
+                    }
+                    tx.saveAnswer(uid, ridHash, stored, ctx.now);
                 }
                 return std::move(answer.text);
             },
-            .uid = std::move(uid)};
+            .uid = std::move(uid),
+            .addr = p.remoteAddr()};
 }
 
 namespace {
 
-void recordChange(Tx& tx, const Player& p, int64_t before, const std::string& kind, int64_t now) {
-    if (p.dou1 != before) tx.addLedger(p.id, kind, p.dou1 - before, currentRequestId, now);
+void recordChange(Tx& tx, const GrantContext& ctx, const Player& p, int64_t before,
+                  const std::string& kind) {
+    if (p.dou1 != before) tx.addLedger(p.id, kind, p.dou1 - before, ctx.requestId, ctx.now);
 }
 
 }  // namespace
 
-Handlers::Answer Handlers::onPlayer(Tx& tx, const Params& p, const std::string& uid, Mode mode,
-                                    const std::string& kind, const PlayerOp& op, int64_t now) {
+Handlers::Answer Handlers::onPlayer(Tx& tx, const Params& p, const std::string& uid,
+                                    const std::string& kind, const PlayerOp& op, GrantContext* ctx,
+                                    int64_t now) {
     auto player = tx.findPlayer(uid);
     if (!player) {
-        countStranger(p);
+        if (ctx) {
+            ctx->stranger = true;
+        } else {
+            countStranger(p.remoteAddr());
+        }
         return {recordAnswerText("nouser", nullptr, nullptr), "", false};
     }
-    authorize(tx, p, uid);
+    authorize(tx, p, uid, ctx, now);
     int64_t before = player->dou1;
     Outcome out = op(tx, *player, now);
-    if (mode == Mode::GRANT && out.result == "ok") {
+    if (ctx && out.result == "ok") {
         tx.savePlayer(*player);
-        recordChange(tx, *player, before, kind, now);
+        recordChange(tx, *ctx, *player, before, kind);
     }
     SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-    return {recordAnswerText(out.result, &*player, &cal, out.prizeSlot)};
+    return answerWith(out.result, &*player, &cal, out.prizeSlot, ctx);
 }
 
 Pending Handlers::withPlayer(const Params& p, std::string uid, std::string kind, PlayerOp op) {
-    auto run = [this, p, uid, kind = std::move(kind), op = std::move(op)](Tx& tx, int64_t now) {
-        return onPlayer(tx, p, uid, Mode::GRANT, kind, op, now);
+    auto run = [this, p, uid, kind = std::move(kind), op = std::move(op)](Tx& tx,
+                                                                          GrantContext& ctx) {
+        return onPlayer(tx, p, uid, kind, op, &ctx, ctx.now);
     };
     return grant(p, std::move(uid), std::move(run));
+}
+
+bool Handlers::known(const std::string& uid) {
+    bool found = false;
+    store_.transact(Mode::READ, [&](Tx& tx) { found = tx.findPlayer(uid).has_value(); });
+    return found;
 }
 
 Pending Handlers::regedit(const Params& p) {
@@ -164,21 +216,21 @@ Pending Handlers::regedit(const Params& p) {
                     logSafe(type.value_or(""), 16) + "\"");
         }
     }
-    return grant(p, uid, [this, p, uid, owed](Tx& tx, int64_t now) -> Answer {
+    // A new registration is charged before it is queued: the writer only writes.
+    if (!known(uid)) countStranger(p.remoteAddr());
+    return grant(p, uid, [this, p, uid, owed](Tx& tx, GrantContext& ctx) -> Answer {
         auto found = tx.findPlayer(uid);
-        if (!found) countStranger(p);
-        std::optional<std::string> token;
-        admit(tx, p, uid, !found, now, token);
-        Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
-        if (!found) recordChange(tx, player, 0, "register", now);
+        admit(tx, p, uid, !found, ctx);
+        Player player = found ? *found : tx.createPlayer(newPlayer(uid, ctx.now));
+        if (!found) recordChange(tx, ctx, player, 0, "register");
         if (owed) {
             int64_t before = player.dou1;
             player.dou1 = std::max<int64_t>(0, player.dou1 + *owed);
             tx.savePlayer(player);
-            recordChange(tx, player, before, "stake", now);
+            recordChange(tx, ctx, player, before, "stake");
         }
-        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        return registered(player, cal, token);
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(ctx.now));
+        return answerWith("ok", &player, &cal, -1, &ctx);
     });
 }
 
@@ -188,7 +240,7 @@ std::string Handlers::readRecord(const Params& p) {
         std::string text;
         store_.transact(Mode::READ, [&](Tx& tx) {
             text = onPlayer(
-                       tx, p, uid, Mode::READ, "", [](Tx&, Player&, int64_t) { return Outcome{}; },
+                       tx, p, uid, "", [](Tx&, Player&, int64_t) { return Outcome{}; }, nullptr,
                        clock_.now())
                        .text;
         });
@@ -208,11 +260,11 @@ std::string Handlers::readRecord(const Params& p) {
     store_.transact(Mode::READ, [&](Tx& tx) {
         auto player = tx.findPlayer(uid);
         if (!player) {
-            countStranger(p);
+            countStranger(p.remoteAddr());
             text = recordAnswerText("nouser", nullptr, nullptr);
             return;
         }
-        authorize(tx, p, uid);
+        authorize(tx, p, uid, nullptr, now);
         SignCalendar cal = signCalendar(tx.signedDays(player->id), day);
         text = recordAnswerText("ok", &*player, &cal);
         keep = true;
@@ -343,18 +395,19 @@ Pending Handlers::useraction(const Params& p) {
 
 Pending Handlers::userout(const Params& p) {
     std::string uid = p.uid();
-    return grant(p, uid, [this, p, uid](Tx& tx, int64_t now) -> Answer {
+    return grant(p, uid, [this, p, uid](Tx& tx, GrantContext& ctx) -> Answer {
         auto player = tx.findPlayer(uid);
         if (!player) {
-            countStranger(p);
+            ctx.stranger = true;
             return {recordAnswerText("nouser", nullptr, nullptr), "", false};
         }
-        authorize(tx, p, uid);
+        authorize(tx, p, uid, &ctx, ctx.now);
+        ctx.token.reset();  // every session of the player ends here
         tx.deleteSessions(uid);
         // The ledger of a removed player closes at nothing.
         int64_t balance = player->dou1;
         player->dou1 = 0;
-        recordChange(tx, *player, balance, "userout", now);
+        recordChange(tx, ctx, *player, balance, "userout");
         tx.deletePlayer(player->id);
         return {recordAnswerText("ok", nullptr, nullptr)};
     });
@@ -369,8 +422,22 @@ Pending Handlers::userreport(const Params& p) {
     e.from = p.optionalText("from", MAX_TAG).value_or("");
     e.version = p.optionalText("version", MAX_TAG).value_or("");
     if (e.tempid.empty() || e.name.empty()) throw BadRequest("tempid and event_name must be set");
-    return {.job = [this, e](Tx& tx) mutable {
-        e.at = clock_.now();
+    // Only a player writes reports, at a player's pace; both are checked before the writer.
+    const std::string& addr = p.remoteAddr();
+    if (!reportsPerAddress_.take(addr)) throw HttpError(429, "too many reports from this address");
+    std::optional<std::string> owner;
+    if (auto token = p.bearerToken()) {
+        int64_t since = sessionsSince(clock_.now());
+        store_.transact(Mode::READ,
+                        [&](Tx& tx) { owner = tx.sessionOwner(hashToken(*token), since); });
+    }
+    if (!owner) {
+        countStranger(addr);
+        throw HttpError(401, "a valid session token is needed to report events");
+    }
+    if (!reportsPerPlayer_.take(*owner)) throw HttpError(429, "too many reports from this player");
+    return {.job = [e](Tx& tx, GrantContext& ctx) mutable {
+        e.at = ctx.now;
         tx.addEvent(e);
         return answerText({{"result", "ok"}});
     }};
@@ -383,7 +450,7 @@ Pending Handlers::sessionKey(const Params& p) {
     std::string fail = answerText({{"result", "fail"}});
     if (!who) return {.answer = fail};
     return {.job =
-                [who = *who, now, fail](Tx& tx) {
+                [who = *who, now, fail](Tx& tx, GrantContext&) {
                     if (!tx.consumeLoginCode(who.signature, now)) return fail;
                     // A verified login opens a session for its account, new or not.
                     std::string token = newSessionToken();
@@ -405,19 +472,18 @@ Pending Handlers::oauthReg(const Params& p) {
     for (const char* tag : {"from", "channel", "version", "imei", "oaid"}) {
         p.optionalText(tag, MAX_TAG);
     }
-    auto op = [this, p, uid, nickname, headimgurl](Tx& tx, int64_t now) -> Answer {
+    auto op = [this, p, uid, nickname, headimgurl](Tx& tx, GrantContext& ctx) -> Answer {
         auto found = tx.findPlayer(uid);
-        if (!found) countStranger(p);
-        std::optional<std::string> token;
-        admit(tx, p, uid, !found, now, token);
-        Player player = found ? *found : tx.createPlayer(newPlayer(uid, now));
-        if (!found) recordChange(tx, player, 0, "register", now);
+        admit(tx, p, uid, !found, ctx);
+        Player player = found ? *found : tx.createPlayer(newPlayer(uid, ctx.now));
+        if (!found) recordChange(tx, ctx, player, 0, "register");
         player.nickname = nickname;
         player.headimgurl = headimgurl;
         tx.savePlayer(player);
-        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(now));
-        return registered(player, cal, token);
+        SignCalendar cal = signCalendar(tx.signedDays(player.id), clock_.dayOf(ctx.now));
+        return answerWith("ok", &player, &cal, -1, &ctx);
     };
+    if (!known(uid)) countStranger(p.remoteAddr());
     return grant(p, uid, op);
 }
 

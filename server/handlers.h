@@ -21,19 +21,39 @@
 
 namespace xqs {
 
+// What one grant's transaction knows besides the store, handed from step to step: its time,
+// the hash of the client's request id (for the ledger rows it writes; "" when none), the new
+// session token its answer hands out, and whether it met a stranger (an unknown uid or a
+// refused token), which counts against the sender's address.
+struct GrantContext {
+    int64_t now = 0;
+    std::string requestId;
+    std::optional<std::string> token;
+    bool firstToken = false;  // token is a registration's first, which a retry may fetch again
+    bool stranger = false;
+};
 class StaticFiles;
 
 // A grant's transaction, made by its handler once the request's parameters are checked: it
 // returns the answer's text. It may read the Params it was made from (their request outlives
 // it) but nothing else of the handler's frame, and it may be run more than once (a lost race).
-using GrantJob = std::function<std::string(Tx&)>;
+using GrantJob = std::function<std::string(Tx&, GrantContext&)>;
 
 // What a grant handler leaves to do: a job for the writer, or the whole answer when there is
 // nothing to write (a plain read on the same path, a refused login code).
 struct Pending {
     GrantJob job = nullptr;  // none: answer is the whole answer
     std::string answer = {};
-    std::string uid = {};  // the player the job writes, whose kept reads it makes stale
+    std::string uid = {};   // the player the job writes, whose kept reads it makes stale
+    std::string addr = {};  // the sender, charged when the job met a stranger
+};
+
+// The handlers' settings: how long a session lives unused, and the allowance of event
+// reports (per player; an address has ten times as many).
+struct HandlerSettings {
+    int64_t sessionIdleSeconds = 30 * 86400;
+    double reportBurst = 30;
+    double reportPerMinute = 10;
 };
 
 // Hears a grant's answer text once it is durable, or (error set) why nothing was stored.
@@ -43,8 +63,15 @@ class Handlers {
 public:
     // cache: where reads keep their answers, or null to read every record from the store.
     Handlers(Store& store, const Clock& clock, const IdentityProvider& identity,
-             AddressLimiter& strangers, RecordCache* cache = nullptr)
-        : store_(store), clock_(clock), identity_(identity), strangers_(strangers), cache_(cache) {}
+             RateLimiter& strangers, RecordCache* cache = nullptr, HandlerSettings settings = {})
+        : store_(store),
+          clock_(clock),
+          identity_(identity),
+          strangers_(strangers),
+          cache_(cache),
+          settings_(settings),
+          reportsPerPlayer_(settings.reportBurst, settings.reportPerMinute),
+          reportsPerAddress_(10 * settings.reportBurst, 10 * settings.reportPerMinute) {}
 
     // Reads.
     std::string userinfo(const Params& p);
@@ -85,37 +112,45 @@ private:
         std::string kept = {};
         bool keep = true;
     };
-    using GrantOp = std::function<Answer(Tx&, int64_t now)>;
+    using GrantOp = std::function<Answer(Tx&, GrantContext&)>;
 
     // Runs op on the player of uid in tx and answers with the whole record; the player is
     // saved, and a change of its balance written to the ledger as kind, when op says "ok" in a
-    // GRANT. An unknown uid answers "nouser".
-    Answer onPlayer(Tx& tx, const Params& p, const std::string& uid, Store::Mode mode,
-                    const std::string& kind, const PlayerOp& op, int64_t now);
+    // GRANT (ctx set). An unknown uid answers "nouser".
+    Answer onPlayer(Tx& tx, const Params& p, const std::string& uid, const std::string& kind,
+                    const PlayerOp& op, GrantContext* ctx, int64_t now);
     // onPlayer as a grant's job.
     Pending withPlayer(const Params& p, std::string uid, std::string kind, PlayerOp op);
     // The job of one GRANT transaction for uid. A request id seen before for uid answers the
     // answer kept for it and runs nothing; a new one keeps op's answer with it.
     Pending grant(const Params& p, std::string uid, GrantOp op);
     std::string readRecord(const Params& p);
+    // Whether uid has a record, read outside the writer.
+    bool known(const std::string& uid);
 
-    // Refuses (401) a request for uid without one of its session tokens.
-    void authorize(Tx& tx, const Params& p, const std::string& uid);
-    // For a registration: a new uid, or an old one without sessions, gets its first token in
-    // token; an old one with sessions needs one of them.
-    void admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, int64_t now,
-               std::optional<std::string>& token);
-    // The record answer of a registration, with its new token if one was handed out.
-    Answer registered(const Player& player, const SignCalendar& cal,
-                      const std::optional<std::string>& token);
-    // Unknown uids and new registrations count against the peer's allowance (429 past it).
-    void countStranger(const Params& p);
+    // Refuses (401) a request for uid without one of its live session tokens. In a grant
+    // (ctx set) a token past half its life is replaced: the answer hands out a new one.
+    void authorize(Tx& tx, const Params& p, const std::string& uid, GrantContext* ctx, int64_t now);
+    // For a registration: a new uid, or an old one without live sessions (and with the device
+    // proof it was registered with, if it had one), gets its first token in ctx; an old one
+    // with sessions needs one of them.
+    void admit(Tx& tx, const Params& p, const std::string& uid, bool isNew, GrantContext& ctx);
+    // The record answer of a player, with the new token of ctx if one is handed out.
+    Answer answerWith(const std::string& result, const Player* player, const SignCalendar* cal,
+                      int prizeSlot, const GrantContext* ctx);
+    // Unknown uids, refused tokens and new registrations count against the peer's allowance
+    // (429 past it).
+    void countStranger(const std::string& addr);
+    int64_t sessionsSince(int64_t now) const { return now - settings_.sessionIdleSeconds; }
 
     Store& store_;
     const Clock& clock_;
     const IdentityProvider& identity_;
-    AddressLimiter& strangers_;
+    RateLimiter& strangers_;
     RecordCache* cache_;
+    const HandlerSettings settings_;
+    RateLimiter reportsPerPlayer_;
+    RateLimiter reportsPerAddress_;
     const StaticFiles* webFiles_ = nullptr;
 };
 

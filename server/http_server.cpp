@@ -7,8 +7,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -53,6 +55,10 @@ public:
         ++total_;
         return true;
     }
+    bool full() {
+        std::lock_guard lock(mutex_);
+        return total_ >= maxTotal_;
+    }
     void release(const std::string& addr) {
         std::lock_guard lock(mutex_);
         --total_;
@@ -68,6 +74,19 @@ private:
     std::unordered_map<std::string, int> per_;
 };
 
+class Connection;
+
+// The connections of one I/O context that wait for a request, oldest first. Touched only by
+// that context's thread, so it needs no lock.
+struct IdleConnections {
+    std::list<std::weak_ptr<Connection>> oldestFirst;
+};
+
+// How long the acceptor waits when it cannot take a connection (no descriptors, or the cap),
+// doubling while the cause lasts, while the oldest idle connections are closed.
+constexpr auto FIRST_BACKOFF = std::chrono::milliseconds(10);
+constexpr auto LAST_BACKOFF = std::chrono::milliseconds(1000);
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -77,8 +96,10 @@ struct HttpServer::Impl {
           accessLog(log),
           ioThreadCount(std::max(1, ioThreads)),
           count(l.connections, l.connectionsPerAddress),
+          idle(static_cast<size_t>(ioThreadCount)),
           iocs(makeContexts(ioThreadCount)),
-          acceptor(*iocs.front()) {
+          acceptor(*iocs.front()),
+          backoffTimer(*iocs.front()) {
         for (auto& ioc : iocs) keepRunning.push_back(net::make_work_guard(*ioc));
     }
 
@@ -91,6 +112,10 @@ struct HttpServer::Impl {
     }
 
     void accept();
+    // Waits, closing idle connections meanwhile, then accepts again.
+    void backOff();
+    // Closes some of the oldest idle connections of every context.
+    void shedIdle();
 
     Handlers& handlers;
     const HttpLimits limits;
@@ -98,11 +123,15 @@ struct HttpServer::Impl {
     const int ioThreadCount;
     // Before the I/O parts: connections still queued there are counted out when they go.
     ConnectionCount count;
+    // One per context; before the contexts, whose queued connections leave it when they go.
+    std::vector<IdleConnections> idle;
     std::vector<std::unique_ptr<net::io_context>> iocs;
     // Keeps each context running while it has no connection yet.
     std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
     size_t nextContext = 0;  // connections are dealt to the contexts in turn
     tcp::acceptor acceptor;
+    net::steady_timer backoffTimer;
+    std::chrono::milliseconds backoff{0};
     // Requests whose reply has not been handed to their connection's context yet: a grant's
     // comes from a thread of the store's, which must not reach a context that is gone.
     std::atomic<int> unanswered{0};
@@ -112,9 +141,22 @@ namespace {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, HttpServer::Impl& server, std::string addr)
-        : stream_(std::move(socket)), server_(server), addr_(std::move(addr)) {}
-    ~Connection() { server_.count.release(addr_); }
+    Connection(tcp::socket socket, HttpServer::Impl& server, std::string addr,
+               IdleConnections& idle)
+        : stream_(std::move(socket)), server_(server), addr_(std::move(addr)), idle_(idle) {}
+    ~Connection() {
+        leaveIdle();
+        server_.count.release(addr_);
+    }
+
+    // Closes the connection if it still waits for a request: one that is being served is not
+    // cut off. On its context's thread.
+    void shed() {
+        if (!idleListed_) return;
+        leaveIdle();
+        // Through the stream, which cancels its timer with the read.
+        stream_.close();
+    }
 
     void start() {
         net::dispatch(stream_.get_executor(),
@@ -129,12 +171,21 @@ private:
             return;
         }
         stream_.expires_after(server_.limits.idleTimeout);
+        idleAt_ = idle_.oldestFirst.insert(idle_.oldestFirst.end(), weak_from_this());
+        idleListed_ = true;
         stream_.async_read_some(buffer_.prepare(4096),
                                 [self = shared_from_this()](error_code ec, size_t n) {
-                                    if (ec) return;  // idle time-out, or the peer left
+                                    self->leaveIdle();
+                                    if (ec) return;  // idle time-out, shed, or the peer left
                                     self->buffer_.commit(n);
                                     self->readRequest();
                                 });
+    }
+
+    void leaveIdle() {
+        if (!idleListed_) return;
+        idle_.oldestFirst.erase(idleAt_);
+        idleListed_ = false;
     }
 
     void readRequest() {
@@ -297,6 +348,9 @@ private:
     beast::tcp_stream stream_;
     HttpServer::Impl& server_;
     const std::string addr_;
+    IdleConnections& idle_;
+    std::list<std::weak_ptr<Connection>>::iterator idleAt_;
+    bool idleListed_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     bool keepAlive_ = false;
@@ -309,18 +363,30 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    net::io_context& target = *iocs[nextContext++ % iocs.size()];
-    acceptor.async_accept(target, [this](error_code ec, tcp::socket socket) {
+    // At the cap, no connection is taken until one goes: the oldest idle ones are made to.
+    if (count.full()) return backOff();
+    size_t index = nextContext++ % iocs.size();
+    net::io_context& target = *iocs[index];
+    acceptor.async_accept(target, [this, index](error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
+        if (ec == net::error::no_descriptors || ec == net::error::no_buffer_space ||
+            ec.value() == ENFILE || ec == net::error::no_memory) {
+            // Out of descriptors: the waiting connection stays queued in the kernel while
+            // idle ones are closed to make room. Accepting at once again would only fail again.
+            logLimited("accept", "error: accept: " + ec.message() + "; closing idle connections");
+            return backOff();
+        }
+        backoff = std::chrono::milliseconds(0);
         if (!ec) {
             error_code e;
             auto peer = socket.remote_endpoint(e);
             std::string addr = e ? std::string("?") : peer.address().to_string();
             socket.set_option(tcp::no_delay(true), e);
             if (count.admit(addr)) {
-                std::make_shared<Connection>(std::move(socket), *this, addr)->start();
+                std::make_shared<Connection>(std::move(socket), *this, addr, idle[index])->start();
             } else {
-                // Past the cap: a short refusal, written without waiting, and closed.
+                // Past the cap of its address: a short refusal, written without waiting, and
+                // closed.
                 std::string body = errorBody("too many connections from this address");
                 std::string res =
                     "HTTP/1.1 429 Too Many Requests\r\nContent-Type: " +
@@ -332,12 +398,38 @@ void HttpServer::Impl::accept() {
                 socket.shutdown(tcp::socket::shutdown_both, e);
                 socket.close(e);
             }
-        } else if (ec != net::error::operation_aborted) {
-            // Out of descriptors and the like: say so, and go on accepting.
-            logLine("error: accept: " + ec.message());
+        } else {
+            logLimited("accept", "error: accept: " + ec.message());
         }
         accept();
     });
+}
+
+void HttpServer::Impl::backOff() {
+    shedIdle();
+    backoff = std::clamp(backoff * 2, FIRST_BACKOFF, LAST_BACKOFF);
+    backoffTimer.expires_after(backoff);
+    backoffTimer.async_wait([this](error_code ec) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+        accept();
+    });
+}
+
+void HttpServer::Impl::shedIdle() {
+    for (size_t i = 0; i < iocs.size(); ++i) {
+        net::post(*iocs[i], [this, i] {
+            // An eighth of the idle ones each round, and at least one: the cause may last.
+            auto& list = idle[i].oldestFirst;
+            size_t n = std::max<size_t>(1, list.size() / 8);
+            while (n-- > 0 && !list.empty()) {
+                if (auto c = list.front().lock()) {
+                    c->shed();
+                } else {
+                    list.pop_front();
+                }
+            }
+        });
+    }
 }
 
 HttpServer::HttpServer(Handlers& handlers, HttpLimits limits, int ioThreads, bool accessLog)
@@ -377,6 +469,7 @@ void HttpServer::stop() {
     net::post(impl_->acceptor.get_executor(), [this] {
         error_code ignored;
         impl_->acceptor.close(ignored);
+        impl_->backoffTimer.cancel();
     });
     for (auto& ioc : impl_->iocs) ioc->stop();
 }

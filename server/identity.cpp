@@ -48,7 +48,8 @@ std::optional<LoginIdentity> IdentityProvider::verify(const std::string& code, i
     auto unionid = str("unionid"), nickname = str("nickname"), head = str("headimgurl");
     auto exp = j.find("exp");
     if (!unionid || unionid->empty() || !nickname || !head || exp == j.end() ||
-        !exp->is_number_integer() || exp->get<int64_t>() < now) {
+        !exp->is_number_integer() || exp->get<int64_t>() < now ||
+        exp->get<int64_t>() > now + MAX_CODE_LIFETIME) {
         return std::nullopt;
     }
     return LoginIdentity{*unionid, *nickname, *head, sig};

@@ -5,7 +5,8 @@
 //     code = hex(payload) "." hex(HMAC-SHA256(key, hex(payload)))
 //     payload = {"unionid": ..., "nickname": ..., "headimgurl": ..., "exp": unix seconds}
 //
-// A code resolves once, before it expires; without a key every code fails.
+// A code resolves once, before it expires; without a key every code fails. A code may live a
+// day at most, so that a used code need be remembered only that long.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,8 @@ struct LoginIdentity {
     std::string unionid, nickname, headimgurl;
     std::string signature;  // hex; what marks the code as used
 };
+
+constexpr int64_t MAX_CODE_LIFETIME = 86400;
 
 class IdentityProvider {
 public:

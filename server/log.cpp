@@ -1,8 +1,11 @@
 #include "server/log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <utility>
 
 namespace xqs {
 
@@ -15,6 +18,31 @@ void logLine(const std::string& line) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     std::lock_guard lock(mutex);
     std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+}
+
+void logLimited(const std::string& kind, const std::string& line) {
+    struct Kind {
+        std::chrono::steady_clock::time_point last;
+        int64_t leftOut = 0;
+    };
+    static std::mutex mutex;
+    // Kinds are a few fixed names of the server's own, never outside text.
+    static std::map<std::string, Kind> kinds;
+    auto now = std::chrono::steady_clock::now();
+    int64_t leftOut = 0;
+    {
+        std::lock_guard lock(mutex);
+        auto [it, fresh] = kinds.try_emplace(kind);
+        if (!fresh && now - it->second.last < std::chrono::seconds(1)) {
+            ++it->second.leftOut;
+            return;
+        }
+        it->second.last = now;
+        leftOut = std::exchange(it->second.leftOut, 0);
+    }
+    logLine(leftOut == 0
+                ? line
+                : line + " (and " + std::to_string(leftOut) + " more like it in the last second)");
 }
 
 std::string logSafe(const std::string& s, size_t maxBytes) {

@@ -1,6 +1,8 @@
 // xiangqi-server: the game server. Parse the flags, open the store, serve until SIGINT/SIGTERM.
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "server/identity.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/pruner.h"
 #include "server/record_cache.h"
 #include "server/static_files.h"
 #include "server/store/pg_store.h"
@@ -33,6 +36,38 @@ std::optional<std::string> readKey(const std::string& path) {
     while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
     if (key.empty()) return std::nullopt;
     return key;
+}
+
+// The cores this process may run on (a container or taskset may allow fewer than the machine has).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Connections in all: what the limit of open files leaves once the server's own descriptors
+// (database files and connections, the log, the listener) are counted, so that accept() runs
+// out of connections before it runs out of descriptors.
+int connectionCap(int wanted, int ioThreads, int dbConnections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    // A SQLite connection holds three files (database, log, shared memory); reads take one per
+    // I/O thread, and the writer, checkpointer, pruner and sync thread their own.
+    int64_t own = 32 + 3 * (ioThreads + 8) + dbConnections;
+    int64_t left = static_cast<int64_t>(limit.rlim_cur) - own;
+    return static_cast<int>(std::clamp<int64_t>(left, 1, wanted));
+}
+
+int audit(xqs::Store* store, const std::string& db) {
+    xqs::AuditReport r = store ? store->audit() : xqs::SqliteStore::auditFile(db);
+    for (const std::string& line : r.problems) std::cout << line << "\n";
+    std::cout << "audit: " << r.players << " players, " << r.rows << " ledger rows, "
+              << (r.problems.empty()
+                      ? std::string("every balance equals its ledger")
+                      : std::to_string(r.problems.size()) + " balances differ from their ledger")
+              << "\n";
+    return r.problems.empty() ? 0 : 3;
 }
 
 int run(const xqs::Options& opt) {
@@ -62,6 +97,23 @@ int run(const xqs::Options& opt) {
     // A PostgreSQL address may carry a password: only its host and database are ever shown.
     bool postgres = xqs::isPostgresUrl(db);
     const std::string shown = postgres ? xqs::describePostgresUrl(db) : db;
+    // A SQLite file is audited and copied read-only, beside the servers that use it.
+    if (!postgres && (opt.audit || !opt.backup.empty())) {
+        try {
+            if (opt.audit) return audit(nullptr, db);
+            xqs::SqliteStore::backup(db, opt.backup);
+            std::cout << "backup: " << db << " copied into " << opt.backup << "\n";
+            return 0;
+        } catch (const xqs::StoreError& e) {
+            std::cerr << "xiangqi-server: " << shown << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    if (!opt.backup.empty()) {
+        std::cerr << "xiangqi-server: --backup copies a SQLite file; back a PostgreSQL database "
+                     "up with pg_dump\n";
+        return 2;
+    }
     std::unique_ptr<xqs::Store> opened;
     try {
         if (postgres) {
@@ -75,19 +127,15 @@ int run(const xqs::Options& opt) {
         return 1;
     }
     xqs::Store& store = *opened;
-    if (opt.audit) {
-        xqs::AuditReport r = store.audit();
-        for (const std::string& line : r.problems) std::cout << line << "\n";
-        std::cout << "audit: " << r.players << " players, " << r.rows << " ledger rows, "
-                  << (r.problems.empty() ? std::string("every balance equals its ledger")
-                                         : std::to_string(r.problems.size()) +
-                                               " balances differ from their ledger")
-                  << "\n";
-        return r.problems.empty() ? 0 : 3;
-    }
+    if (opt.audit) return audit(&store, db);
     xqs::Clock clock(opt.dayOffsetHours, opt.clockOffsetSeconds);
     xqs::IdentityProvider identity(key);
-    xqs::AddressLimiter strangers(opt.registerBurst, opt.registerPerMinute);
+    xqs::RateLimiter strangers(opt.registerBurst, opt.registerPerMinute);
+    constexpr int64_t DAY = 86400;
+    xqs::RetentionPolicy retention{.answerSeconds = opt.answerRetentionDays * DAY,
+                                   .eventSeconds = opt.eventRetentionDays * DAY,
+                                   .sessionIdleSeconds = opt.sessionIdleDays * DAY};
+    xqs::Pruner pruner(store, clock, retention);
     // Reads keep their answers while this process is the only server of its database: a
     // SQLite file's servers find each other through a lock file beside it; the processes of a
     // PostgreSQL database may be anywhere, so there every read goes to the store.
@@ -99,7 +147,10 @@ int run(const xqs::Options& opt) {
             cache = std::make_unique<xqs::RecordCache>([s = sole.get()] { return s->alone(); });
         }
     }
-    xqs::Handlers handlers(store, clock, identity, strangers, cache.get());
+    xqs::HandlerSettings settings{.sessionIdleSeconds = retention.sessionIdleSeconds,
+                                  .reportBurst = static_cast<double>(opt.reportBurst),
+                                  .reportPerMinute = static_cast<double>(opt.reportPerMinute)};
+    xqs::Handlers handlers(store, clock, identity, strangers, cache.get(), settings);
     std::optional<xqs::StaticFiles> web;
     if (!opt.webDir.empty()) {
         try {
@@ -119,9 +170,10 @@ int run(const xqs::Options& opt) {
     // Every request is answered on the I/O threads (grants once the store calls back). Half the
     // cores: the front, the database and the store's writer need the others, and threads
     // beyond the work only wait in epoll (one per core gave fewer reads a second on loopback).
-    int ioThreads = opt.ioThreads > 0
-                        ? opt.ioThreads
-                        : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+    int ioThreads = opt.ioThreads > 0 ? opt.ioThreads : std::max(1, usableCores() / 2);
+    limits.connections = opt.maxConnections > 0 ? opt.maxConnections
+                                                : connectionCap(limits.connections, ioThreads,
+                                                                postgres ? opt.dbConnections : 0);
     xqs::HttpServer server(handlers, limits, ioThreads, opt.accessLog);
 
     int port = server.listen(opt.bind, opt.port);

@@ -14,6 +14,9 @@ const char* const USAGE =
     "                      [--idle-timeout-ms N] [--access-log] [--audit]\n"
     "                      [--register-burst N] [--register-per-minute N]\n"
     "                      [--db-connections N] [--trusted-proxy ADDR] [--web DIR]\n"
+    "                      [--max-connections N] [--answer-retention-days N]\n"
+    "                      [--event-retention-days N] [--session-idle-days N]\n"
+    "                      [--report-burst N] [--report-per-minute N] [--backup FILE]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder),\n"
@@ -23,8 +26,11 @@ const char* const USAGE =
     "  --day-offset-hours H  the day boundary for sign-in and daily limits, hours east of UTC\n"
     "                        (default: local time)\n"
     "  --login-key-file PATH key shared with the desktop host that signs login codes\n"
-    "  --io-threads N        threads that carry the connections (default half the cores)\n"
+    "  --io-threads N        threads that carry the connections (default half the cores\n"
+    "                        this process may run on)\n"
     "  --max-connections-per-address N  (default 256)\n"
+    "  --max-connections N   open connections in all (default 20000, fewer when the limit of\n"
+    "                        open files is lower: ulimit -n less what the server keeps)\n"
     "  --request-deadline-ms N  time for a request's head and body (default 10000)\n"
     "  --idle-timeout-ms N   a kept-alive connection between requests (default 30000)\n"
     "  --access-log          one log line per request (errors are always logged)\n"
@@ -35,8 +41,17 @@ const char* const USAGE =
     "  --register-burst N    registrations and unknown-uid answers one address may have at once\n"
     "                        (default 300)\n"
     "  --register-per-minute N  and then a minute (default 120)\n"
+    "  --answer-retention-days N  how long a grant's answer is kept for a retry (default 7)\n"
+    "  --event-retention-days N   how long event reports are kept (default 30)\n"
+    "  --session-idle-days N  a session token unused this long expires (default 30); one\n"
+    "                        used past half of it is replaced by a new one in the answer\n"
+    "  --report-burst N      event reports one player may send at once (default 30)\n"
+    "  --report-per-minute N  and then a minute (default 10); an address ten times both\n"
     "  --audit               check that every balance equals the sum of its ledger and exit\n"
-    "                        (0: all add up, 3: some differ, listed on stdout)\n"
+    "                        (0: all add up, 3: some differ, listed on stdout); it only reads\n"
+    "                        and works while servers serve and on a full disk\n"
+    "  --backup FILE         copy the SQLite database into FILE while servers serve, and exit\n"
+    "                        (PostgreSQL: use pg_dump)\n"
     "Prints \"listening on HOST:PORT\" on stdout once it serves; stops on SIGINT or SIGTERM.\n";
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -115,6 +130,32 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(1, 3'600'000);
             if (!n) return std::nullopt;
             o.requestDeadlineMs = static_cast<int>(*n);
+        } else if (a == "--max-connections") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.maxConnections = static_cast<int>(*n);
+        } else if (a == "--answer-retention-days" || a == "--event-retention-days" ||
+                   a == "--session-idle-days") {
+            auto n = number(1, 3650);
+            if (!n) return std::nullopt;
+            int& days = a == "--answer-retention-days"  ? o.answerRetentionDays
+                        : a == "--event-retention-days" ? o.eventRetentionDays
+                                                        : o.sessionIdleDays;
+            days = static_cast<int>(*n);
+        } else if (a == "--report-burst") {
+            auto n = number(1, 1'000'000);
+            if (!n) return std::nullopt;
+            o.reportBurst = static_cast<int>(*n);
+        } else if (a == "--report-per-minute") {
+            auto n = number(0, 1'000'000);
+            if (!n) return std::nullopt;
+            o.reportPerMinute = static_cast<int>(*n);
+        } else if (a == "--backup") {
+            if (v.empty()) {
+                error = "--backup: expected a file";
+                return std::nullopt;
+            }
+            o.backup = v;
         } else if (a == "--idle-timeout-ms") {
             auto n = number(1, 3'600'000);
             if (!n) return std::nullopt;

@@ -24,8 +24,17 @@ struct Options {
     // Registrations and unknown-uid answers a peer address may have: a burst, then a rate.
     int registerBurst = 300;
     int registerPerMinute = 120;
+    int maxConnections = 0;  // 0: from the descriptor limit
+    // How long rows are kept: answers for retries, event reports, unused sessions.
+    int answerRetentionDays = 7;
+    int eventRetentionDays = 30;
+    int sessionIdleDays = 30;
+    // Event reports a player may send: a burst, then a rate (an address: ten times as many).
+    int reportBurst = 30;
+    int reportPerMinute = 10;
     std::string webDir;  // the game's web build, served from this server's origin
     bool audit = false;  // check every balance against its ledger, then exit
+    std::string backup;  // copy the database into this file, then exit
     bool help = false;
 };
 

@@ -101,6 +101,14 @@ std::optional<std::string> Params::requestId() const {
     return *v;
 }
 
+std::optional<std::string> Params::deviceProof() const {
+    const std::string* v = req_.header("x-device-proof");
+    if (!v) return std::nullopt;
+    if (v->size() < 16 || v->size() > 128 || !std::all_of(v->begin(), v->end(), isTokenChar))
+        throw BadRequest("X-Device-Proof must be 16-128 characters of [A-Za-z0-9-_]");
+    return *v;
+}
+
 std::optional<std::string> Params::bearerToken() const {
     const std::string* v = req_.header("authorization");
     constexpr std::string_view SCHEME = "Bearer ";

@@ -45,6 +45,9 @@ public:
 
     // The "X-Request-Id" header: 8-64 characters of [A-Za-z0-9-_], when sent.
     std::optional<std::string> requestId() const;
+    // The "X-Device-Proof" header of a registration: a secret the device made once, 16-128
+    // characters of [A-Za-z0-9-_], when sent.
+    std::optional<std::string> deviceProof() const;
     // The session token of "Authorization: Bearer TOKEN", when sent.
     std::optional<std::string> bearerToken() const;
     const std::string& remoteAddr() const { return req_.remoteAddr; }

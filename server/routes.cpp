@@ -79,10 +79,11 @@ Reply failure(const std::string& path, std::exception_ptr error) {
     } catch (const HttpError& e) {
         return refusal(e.status, e.what());
     } catch (const StoreError& e) {
-        logLine("error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
+        // A store that cannot serve fails every request alike: one line a second says so.
+        logLimited("store", "error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
         return refusal(503, "the store cannot serve this now");
     } catch (const std::exception& e) {
-        logLine("error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
+        logLimited("fault", "error: " + logSafe(path) + ": " + logSafe(e.what(), 200));
         return refusal(500, statusMessage(500));
     }
 }

@@ -4,19 +4,13 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <stdexcept>
 
 #include "server/hex.h"
 
 namespace xqs {
-
-namespace {
-
-// Buckets untouched this long are full again and can be forgotten.
-constexpr auto FORGET_AFTER = std::chrono::minutes(10);
-constexpr size_t SWEEP_AT = 100000;
-
-}  // namespace
 
 std::string newSessionToken() {
     unsigned char bytes[32];
@@ -35,22 +29,51 @@ std::string hashToken(const std::string& token) {
     return toHex(digest, len);
 }
 
-bool AddressLimiter::take(const std::string& addr) {
-    auto now = Clock::now();
+std::string maskToken(const std::string& token, const std::string& proof,
+                      const std::string& requestId) {
+    std::string key = hashToken("token-mask\n" + proof + "\n" + requestId);
+    if (token.size() != key.size()) return "";
+    static const char* digits = "0123456789abcdef";
+    std::string out(token.size(), '0');
+    for (size_t i = 0; i < token.size(); ++i) {
+        auto value = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        int a = value(token[i]), b = value(key[i]);
+        if (a < 0) return "";
+        out[i] = digits[a ^ b];
+    }
+    return out;
+}
+
+RateLimiter::RateLimiter(double burst, double perMinute, size_t slots)
+    : burst_(burst),
+      perMinute_(perMinute),
+      mask_(std::bit_ceil(std::max<size_t>(slots, 2)) - 1),
+      first_(mask_ + 1, Bucket{burst, Clock::time_point{}}),
+      second_(mask_ + 1, Bucket{burst, Clock::time_point{}}) {}
+
+double RateLimiter::refilled(const Bucket& b, Clock::time_point now) const {
+    if (b.at == Clock::time_point{}) return burst_;
+    double minutes = std::chrono::duration<double, std::ratio<60>>(now - b.at).count();
+    return std::min(burst_, b.tokens + std::max(0.0, minutes) * perMinute_);
+}
+
+bool RateLimiter::take(std::string_view key, Clock::time_point now) {
+    size_t h = std::hash<std::string_view>{}(key);
+    // The second slot from the other half of a mixed hash, so that two keys sharing one slot
+    // seldom share the other.
+    uint64_t mixed = (static_cast<uint64_t>(h) ^ 0x9e3779b97f4a7c15ULL) * 0xbf58476d1ce4e5b9ULL;
+    Bucket& a = first_[h & mask_];
+    Bucket& b = second_[(mixed >> 32) & mask_];
     std::lock_guard lock(mutex_);
-    if (buckets_.size() >= SWEEP_AT) {
-        std::erase_if(buckets_, [&](const auto& kv) { return now - kv.second.at > FORGET_AFTER; });
-    }
-    auto [it, fresh] = buckets_.try_emplace(addr, Bucket{burst_, now});
-    Bucket& b = it->second;
-    if (!fresh) {
-        double minutes = std::chrono::duration<double, std::ratio<60>>(now - b.at).count();
-        b.tokens = std::min(burst_, b.tokens + minutes * perMinute_);
-        b.at = now;
-    }
-    if (b.tokens < 1) return false;
-    b.tokens -= 1;
-    return true;
+    double ta = refilled(a, now), tb = refilled(b, now);
+    bool allowed = std::max(ta, tb) >= 1;
+    a = {allowed ? std::max(0.0, ta - 1) : ta, now};
+    b = {allowed ? std::max(0.0, tb - 1) : tb, now};
+    return allowed;
 }
 
 }  // namespace xqs

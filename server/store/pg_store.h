@@ -31,6 +31,7 @@ public:
     void transact(Mode mode, const std::function<void(Tx&)>& fn) override;
     void grant(std::function<void(Tx&)> fn, GrantDone done) override;
     AuditReport audit() override;
+    int64_t prune(const Retention& r, int batch) override;
 
 private:
     struct Grant {
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<PgConnection> acquire();
     void release(std::unique_ptr<PgConnection> c);
     void discard();
+    // Ends a failed transaction on c: true when c is fit for reuse, false when it was dropped.
+    bool rollBack(std::unique_ptr<PgConnection>& c);
     void runGrants();
 
     std::string url_;

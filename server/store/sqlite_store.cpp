@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "server/log.h"
+#include "server/session.h"
 
 namespace xqs {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 
-constexpr int SCHEMA_VERSION = 2;
+constexpr int SCHEMA_VERSION = 3;
 
 // AUTOINCREMENT so that a removed player's number is never handed out again.
 constexpr const char* SCHEMA = R"sql(
@@ -83,6 +84,8 @@ CREATE TABLE IF NOT EXISTS answers (
     body TEXT NOT NULL,
     issued_token INTEGER NOT NULL,
     at INTEGER NOT NULL,
+    proof_hash TEXT NOT NULL DEFAULT '',
+    masked_token TEXT NOT NULL DEFAULT '',
     PRIMARY KEY (uid, request_id)
 );
 CREATE TABLE IF NOT EXISTS sessions (
@@ -91,7 +94,23 @@ CREATE TABLE IF NOT EXISTS sessions (
     created_at INTEGER NOT NULL,
     PRIMARY KEY (uid, token_hash)
 );
+CREATE INDEX IF NOT EXISTS sessions_token ON sessions (token_hash);
+CREATE INDEX IF NOT EXISTS sessions_created ON sessions (created_at);
+CREATE TABLE IF NOT EXISTS devices (
+    uid TEXT PRIMARY KEY,
+    proof_hash TEXT NOT NULL
+);
 )sql";
+
+// The columns a database of schema 2 lacks.
+constexpr const char* ANSWER_PROOFS = R"sql(
+ALTER TABLE answers ADD COLUMN proof_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE answers ADD COLUMN masked_token TEXT NOT NULL DEFAULT '';
+)sql";
+
+// The log file is cut back to this after it starts over, so that a log that once grew large
+// (a long read holding it) gives its space back to the disk.
+constexpr const char* JOURNAL_LIMIT = "PRAGMA journal_size_limit = 16777216";
 
 // A database from before the ledger: each balance opens with one row of its own amount.
 constexpr const char* OPEN_LEDGER = R"sql(
@@ -104,10 +123,11 @@ INSERT INTO ledger (player_id, kind, amount, request_id, at)
 // One connection with its cached statements. Used by one request at a time.
 class SqliteConnection : public Tx {
 public:
-    explicit SqliteConnection(const std::string& path) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+    // readOnly: opens nothing for writing and changes no setting of the file, so that it
+    // works on a full disk and without write access.
+    explicit SqliteConnection(const std::string& path, bool readOnly = false) {
+        int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -115,7 +135,9 @@ public:
             throw StoreError("cannot open database: " + msg);
         }
         sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+        if (readOnly) return;
         exec("PRAGMA journal_mode = WAL");
+        exec(JOURNAL_LIMIT);
         // FULL: an acknowledged grant survives a power cut, not just a crash of the process.
         exec("PRAGMA synchronous = FULL");
         exec("PRAGMA foreign_keys = ON");
@@ -129,11 +151,22 @@ public:
 
     void exec(const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
             std::string msg = err ? err : "unknown error";
             sqlite3_free(err);
-            throw StoreError(msg);
+            throw StoreError(describeFailure(rc, msg));
         }
+    }
+
+    // Whether a transaction is open: SQLite ends one by itself on some failures (a full disk),
+    // and a ROLLBACK then would only report that none is active, hiding the real cause.
+    bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+    sqlite3* handle() const { return db_; }
+
+    // The error of a failed call, naming a full disk as such.
+    static std::string describeFailure(int rc, const std::string& msg) {
+        if ((rc & 0xff) == SQLITE_FULL) return "the disk of the database is full (" + msg + ")";
+        return msg;
     }
 
     // A statement of the transaction's frame, prepared once.
@@ -262,23 +295,68 @@ public:
 
     std::optional<StoredAnswer> findAnswer(const std::string& uid,
                                            const std::string& requestId) override {
-        Stmt s = prepare("SELECT body, issued_token FROM answers WHERE uid = ? AND request_id = ?");
+        Stmt s = prepare(
+            "SELECT body, issued_token, proof_hash, masked_token FROM answers WHERE uid = ? AND "
+            "request_id = ?");
         s.bind(1, uid);
         s.bind(2, requestId);
         if (!s.step()) return std::nullopt;
-        return StoredAnswer{s.text(0), s.integer(1) != 0};
+        return StoredAnswer{s.text(0), s.integer(1) != 0, s.text(2), s.text(3)};
     }
 
     void saveAnswer(const std::string& uid, const std::string& requestId, const StoredAnswer& a,
                     int64_t at) override {
         Stmt s = prepare(
-            "INSERT INTO answers (uid, request_id, body, issued_token, at) VALUES (?, ?, ?, ?, ?)");
+            "INSERT INTO answers (uid, request_id, body, issued_token, at, proof_hash, "
+            "masked_token) VALUES (?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, uid);
         s.bind(2, requestId);
         s.bind(3, a.body);
         s.bind(4, int64_t{a.issuedToken ? 1 : 0});
         s.bind(5, at);
+        s.bind(6, a.proofHash);
+        s.bind(7, a.maskedToken);
         s.done();
+    }
+
+    // Schema 2 kept request ids as sent: they become their hashes, as new ones are kept.
+    void hashRequestIds() {
+        Stmt has =
+            prepare("SELECT count(*) FROM pragma_table_info('answers') WHERE name = 'proof_hash'");
+        has.step();
+        if (has.integer(0) == 0) exec(ANSWER_PROOFS);
+        for (const char* table : {"answers", "ledger"}) {
+            std::vector<std::pair<int64_t, std::string>> ids;
+            {
+                std::string sql = std::string("SELECT rowid, request_id FROM ") + table +
+                                  " WHERE request_id != ''";
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                    throw StoreError(sqlite3_errmsg(db_));
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    ids.emplace_back(sqlite3_column_int64(st, 0),
+                                     reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                }
+                sqlite3_finalize(st);
+            }
+            std::string sql =
+                std::string("UPDATE ") + table + " SET request_id = ? WHERE rowid = ?";
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+                throw StoreError(sqlite3_errmsg(db_));
+            for (const auto& [rowid, id] : ids) {
+                std::string hashed = hashRequestId(id);
+                sqlite3_bind_text(st, 1, hashed.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 2, rowid);
+                int rc = sqlite3_step(st);
+                sqlite3_reset(st);
+                if (rc != SQLITE_DONE) {
+                    sqlite3_finalize(st);
+                    throw StoreError(sqlite3_errmsg(db_));
+                }
+            }
+            sqlite3_finalize(st);
+        }
     }
 
     void addSession(const std::string& uid, const std::string& tokenHash, int64_t at) override {
@@ -289,20 +367,79 @@ public:
         s.done();
     }
 
-    SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) override {
+    SessionState checkSession(const std::string& uid, const std::string& tokenHash,
+                              int64_t validSince) override {
         Stmt s = prepare(
-            "SELECT count(*), coalesce(sum(token_hash = ?), 0) FROM sessions WHERE uid = ?");
+            "SELECT count(*), max(CASE WHEN token_hash = ? THEN created_at END) FROM sessions "
+            "WHERE uid = ? AND created_at >= ?");
         s.bind(1, tokenHash);
         s.bind(2, uid);
+        s.bind(3, validSince);
         s.step();
-        if (s.integer(0) == 0) return SessionCheck::NO_SESSIONS;
-        return s.integer(1) > 0 ? SessionCheck::VALID : SessionCheck::INVALID;
+        if (s.integer(0) == 0) return {SessionCheck::NO_SESSIONS};
+        if (s.isNull(1)) return {SessionCheck::INVALID};
+        return {SessionCheck::VALID, s.integer(1)};
+    }
+
+    std::optional<std::string> sessionOwner(const std::string& tokenHash,
+                                            int64_t validSince) override {
+        Stmt s = prepare("SELECT uid FROM sessions WHERE token_hash = ? AND created_at >= ?");
+        s.bind(1, tokenHash);
+        s.bind(2, validSince);
+        if (!s.step()) return std::nullopt;
+        return s.text(0);
+    }
+
+    std::string deviceProof(const std::string& uid) override {
+        Stmt s = prepare("SELECT proof_hash FROM devices WHERE uid = ?");
+        s.bind(1, uid);
+        return s.step() ? s.text(0) : std::string();
+    }
+
+    void setDeviceProof(const std::string& uid, const std::string& proofHash) override {
+        Stmt s = prepare(
+            "INSERT INTO devices (uid, proof_hash) VALUES (?, ?) "
+            "ON CONFLICT (uid) DO UPDATE SET proof_hash = excluded.proof_hash");
+        s.bind(1, uid);
+        s.bind(2, proofHash);
+        s.done();
     }
 
     void deleteSessions(const std::string& uid) override {
-        Stmt s = prepare("DELETE FROM sessions WHERE uid = ?");
-        s.bind(1, uid);
-        s.done();
+        for (const char* sql :
+             {"DELETE FROM sessions WHERE uid = ?", "DELETE FROM devices WHERE uid = ?"}) {
+            Stmt s = prepare(sql);
+            s.bind(1, uid);
+            s.done();
+        }
+    }
+
+    // Each table's oldest rows first: answers, events and codes are written in time order, so
+    // the first rows by rowid are the ones to go, and no scan passes the rows that stay.
+    int64_t prune(const Retention& r, int batch) {
+        int64_t gone = 0;
+        const std::pair<const char*, int64_t> steps[] = {
+            {"DELETE FROM answers WHERE rowid IN (SELECT rowid FROM answers ORDER BY rowid "
+             "LIMIT ?) AND at < ?",
+             r.answersBefore},
+            {"DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?) "
+             "AND at < ?",
+             r.eventsBefore},
+            {"DELETE FROM login_codes WHERE rowid IN (SELECT rowid FROM login_codes ORDER BY "
+             "rowid LIMIT ?) AND used_at < ?",
+             r.codesBefore},
+            {"DELETE FROM sessions WHERE rowid IN (SELECT rowid FROM sessions WHERE created_at "
+             "< ?2 LIMIT ?1)",
+             r.sessionsBefore},
+        };
+        for (const auto& [sql, before] : steps) {
+            Stmt s = prepare(sql);
+            s.bind(1, int64_t{batch});
+            s.bind(2, before);
+            s.done();
+            gone += sqlite3_changes(db_);
+        }
+        return gone;
     }
 
     AuditReport audit() {
@@ -412,13 +549,14 @@ private:
             int rc = sqlite3_step(st_);
             if (rc == SQLITE_ROW) return true;
             if (rc == SQLITE_DONE) return false;
-            throw StoreError(sqlite3_errmsg(db_));
+            throw StoreError(describeFailure(rc, sqlite3_errmsg(db_)));
         }
         void done() {
             while (step()) {
             }
         }
         int64_t integer(int col) { return sqlite3_column_int64(st_, col); }
+        bool isNull(int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
         std::string text(int col) {
             const auto* p = sqlite3_column_text(st_, col);
             return p ? std::string(reinterpret_cast<const char*>(p),
@@ -507,6 +645,7 @@ SqliteStore::SqliteStore(std::string path, LogSync sync)
                              std::to_string(version) + ")");
         c->exec(SCHEMA);
         if (version == 1) c->exec(OPEN_LEDGER);
+        if (version == 1 || version == 2) c->hashRequestIds();
         c->exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
         c->exec("COMMIT");
     } catch (...) {
@@ -567,7 +706,8 @@ void SqliteStore::checkpointLog() {
             // failed sync fails SQLite's own as well, so the log is never started over then.
             if (copied > 0) syncFile(dbFd_);
         } catch (const StoreError& e) {
-            logLine(std::string("the database log could not be copied: ") + e.what());
+            logLimited("checkpoint",
+                       std::string("the database log could not be copied: ") + e.what());
         }
         lock.lock();
         checkpointing_ = false;
@@ -590,7 +730,7 @@ void SqliteStore::finishCheckpoint() {
     try {
         copied = writerConnection_->checkpoint();
     } catch (const StoreError& e) {
-        logLine(std::string("the database log could not be copied: ") + e.what());
+        logLimited("checkpoint", std::string("the database log could not be copied: ") + e.what());
     }
     std::lock_guard lock(checkpointMutex_);
     if (copied >= 0) logCopied_ = copied;
@@ -771,7 +911,13 @@ void SqliteStore::commitBatch(std::vector<Grant>& batch) {
         return;
     }
     // Each grant in its savepoint: one that fails (a refusal, a bad row) leaves the others.
+    // A failure that ended the whole transaction (a full disk) ends the batch with its cause.
+    std::exception_ptr lost;
     for (Grant& g : batch) {
+        if (lost) {
+            g.error = lost;
+            continue;
+        }
         try {
             c.run("SAVEPOINT grant");
             try {
@@ -779,24 +925,95 @@ void SqliteStore::commitBatch(std::vector<Grant>& batch) {
                 c.run("RELEASE grant");
             } catch (...) {
                 g.error = std::current_exception();
+                if (!c.inTransaction()) {
+                    lost = g.error;
+                    continue;
+                }
                 c.run("ROLLBACK TO grant");
                 c.run("RELEASE grant");
             }
         } catch (...) {
             if (!g.error) g.error = std::current_exception();
+            if (!c.inTransaction()) lost = g.error;
         }
     }
-    try {
-        c.run("COMMIT");
-    } catch (...) {
-        auto error = std::current_exception();
+    if (!lost) {
+        try {
+            c.run("COMMIT");
+        } catch (...) {
+            lost = std::current_exception();
+        }
+    }
+    if (!lost) return;
+    if (c.inTransaction()) {
         try {
             c.run("ROLLBACK");
         } catch (const StoreError&) {
         }
-        // Nothing of the batch is stored: every caller hears so.
-        for (Grant& g : batch) g.error = error;
     }
+    // Nothing of the batch is stored: every caller hears so, and why.
+    for (Grant& g : batch) g.error = lost;
+}
+
+int64_t SqliteStore::prune(const Retention& r, int batch) {
+    if (!pruneConnection_) {
+        pruneConnection_ = std::make_unique<SqliteConnection>(path_);
+        // A lost prune is done again; its commit need not wait for the disk.
+        pruneConnection_->exec("PRAGMA synchronous = NORMAL");
+    }
+    SqliteConnection& c = *pruneConnection_;
+    c.run("BEGIN IMMEDIATE");
+    try {
+        int64_t gone = c.prune(r, batch);
+        c.run("COMMIT");
+        return gone;
+    } catch (...) {
+        if (c.inTransaction()) c.run("ROLLBACK");
+        throw;
+    }
+}
+
+AuditReport SqliteStore::auditFile(const std::string& path) {
+    SqliteConnection c(path, true);
+    c.run("BEGIN");
+    AuditReport r = c.audit();
+    c.run("COMMIT");
+    return r;
+}
+
+void SqliteStore::backup(const std::string& path, const std::string& copy) {
+    SqliteConnection from(path, true);
+    sqlite3* to = nullptr;
+    int rc =
+        sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](const std::string& what) {
+        std::string msg =
+            what + ": " +
+            SqliteConnection::describeFailure(rc, to ? sqlite3_errmsg(to) : sqlite3_errstr(rc));
+        sqlite3_close(to);
+        throw StoreError(msg);
+    };
+    if (rc != SQLITE_OK) fail("cannot create " + copy);
+    // One step copies every page inside one read of the source: a consistent copy, and in WAL
+    // mode the server's writer is not held up meanwhile.
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from.handle(), "main");
+    if (!b) {
+        rc = sqlite3_errcode(to);
+        fail("cannot copy into " + copy);
+    }
+    rc = sqlite3_backup_step(b, -1);
+    int finished = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) fail("the copy failed");
+    if (finished != SQLITE_OK) {
+        rc = finished;
+        fail("the copy failed");
+    }
+    // The copy is one file of its own, without a log beside it.
+    char* err = nullptr;
+    rc = sqlite3_exec(to, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) fail("cannot finish " + copy);
+    sqlite3_close(to);
 }
 
 }  // namespace xqs

@@ -35,6 +35,14 @@ public:
     void transact(Mode mode, const std::function<void(Tx&)>& fn) override;
     void grant(std::function<void(Tx&)> fn, GrantDone done) override;
     AuditReport audit() override;
+    // Called from one thread at a time (the pruner's).
+    int64_t prune(const Retention& r, int batch) override;
+
+    // The audit of a file opened read-only, without a store around it: it works on a full
+    // disk, without write access, and while a server serves the file.
+    static AuditReport auditFile(const std::string& path);
+    // A consistent copy of the database at path into the file copy, while servers use it.
+    static void backup(const std::string& path, const std::string& copy);
 
 private:
     // One queued grant and whom to tell once its batch is settled.
@@ -76,6 +84,7 @@ private:
     std::exception_ptr logLost_;
     std::thread syncer_;
 
+    std::unique_ptr<SqliteConnection> pruneConnection_;
     std::unique_ptr<SqliteConnection> checkpointConnection_;
     int dbFd_ = -1;               // the database file, synced after the checkpoint thread's copies
     std::mutex checkpointMutex_;  // guards the four below

@@ -42,14 +42,32 @@ struct Event {
     int64_t at = 0;
 };
 
-// The answer kept for a request id, replayed when the same request comes again.
+// The answer kept for a request id (its hash), replayed when the same request comes again.
 struct StoredAnswer {
-    std::string body;
+    std::string body;          // without the token, when the first answer handed one out
     bool issuedToken = false;  // the first answer carried a new session token
+    // For that token: the hash of the device proof it was sent with, and the token masked with
+    // a key only that proof makes, so that the same device alone can have it again.
+    std::string proofHash = {};
+    std::string maskedToken = {};
 };
 
 // What a session token proves for a uid.
 enum class SessionCheck { NO_SESSIONS, VALID, INVALID };
+
+// A token's session: what it proves, and when it was handed out (when VALID).
+struct SessionState {
+    SessionCheck check = SessionCheck::NO_SESSIONS;
+    int64_t issuedAt = 0;
+};
+
+// How long what the server writes is kept: rows older than these are pruned.
+struct Retention {
+    int64_t answersBefore = 0;   // answers kept for retries, written before this
+    int64_t eventsBefore = 0;    // event reports
+    int64_t sessionsBefore = 0;  // sessions handed out before this have expired
+    int64_t codesBefore = 0;     // used login codes (expired by then)
+};
 
 // The ledger audit: every balance against the sum of its ledger rows.
 struct AuditReport {
@@ -89,10 +107,19 @@ public:
     virtual void saveAnswer(const std::string& uid, const std::string& requestId,
                             const StoredAnswer& a, int64_t at) = 0;
 
-    // Sessions hold the SHA-256 of a token, never the token.
+    // Sessions hold the SHA-256 of a token, never the token. Only sessions handed out at or
+    // after validSince count: older ones have expired.
     virtual void addSession(const std::string& uid, const std::string& tokenHash, int64_t at) = 0;
-    virtual SessionCheck checkSession(const std::string& uid, const std::string& tokenHash) = 0;
+    virtual SessionState checkSession(const std::string& uid, const std::string& tokenHash,
+                                      int64_t validSince) = 0;
+    // The uid whose live session tokenHash is, if any.
+    virtual std::optional<std::string> sessionOwner(const std::string& tokenHash,
+                                                    int64_t validSince) = 0;
     virtual void deleteSessions(const std::string& uid) = 0;
+
+    // The hash of the device proof a uid was registered with ("" when none was sent).
+    virtual std::string deviceProof(const std::string& uid) = 0;
+    virtual void setDeviceProof(const std::string& uid, const std::string& proofHash) = 0;
 
     virtual void addEvent(const Event& e) = 0;
     // Marks a login code as used; false when it had been used before.
@@ -116,6 +143,9 @@ public:
     // store keeps both until then.
     virtual void grant(std::function<void(Tx&)> fn, GrantDone done) = 0;
     virtual AuditReport audit() = 0;
+    // Deletes at most batch rows older than r in one short transaction of its own, on the
+    // caller's thread (never the writer's); returns how many went.
+    virtual int64_t prune(const Retention& r, int batch) = 0;
 };
 
 }  // namespace xqs

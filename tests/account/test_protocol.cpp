@@ -59,7 +59,7 @@ public:
     };
     struct Seen {
         std::string method, path, params;
-        std::string authorization, requestId;
+        std::string authorization, requestId, deviceProof;
     };
 
     Peer()
@@ -74,7 +74,8 @@ public:
                       seen_.push_back({req.method, req.path,
                                        decodedPairs(req.method == "POST" ? req.body : query),
                                        req.get_header_value("Authorization"),
-                                       req.get_header_value("X-Request-Id")});
+                                       req.get_header_value("X-Request-Id"),
+                                       req.get_header_value("X-Device-Proof")});
                       if (auto it = replies_.find(req.path); it != replies_.end()) r = it->second;
                   }
                   if (r.held) late_.wait();
@@ -263,7 +264,11 @@ TEST_F(Protocol, TheSessionTokenAndRequestIdsGoWithTheRequests) {
     auto seen = peer_.seen();
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].authorization, "");
+    // The registration alone carries this install's proof, made once and kept.
+    EXPECT_GE(seen[0].deviceProof.size(), 16u);
+    EXPECT_EQ(seen[0].deviceProof, store().getString(ConstantValue::DEVICE_PROOF));
     for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].deviceProof, "") << i;
         EXPECT_EQ(seen[i].authorization, "Bearer 0a1b2c3d") << i;
         EXPECT_GE(seen[i].requestId.size(), 8u) << i;
         for (size_t k = 0; k < i; ++k) EXPECT_NE(seen[i].requestId, seen[k].requestId) << i;
@@ -518,9 +523,13 @@ TEST_F(Protocol, GetOutResetsTheStoreOnlyWhenTheServerAgreed) {
     EXPECT_EQ(user_->entity.user.unionid, "u-1") << "the record in memory stays";
 }
 
-TEST_F(Protocol, ReportEventNeedsTheAnalyticsId) {
+TEST_F(Protocol, ReportEventNeedsTheAnalyticsIdAndASession) {
+    store().setString(ConstantValue::USER_TOKEN, "t-1");
     user_->ReportEvent(ReportValue::open_app, "", "");
     host_.ospreyUid = "osp-9";
+    store().setString(ConstantValue::USER_TOKEN, "");
+    user_->ReportEvent(ReportValue::open_app, "", "");
+    store().setString(ConstantValue::USER_TOKEN, "t-1");
     user_->SetSex("male");
     ASSERT_TRUE(pumpUntil([&] { return !peer_.seen().empty(); }));
     auto seen = peer_.seen();
@@ -529,6 +538,7 @@ TEST_F(Protocol, ReportEventNeedsTheAnalyticsId) {
     EXPECT_EQ(seen[0].params,
               "tempid=osp-9&event_name=user_sex&event_paras=male&event_paras2=&from=app_pellam&"
               "version=1.0.0");
+    EXPECT_EQ(seen[0].authorization, "Bearer t-1");
 }
 
 TEST_F(Protocol, AndroidLoginExchangesTheHostCodeThenRegisters) {

@@ -30,7 +30,7 @@ struct Server {
     xqs::Clock clock{8, 0};
     xqs::IdentityProvider identity{std::string("fuzz-key")};
     // Wide enough that the fuzzer's registrations are not all refused.
-    xqs::AddressLimiter strangers{1e9, 1e9};
+    xqs::RateLimiter strangers{1e9, 1e9};
     xqs::Handlers handlers{store, clock, identity, strangers};
 };
 

@@ -40,6 +40,11 @@ public:
 
 private:
     pid_t pid_ = -1;
+
+public:
+    pid_t pid() const { return pid_; }
+
+private:
     int port_ = 0;
 };
 

@@ -78,6 +78,11 @@ std::vector<std::vector<std::string>> sqliteRun(const std::string& file, const s
 class StoreEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (TestDatabase::onPostgresql() && env("XQ_TEST_POSTGRES").empty() &&
+            !env("XQ_TEST_POSTGRES_REQUIRED").empty()) {
+            FAIL() << "XQ_TEST_POSTGRES_REQUIRED is set but XQ_TEST_POSTGRES is not: the "
+                      "PostgreSQL runs would be skipped";
+        }
         if (TestDatabase::onPostgresql() && env("XQ_TEST_POSTGRES").empty()) {
             GTEST_SKIP() << "XQ_TEST_STORE=postgresql but XQ_TEST_POSTGRES is not set: no "
                             "PostgreSQL cluster to run on (.ci/run starts one; so does "

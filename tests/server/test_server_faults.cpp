@@ -1,16 +1,19 @@
 // The server facing hostile peers and a bad disk: floods refused early, slow and idle
-// connections dropped without holding up anyone else, a read-only database refused clearly.
+// connections dropped without holding up anyone else, a read-only database refused clearly, and
+// a server out of file descriptors making room rather than spinning.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -196,6 +199,94 @@ TEST_F(Faults, DeadlinesAndCapsCloseConnections) {
     for (int h : held) close(h);
 }
 
+// Out of descriptors, whether the server started under a low limit (its connection cap then
+// comes from it) or the limit fell under it (accept() fails): the oldest idle connections are
+// closed to make room, a new client on a connection of its own is answered, and the log says
+// so a few times, not in a loop.
+enum class OutOf { A_LOW_LIMIT_AT_START, A_LIMIT_LOWERED_WHILE_SERVING };
+
+class Descriptors : public Faults, public ::testing::WithParamInterface<OutOf> {};
+
+TEST_P(Descriptors, IdleConnectionsMakeRoomForANewClient) {
+    rlimit mine{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &mine), 0);
+    if (GetParam() == OutOf::A_LOW_LIMIT_AT_START) {
+        // The server inherits the limit; this process has its own back at once.
+        rlimit low = mine;
+        low.rlim_cur = 160;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        start({"--max-connections-per-address", "100000"});
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &mine), 0);
+    } else {
+        // UBSan tells readable memory by writing it into a pipe; with no descriptor left that
+        // fails, and its type check then takes a sound object for a bad one and stops the
+        // server. That check is left out for this server: the cause is the test's own.
+        const std::string suppressions = dir_.file("ubsan.supp");
+        std::ofstream(suppressions) << "vptr_check:*\n";
+        const char* was = std::getenv("UBSAN_OPTIONS");
+        std::string before = was ? was : "";
+        setenv("UBSAN_OPTIONS", (before + ":suppressions=" + suppressions).c_str(), 1);
+        start({"--max-connections-per-address", "100000"});
+        if (was) {
+            setenv("UBSAN_OPTIONS", before.c_str(), 1);
+        } else {
+            unsetenv("UBSAN_OPTIONS");
+        }
+        size_t open = 0;
+        for (const auto& e : std::filesystem::directory_iterator(
+                 "/proc/" + std::to_string(server_->pid()) + "/fd")) {
+            (void)e;
+            ++open;
+        }
+        rlimit low = mine;
+        low.rlim_cur = open + 40;
+        ASSERT_EQ(prlimit(server_->pid(), RLIMIT_NOFILE, &low, nullptr), 0);
+    }
+    cli_->stop();
+    // Connections that never send a request, more than the descriptors allow.
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) {
+        int fd = connectTo(server_->port());
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    int fd = connectTo(server_->port());
+    ASSERT_GE(fd, 0);
+    timeval patience{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sendAll(fd,
+            "GET /chess/userinfo?uid=victim HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+            "Authorization: Bearer " +
+                accounts_->tokens["victim"] + "\r\n\r\n");
+    std::string answer = readToEnd(fd);
+    close(fd);
+    for (int h : idle) close(h);
+    accounts_.reset();
+    cli_.reset();
+    int stopped = server_->stop();
+    server_.reset();
+    std::ifstream in(db_.logFile());
+    std::string log;
+    int acceptLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        acceptLines += line.find("accept:") != std::string::npos ? 1 : 0;
+        log += line + "\n";
+    }
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200") << answer << "\n" << log;
+    EXPECT_EQ(bodyOf(answer)["user"]["dou1"], 2000);
+    EXPECT_EQ(stopped, 0) << log;
+    EXPECT_LT(acceptLines, 30) << "one line a second at most";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Descriptors,
+                         ::testing::Values(OutOf::A_LOW_LIMIT_AT_START,
+                                           OutOf::A_LIMIT_LOWERED_WHILE_SERVING),
+                         [](const auto& info) {
+                             return info.param == OutOf::A_LOW_LIMIT_AT_START
+                                        ? std::string("ALowLimitAtStart")
+                                        : std::string("ALimitLoweredWhileServing");
+                         });
+
 TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
     if (TestDatabase::onPostgresql())
         GTEST_SKIP() << "a file's permissions are a SQLite matter; the PostgreSQL run has "
@@ -241,6 +332,81 @@ TEST(ServerStore, AReadOnlyDatabaseIsRefusedClearly) {
     EXPECT_NE(out.find("cannot use the database " + db), std::string::npos) << out;
     EXPECT_EQ(out.find("listening"), std::string::npos) << out;
     EXPECT_EQ(bytes(), before);
+}
+
+// A full disk: grants fail and the log names the full disk as the cause; the audit still runs
+// (it only reads); once space returns, grants go on without a restart. A backup copies the
+// database while the server serves, and the copy serves in its place.
+TEST(ServerStore, AFullDiskStopsGrantsWithItsCauseUntilSpaceReturns) {
+    if (TestDatabase::onPostgresql())
+        GTEST_SKIP() << "the disk of a PostgreSQL database is the cluster's";
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=4m tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a small disk needs a tmpfs mount, which needs root";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { std::system(("umount -l '" + at + "'").c_str()); }
+    } unmount{disk};
+    const std::string db = disk + "/game.sqlite";
+    const std::string log = dir.file("server.log");
+    ServerProcess server(db, {}, log);
+    auto cli = server.client();
+    Accounts accounts(cli);
+    ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", "p"}}).body["result"], "ok");
+    auto grant = [&] {
+        return accounts.post("/chess/useraction",
+                             {{"uid", "p"}, {"type", "match_win"}, {"video", "0"}, {"level", "1"}});
+    };
+    ASSERT_EQ(grant().body["result"], "ok");
+
+    // Fill the disk to the last byte.
+    const std::string filler = disk + "/filler";
+    {
+        int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+        std::string block(1 << 16, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        std::string byte(1, 'x');
+        while (write(fd, byte.data(), 1) > 0) {
+        }
+        close(fd);
+    }
+    int refused = 0;
+    for (int i = 0; i < 200 && refused == 0; ++i) refused += grant().status == 503 ? 1 : 0;
+    EXPECT_EQ(refused, 1) << "grants go on writing into a full disk";
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("the disk of the database is full"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("no transaction is active"), std::string::npos) << text.str();
+    Audit full = runAudit(db);
+    EXPECT_EQ(full.status, 0) << full.report;
+
+    // Space returns: grants go on by themselves.
+    std::filesystem::remove(filler);
+    Answer again = grant();
+    EXPECT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body["result"], "ok");
+
+    // A copy made while serving holds the record as it is now.
+    const std::string copy = dir.file("copy.sqlite");
+    std::string cmd =
+        std::string("'") + XQ_SERVER_BIN + "' --backup '" + copy + "' --db '" + db + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const json record = accounts.get("/chess/userinfo", {{"uid", "p"}}).body["user"];
+    cli.stop();
+    EXPECT_EQ(server.stop(), 0);
+    Audit audit = runAudit(copy);
+    EXPECT_EQ(audit.status, 0) << audit.report;
+    ServerProcess restored(copy, {}, log);
+    auto cli2 = restored.client();
+    Accounts back(cli2);
+    back.tokens = accounts.tokens;
+    EXPECT_EQ(back.get("/chess/userinfo", {{"uid", "p"}}).body["user"], record);
+    cli2.stop();
+    EXPECT_EQ(restored.stop(), 0);
 }
 
 // The address may carry a password; what the server says about it never does.

@@ -113,4 +113,38 @@ PRAGMA user_version = 1;
     EXPECT_EQ(audit.status, 0) << audit.report;
 }
 
+// A database from before request ids were hashed: its kept answers are still found by a retry
+// (the ids are hashed on the way in), so an upgrade pays no retried grant twice.
+TEST_F(Ledger, AnswersKeptBeforeRequestIdsWereHashedStillAnswerTheirRetries) {
+    start();
+    std::string token = accounts_->post("/chess/regedit", {{"uid", "p"}}).body["token"];
+    const httplib::Params spin = {{"uid", "p"}, {"video", "0"}, {"prize", "1"}};
+    Answer first = accounts_->post("/chess/spininfo", spin, "spin-before-the-upgrade");
+    ASSERT_EQ(first.body["result"], "ok") << first.text;
+    stop();
+    // Back to the previous schema: ids as the client sent them, no proofs, no devices.
+    const bool pg = TestDatabase::onPostgresql();
+    db_.sql(std::string("UPDATE answers SET request_id = 'spin-before-the-upgrade';"
+                        "UPDATE ledger SET request_id = 'spin-before-the-upgrade' "
+                        "WHERE request_id <> '';"
+                        "ALTER TABLE answers DROP COLUMN proof_hash;"
+                        "ALTER TABLE answers DROP COLUMN masked_token;"
+                        "DROP TABLE devices;") +
+            (pg ? "DROP INDEX answers_at; DROP INDEX events_at; DROP INDEX login_codes_used;"
+                  "DROP INDEX sessions_token; DROP INDEX sessions_created;"
+                  "UPDATE schema_version SET version = 1;"
+                : "PRAGMA user_version = 2;"));
+    start();
+    accounts_->tokens["p"] = token;
+    Answer again = accounts_->post("/chess/spininfo", spin, "spin-before-the-upgrade");
+    EXPECT_EQ(again.body, first.body) << again.text;
+    EXPECT_EQ(dou1("p"), first.body["user"]["dou1"]);
+    for (const auto& row : db_.rows("SELECT request_id FROM answers UNION ALL "
+                                    "SELECT request_id FROM ledger WHERE request_id <> ''"))
+        EXPECT_NE(row[0], "spin-before-the-upgrade");
+    stop();
+    Audit audit = runAudit(db_);
+    EXPECT_EQ(audit.status, 0) << audit.report;
+}
+
 }  // namespace

@@ -361,14 +361,23 @@ TEST_F(ServerRules, RemovedPlayersAreGoneAndTheirNumberIsNotReused) {
     EXPECT_EQ(again["sign"][0]["isSign"], "0");
 }
 
-TEST_F(ServerRules, EventReportsAreStored) {
-    json a = call("/app/userreport",
-                  {{"tempid", "t-1"},
-                   {"event_name", "open_app"},
-                   {"event_paras", "男"},
-                   {"event_paras2", ""}},
-                  true);
-    EXPECT_EQ(a["result"], "ok");
+TEST_F(ServerRules, EventReportsAreStoredForAPlayerOnly) {
+    regedit("p");
+    const httplib::Params report = {{"tempid", "t-1"},     {"event_name", "open_app"},
+                                    {"event_paras", "男"}, {"event_paras2", ""},
+                                    {"from", "test"},      {"version", "1.0"}};
+    const std::pair<const char*, httplib::Headers> refused[] = {
+        {"no token", {}},
+        {"a made-up token", {{"Authorization", "Bearer " + std::string(64, 'a')}}},
+    };
+    for (const auto& [who, headers] : refused) {
+        Answer a = post(*cli_, "/app/userreport", report, headers);
+        EXPECT_EQ(a.status, 401) << who << ": " << a.text;
+        EXPECT_EQ(a.body["result"], "error") << who;
+    }
+    Answer a =
+        post(*cli_, "/app/userreport", report, {{"Authorization", "Bearer " + tokens_["p"]}});
+    EXPECT_EQ(a.body["result"], "ok") << a.text;
     cli_.reset();
     EXPECT_EQ(server_->stop(), 0);
     auto rows = db_.rows("SELECT tempid, name, paras, from_tag, at FROM events");

@@ -90,31 +90,123 @@ TEST_F(Sessions, AnotherPlayersRecordIsRefusedWithoutItsToken) {
               before["dou1"]);
 }
 
-TEST_F(Sessions, ALostRegistrationAnswerIsRecoveredWithItsRequestId) {
+// A registration's request id is no login: sent again, it answers the same record, and its
+// token only to the device proof the registration came with.
+TEST_F(Sessions, ALostRegistrationAnswerGivesItsTokenOnlyToTheSameDevice) {
     start();
-    Answer first = accounts_->post("/chess/regedit", {{"uid", "flaky"}}, "register-flaky-1");
-    ASSERT_TRUE(first.body["token"].is_string());
-    accounts_->tokens.clear();  // the answer never reached the client
-    Answer again = accounts_->post("/chess/regedit", {{"uid", "flaky"}}, "register-flaky-1");
-    ASSERT_EQ(again.status, 200) << again.text;
-    ASSERT_TRUE(again.body["token"].is_string());
-    EXPECT_NE(again.body["token"], first.body["token"]);
-    EXPECT_EQ(again.body["user"], first.body["user"]);
+    const std::string rid = "register-flaky-1";
+    const std::string proof = "device-proof-of-the-flaky-phone";
+    auto regedit = [&](const httplib::Headers& extra) {
+        httplib::Headers h = {{"X-Request-Id", rid}};
+        h.insert(extra.begin(), extra.end());
+        return post(*cli_, "/chess/regedit", {{"uid", "flaky"}}, h);
+    };
+    Answer first = regedit({{"X-Device-Proof", proof}});
+    ASSERT_TRUE(first.body["token"].is_string()) << first.text;
+    accounts_->tokens["flaky"] = first.body["token"];
+
+    struct Case {
+        const char* who;
+        httplib::Headers headers;
+        bool getsTheToken;
+    };
+    const Case cases[] = {
+        {"no device proof", {}, false},
+        {"another device", {{"X-Device-Proof", "device-proof-of-another-phone"}}, false},
+        {"the same device", {{"X-Device-Proof", proof}}, true},
+    };
+    for (const Case& c : cases) {
+        Answer again = regedit(c.headers);
+        ASSERT_EQ(again.status, 200) << c.who << ": " << again.text;
+        EXPECT_EQ(again.body["user"], first.body["user"]) << c.who;
+        if (c.getsTheToken) {
+            EXPECT_EQ(again.body["token"], first.body["token"]) << c.who;
+        } else {
+            EXPECT_FALSE(again.body.contains("token")) << c.who << ": " << again.text;
+        }
+    }
     EXPECT_EQ(record("flaky")["dou1"], 2000);
     // Without the request id, the uid is taken.
-    accounts_->tokens.clear();
-    EXPECT_EQ(accounts_->post("/chess/regedit", {{"uid", "flaky"}}).status, 401);
+    EXPECT_EQ(post(*cli_, "/chess/regedit", {{"uid", "flaky"}}).status, 401);
+    // The store never holds the id as sent.
+    for (const auto& row : db_.rows("SELECT request_id FROM answers")) EXPECT_NE(row[0], rid);
+    for (const auto& row : db_.rows("SELECT request_id FROM ledger")) EXPECT_NE(row[0], rid);
 }
 
-TEST_F(Sessions, ProbingUnknownUidsRunsOutOfAllowance) {
-    start({"--register-burst", "3", "--register-per-minute", "0"});
+// A session lives while it is used: past half its idle time a grant hands out a new token,
+// and a token unused for the whole idle time no longer opens the record. The account then
+// opens again only for the device it was registered from.
+TEST_F(Sessions, ATokenUnusedForItsIdleTimeExpiresAndAUsedOneIsReplaced) {
+    constexpr int64_t DAY = 86400;
+    const std::string proof = "device-proof-of-the-idle-phone";
+    auto at = [&](int64_t days) {
+        accounts_.reset();
+        cli_.reset();
+        if (server_) EXPECT_EQ(server_->stop(), 0);
+        start({"--session-idle-days", "4", "--clock-offset-seconds", std::to_string(days * DAY)});
+    };
+    auto withToken = [&](const std::string& token) {
+        return get(*cli_, "/chess/userinfo", {{"uid", "idle"}},
+                   {{"Authorization", "Bearer " + token}})
+            .status;
+    };
+    at(0);
+    Answer first = post(*cli_, "/chess/regedit", {{"uid", "idle"}}, {{"X-Device-Proof", proof}});
+    const std::string t1 = first.body["token"];
+    // Day 1: not half-way yet; the same token goes on.
+    at(1);
+    Answer early = post(*cli_, "/chess/signday", {{"uid", "idle"}, {"video", "0"}},
+                        {{"Authorization", "Bearer " + t1}});
+    EXPECT_EQ(early.body["result"], "ok") << early.text;
+    EXPECT_FALSE(early.body.contains("token"));
+    // Day 3: past half-way, a grant hands out the next token; both open the record for now.
+    at(3);
+    Answer later = post(*cli_, "/chess/signday", {{"uid", "idle"}, {"video", "0"}},
+                        {{"Authorization", "Bearer " + t1}});
+    ASSERT_TRUE(later.body["token"].is_string()) << later.text;
+    const std::string t2 = later.body["token"];
+    EXPECT_NE(t2, t1);
+    EXPECT_EQ(withToken(t1), 200);
+    EXPECT_EQ(withToken(t2), 200);
+    // Day 5: the first has expired, the second lives.
+    at(5);
+    EXPECT_EQ(withToken(t1), 401);
+    EXPECT_EQ(withToken(t2), 200);
+    // Day 8: both have expired; the account opens only for the device that registered it.
+    at(8);
+    EXPECT_EQ(withToken(t2), 401);
+    EXPECT_EQ(post(*cli_, "/chess/regedit", {{"uid", "idle"}}).status, 401);
+    EXPECT_EQ(post(*cli_, "/chess/regedit", {{"uid", "idle"}},
+                   {{"X-Device-Proof", "device-proof-of-a-thief"}})
+                  .status,
+              401);
+    Answer back = post(*cli_, "/chess/regedit", {{"uid", "idle"}}, {{"X-Device-Proof", proof}});
+    ASSERT_TRUE(back.body["token"].is_string()) << back.text;
+    EXPECT_EQ(back.body["user"]["dou1"], later.body["user"]["dou1"]);
+    EXPECT_EQ(withToken(back.body["token"]), 200);
+}
+
+// A refused token for a known uid and an unknown uid cost the address alike, on reads and on
+// grants: past the allowance both answer 429, so trying uids cannot tell which exist.
+TEST_F(Sessions, ProbingUidsRunsOutOfAllowanceWhetherTheyExistOrNot) {
+    start({"--register-burst", "4", "--register-per-minute", "0"});
     ASSERT_EQ(accounts_->post("/chess/regedit", {{"uid", "known"}}).body["result"], "ok");
-    EXPECT_EQ(accounts_->get("/chess/userinfo", {{"uid", "guess-1"}}).body["result"], "nouser");
-    EXPECT_EQ(accounts_->get("/chess/userinfo", {{"uid", "guess-2"}}).body["result"], "nouser");
-    for (const char* uid : {"guess-3", "guess-4"}) {
-        Answer a = accounts_->get("/chess/userinfo", {{"uid", uid}});
-        EXPECT_EQ(a.status, 429) << a.text;
-        EXPECT_EQ(a.body["result"], "error");
+    struct Probe {
+        bool grant;
+        const char* uid;
+        int status;
+    };
+    const Probe probes[] = {
+        {false, "guess-1", 200},  // "nouser"
+        {true, "known", 401},     // no token
+        {false, "known", 401},   {true, "guess-2", 429},  {false, "known", 429},
+        {true, "known", 429},    {false, "guess-3", 429},
+    };
+    for (const Probe& pr : probes) {
+        Answer a = pr.grant ? post(*cli_, "/chess/signday", {{"uid", pr.uid}, {"video", "0"}})
+                            : get(*cli_, "/chess/userinfo", {{"uid", pr.uid}});
+        EXPECT_EQ(a.status, pr.status) << pr.uid << (pr.grant ? " grant: " : " read: ") << a.text;
+        EXPECT_TRUE(a.body.contains("result")) << a.text;
     }
     EXPECT_EQ(accounts_->post("/chess/regedit", {{"uid", "new-one"}}).status, 429);
     // A known player with its token is not held up.
