@@ -5,7 +5,7 @@ TSAN_BUILD ?= build/test-tsan
 RELEASE_TEST_BUILD ?= build/test-release
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan-build test-tsan test-fuzz fuzz bench run deps format format-check clean
+.PHONY: web run-web test-web bench-web all build test test-asan test-asan-build test-release test-release-build test-release-part test-tsan-build test-tsan test-fuzz fuzz bench run deps format format-check clean
 
 all: build
 
@@ -79,6 +79,28 @@ bench: deps
 # make run ARGS="--level 12"
 run: build
 	bash scripts/run-local $(ARGS)
+
+# The game for the browser, in build/web: Debian's emscripten and the game's libraries built
+# from Debian's sources (kept in build/web-deps until their list changes). See the README.
+web:
+	@bash scripts/install-deps web
+	JOBS=$(JOBS) bash scripts/build-web
+
+# The web build served by a game server on loopback, from the server's own origin; prints the
+# address to open. Data in the user data folder, as for `make run`.
+run-web: web build
+	bash scripts/run-web $(ARGS)
+
+# The web build in headless Chromium against the real server: consent, registration, level 1
+# won, a reload. WEB_SERVER: the server binary (default the one of `make build`).
+WEB_SERVER ?= $(BUILD)/xiangqi-server
+test-web: web
+	bash scripts/test-web $(WEB_SERVER)
+
+# The web build's load, frame and memory figures in headless Chromium (bench/web_load.js).
+bench-web: web build
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	node bench/web_load.js $(abspath $(BUILD)/xiangqi-server) $(abspath build/web)
 
 FORMAT_DIRS := rules ai engine host account shell table menus app server tools tests bench
 

@@ -64,6 +64,7 @@ public:
     void setServerUrl(std::string url) { config_.serverUrl = std::move(url); }
     // Requests sent and not yet finished (answered, failed or timed out).
     int pendingRequests() const { return http_ ? http_->pending() : 0; }
+    int peakRequestThreads() const { return http_ ? http_->peakThreads() : 0; }
 
     // The most of one tool a pool holds.
     static constexpr int TOOL_MAX = 9;

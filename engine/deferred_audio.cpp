@@ -7,7 +7,7 @@
 namespace xq {
 
 DeferredAudio::DeferredAudio(Open open) {
-    thread_ = std::thread([this, open = std::move(open)] {
+    auto openDevice = [this, open = std::move(open)] {
         std::unique_ptr<Audio> device;
         try {
             device = open();
@@ -15,7 +15,13 @@ DeferredAudio::DeferredAudio(Open open) {
             logWarning(std::string("audio: silent, ") + e.what());
         }
         opened(device ? std::move(device) : std::make_unique<RecordingAudio>());
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    // A browser's audio exists on its main thread only; opening it there costs no wait.
+    openDevice();
+#else
+    thread_ = std::thread(std::move(openDevice));
+#endif
 }
 
 DeferredAudio::~DeferredAudio() {

@@ -3,7 +3,8 @@
 // One-shots asked for before the device is open are dropped: a sound belongs to the moment of
 // its cause, and a click played late is worse than none (nothing the player does can come that
 // early). Looping sources and the volume are state, not events: the device takes them over as
-// they stand when it opens.
+// they stand when it opens. In a browser the device opens at once, on the main thread, the only
+// one that may reach the page's audio.
 #pragma once
 
 #include <condition_variable>

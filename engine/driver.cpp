@@ -146,7 +146,10 @@ bool Driver::wheel(std::string_view path, float notches) {
 }
 
 std::optional<Vec2> Driver::pointInside(const Node* n) {
-    Rect r = Engine::reachableRect(n);
+    // A finger reaches only what is on the screen.
+    const Screen& s = engine_->screen();
+    Rect screen{-s.viewWidth() / 2, -s.viewHeight() / 2, s.viewWidth(), s.viewHeight()};
+    Rect r = Engine::reachableRect(n).intersect(screen);
     if (r.empty()) return std::nullopt;
     // Between a tenth and nine tenths of the way from the centre to an edge, on either side:
     // off the centre, and clear of the rim where a rounding error would leave the area.
@@ -175,7 +178,7 @@ bool Driver::tap(std::string_view path) {
     std::optional<Vec2> p = pointInside(n);
     if (!p) {
         logWarning("driver: refused a tap on \"" + want +
-                   "\": its tap area is empty or outside its viewport" + seed);
+                   "\": its tap area is empty, off the screen or outside its viewport" + seed);
         return false;
     }
     Node* top = engine_->hitAt(*p);

@@ -44,12 +44,12 @@ public:
     // Taps the node at path as a finger would, at a seeded point of its area that is not its
     // exact centre, and runs one frame. True when that node (or the screen-wide tap item, for a
     // node that takes no hits) took the tap. Refused (false, with a log line naming the seed)
-    // when the node is missing or inactive, when its area is empty or out of its viewport, or
-    // when another node would take a press at that point: that node is named and nothing is
-    // tapped.
+    // when the node is missing or inactive, when its area is empty, off the screen or out of its
+    // viewport, or when another node would take a press at that point: that node is named and
+    // nothing is tapped.
     bool tap(std::string_view path);
-    // A point of the node's reachable area away from its centre, drawn from the seeded points:
-    // nullopt when the area is empty.
+    // A point of the node's area on screen and in its viewport, away from its centre, drawn
+    // from the seeded points: nullopt when there is none.
     std::optional<Vec2> pointInside(const Node* n);
     std::uint32_t tapSeed() const { return tapSeed_; }
     // Taps a world point and runs one frame; returns the node that took it.

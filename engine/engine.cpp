@@ -7,6 +7,9 @@
 #include "engine/log.h"
 #include "engine/scroll_area.h"
 #include "engine/web_view.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace xq {
 
@@ -288,7 +291,26 @@ void Engine::run() {
     };
     // A stall (debugger, suspended window) must not fast-forward the game; a wait the loop
     // chose itself is no stall.
-    constexpr double kMaxStall = 0.25;
+    static constexpr double kMaxStall = 0.25;
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames, one a display refresh, and waits between them itself; the
+    // loop is handed over and run() never returns (a hidden tab is a stall like any other).
+    struct Loop {
+        Engine* engine;
+        std::function<double()> now;
+        double last;
+    };
+    auto* loop = new Loop{this, now, now()};  // as long as the page
+    emscripten_set_main_loop_arg(
+        [](void* p) {
+            auto* l = static_cast<Loop*>(p);
+            const double start = l->now();
+            l->engine->step(std::clamp(start - l->last, 0.0, kMaxStall));
+            l->last = start;
+            if (l->engine->quit_) emscripten_cancel_main_loop();
+        },
+        loop, 0, true);
+#endif
     double last = now(), longest = kMaxStall;
     while (!quit_) {
         const double start = now();

@@ -1,6 +1,6 @@
 // The font files of the game's two faces, looked up once: the configured file, else the "font"
-// setting (XIANGQI_FONT), else Noto Sans / Serif CJK found through fontconfig. Nothing is looked
-// up until first asked.
+// setting (XIANGQI_FONT), else Noto Sans / Serif CJK (found through fontconfig, or the files a web
+// build bundles). Nothing is looked up until first asked.
 #pragma once
 
 #include <optional>
@@ -36,8 +36,8 @@ private:
     std::optional<FontFace> foundSerif_;  // looked up along with the sans face
 };
 
-// The Noto CJK faces through fontconfig, both from one load of its configuration (which costs
-// more than the lookups); an empty file for a face that is not installed.
+// The Noto CJK faces, on the desktop through fontconfig, both from one load of its configuration
+// (which costs more than the lookups); an empty file for a face that is not installed.
 struct CjkFaces {
     FontFace sans, serif;
 };

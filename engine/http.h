@@ -49,6 +49,8 @@ public:
 
     // Transfers started and not yet finished.
     int pending() const { return pending_.load(); }
+    // The most transfer threads this service held at once (finished ones count until joined).
+    int peakThreads() const { return peak_.load(); }
 
 private:
     uint64_t start(std::string url, std::string body, bool isPost, double timeoutSeconds,
@@ -59,6 +61,7 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<uint64_t> nextId_{1};
     std::atomic<int> pending_{0};
+    std::atomic<int> peak_{0};
     std::mutex mutex_;
     struct Transfer {
         std::thread thread;

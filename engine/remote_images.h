@@ -35,6 +35,8 @@ public:
     State state(const std::string& url) const;
     // Loads under way (transfers and decodes).
     int pending() const { return pending_; }
+    // The most download threads held at once.
+    int peakThreads() const { return http_ ? http_->peakThreads() : 0; }
     // The file in cacheDir that keeps the image of an address.
     static std::filesystem::path cacheFile(const std::filesystem::path& cacheDir,
                                            const std::string& url);

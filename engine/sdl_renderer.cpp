@@ -1,5 +1,9 @@
 #include "engine/sdl_renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -46,7 +50,8 @@ struct Subsystems {
     }
 };
 
-// Milliseconds since the process started (its start time in /proc), -1 where unknown.
+// Milliseconds since the process started (its start time in /proc; in a browser, since the page
+// began to load), -1 where unknown.
 double millisecondsSinceStart() {
 #ifdef __linux__
     std::ifstream in("/proc/self/stat");
@@ -64,6 +69,8 @@ double millisecondsSinceStart() {
     clock_gettime(CLOCK_BOOTTIME, &now);
     double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000;
+#elif defined(__EMSCRIPTEN__)
+    return emscripten_get_now();  // since the page began to load
 #else
     return -1;
 #endif

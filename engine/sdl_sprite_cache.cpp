@@ -266,14 +266,7 @@ void SpriteCache::endFrame(ScaledTextures& scaled) {
     for (TexturePtr& t : gone_) scaled.forget(t.get());
     gone_.clear();
     // What was decoded ahead and not drawn by now goes the way of any picture kept.
-    for (auto it = ahead_.begin(); it != ahead_.end();) {
-        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        decoded_[it->first] = {it->second.get(), now};
-        it = ahead_.erase(it);
-    }
+    for (auto& [name, pixels] : ahead_.takeDone()) decoded_[name] = {std::move(pixels), now};
     std::erase_if(decoded_, [now](const auto& kv) { return kv.second.frame + kKeepDecoded < now; });
     if (bytes_ <= kBudget) return;
     enum class Kind { WHOLE, SHRUNK, SLICED };
@@ -320,9 +313,8 @@ size_t SpriteCache::unknownCount() const {
 void SpriteCache::decodeAhead(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         const SpriteEntry* e = book_.find(name);
-        if (!e || ahead_.count(name)) continue;
-        ahead_[name] = std::async(std::launch::async,
-                                  [file = e->file] { return SurfacePtr(IMG_Load(file.c_str())); });
+        if (!e || ahead_.has(name)) continue;
+        ahead_.submit(name, [file = e->file] { return SurfacePtr(IMG_Load(file.c_str())); });
     }
 }
 
@@ -348,10 +340,7 @@ SurfacePtr SpriteCache::decode(const std::string& name, const SpriteEntry& e) {
         if (s) return s;
     }
     SurfacePtr raw;
-    if (auto it = ahead_.find(name); it != ahead_.end()) {
-        raw = it->second.get();
-        ahead_.erase(it);
-    }
+    if (auto ahead = ahead_.take(name)) raw = std::move(*ahead);
     if (!raw) raw.reset(IMG_Load(e.file.c_str()));
     if (!raw) {
         warnOnce(name, "renderer: sprite \"" + name + "\": cannot load " + e.file.string() + ": " +

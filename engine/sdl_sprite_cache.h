@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,9 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/ahead_jobs.h"
 #include "engine/remote_images.h"
 #include "engine/sdl_handles.h"
 #include "engine/sprite_book.h"
+#include "engine/thread_budget.h"
 
 namespace xq {
 
@@ -137,8 +138,8 @@ private:
         uint64_t frame = 0;
     };
     std::map<std::string, Decoded> decoded_;
-    std::map<std::string, std::future<SurfacePtr>> ahead_;  // being decoded
-    static constexpr uint64_t kKeepDecoded = 2;             // frames
+    AheadJobs<SurfacePtr> ahead_{kDecodeThreads};  // being decoded
+    static constexpr uint64_t kKeepDecoded = 2;    // frames
     std::vector<TexturePtr> gone_;  // dropped this frame; their resampled copies go at its end
     struct Source {
         SurfacePtr pixels;

@@ -66,6 +66,7 @@ void Workers::start(std::function<void()> body) {
                             idle_.notify_all();
                         }),
                         done});
+    peak_ = std::max(peak_.load(), static_cast<int>(threads_.size()));
 }
 
 void Workers::waitIdle() {

@@ -70,6 +70,8 @@ public:
     }
     // Jobs started and not yet posted.
     int busy() const { return busy_.load(); }
+    // The most job threads held at once (finished ones count until joined).
+    int peakThreads() const { return peak_.load(); }
     // Blocks until no job is running (test driver: makes worker results land deterministically).
     void waitIdle();
 
@@ -78,6 +80,7 @@ private:
     void start(std::function<void()> body);
     MainQueue& queue_;
     std::atomic<int> busy_{0};
+    std::atomic<int> peak_{0};
     std::mutex mutex_;
     std::condition_variable idle_;
     struct Job {

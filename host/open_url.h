@@ -15,7 +15,8 @@ namespace xq {
 bool isWebAddress(const std::string& url);
 
 // Starts argv[0] (looked up in PATH) with argv, without a shell; false when it could not be
-// started. The child's pid joins children; those of them that have ended are reaped first.
+// started. In a browser only an opener of a web address starts: the address opens in a new tab. The
+// child's pid joins children; those of them that have ended are reaped first.
 bool spawnDetached(const std::vector<std::string>& argv, std::vector<pid_t>& children);
 // Reaps the children that have ended, without waiting for the others.
 void reapEnded(std::vector<pid_t>& children);

@@ -28,13 +28,14 @@ bool plainPath(std::string_view path) {
     return true;
 }
 
-bool takesGzip(const Request& req) {
+// Whether the client's Accept-Encoding takes coding ("br", "gzip").
+bool takes(const Request& req, std::string_view coding) {
     const std::string* accepted = req.header("accept-encoding");
     if (!accepted) return false;
-    size_t at = accepted->find("gzip");
+    size_t at = accepted->find(coding);
     if (at == std::string::npos) return false;
     // "gzip;q=0" says no.
-    std::string_view rest = std::string_view(*accepted).substr(at + 4);
+    std::string_view rest = std::string_view(*accepted).substr(at + coding.size());
     size_t q = rest.find_first_not_of(' ');
     return !(q != std::string_view::npos && rest.substr(q).rfind(";q=0", 0) == 0 &&
              rest.substr(q).rfind(";q=0.", 0) != 0);
@@ -46,11 +47,14 @@ std::optional<std::string> readWhole(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string etagOf(const std::filesystem::path& file, bool gzip) {
+std::string etagOf(const std::filesystem::path& file, const std::string& coding) {
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
     auto time = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
-    return "\"" + std::to_string(size) + "-" + std::to_string(time) + (gzip ? "-gz" : "") + "\"";
+    std::string tag = "\"";
+    tag.append(std::to_string(size)).append("-").append(std::to_string(time));
+    if (!coding.empty()) tag.append("-").append(coding);
+    return tag.append("\"");
 }
 
 }  // namespace
@@ -75,6 +79,7 @@ const char* StaticFiles::contentType(const std::string& name) {
         {".otf", "font/otf"},
         {".ttf", "font/ttf"},
         {".gz", "application/gzip"},
+        {".br", "application/octet-stream"},
     };
     std::string_view n(name);
     for (auto& [ending, type] : TYPES)
@@ -93,12 +98,16 @@ std::optional<Reply> StaticFiles::serve(const Request& req) const {
         reply.status = 405;
         return reply;
     }
+    // The smallest packed copy the client takes: Brotli, then gzip, then the file itself.
     std::filesystem::path sent = file;
-    bool gzip = false;
-    if (takesGzip(req)) {
+    std::string coding;
+    for (auto [name, ending] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
         std::filesystem::path packed = file;
-        packed += ".gz";
-        if (std::filesystem::is_regular_file(packed, ec)) sent = packed, gzip = true;
+        packed += ending;
+        if (takes(req, name) && std::filesystem::is_regular_file(packed, ec)) {
+            sent = packed, coding = name;
+            break;
+        }
     }
     reply.contentType = contentType(path);
     reply.headers = {
@@ -109,9 +118,9 @@ std::optional<Reply> StaticFiles::serve(const Request& req) const {
         {"Cache-Control", "no-cache"},
         {"Vary", "Accept-Encoding"},
     };
-    const std::string etag = etagOf(sent, gzip);
+    const std::string etag = etagOf(sent, coding);
     reply.headers.emplace_back("ETag", etag);
-    if (gzip) reply.headers.emplace_back("Content-Encoding", "gzip");
+    if (!coding.empty()) reply.headers.emplace_back("Content-Encoding", coding);
     const std::string* known = req.header("if-none-match");
     if (known && *known == etag) {
         reply.status = 304;

@@ -2,7 +2,8 @@
 // The web build of the game, served from the server's own origin so that the page's requests
 // need no CORS: the files under one folder by their path ("/" is index.html). Every answer
 // carries the headers that make the page cross-origin isolated (its threads share memory), the
-// type by extension, FILE.gz in place of FILE when the client takes gzip, and an ETag: the
+// type by extension, FILE.br or FILE.gz in place of FILE when the client takes Brotli or gzip
+// (the smaller first), and an ETag: the
 // build's names carry no hash, so the browser keeps a copy but asks before it uses it.
 
 #include <filesystem>

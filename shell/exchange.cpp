@@ -1,6 +1,6 @@
 #include "shell/exchange.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -51,8 +51,7 @@ std::string Exchange::GetRandomString(int length, bool useNum, bool useLow, bool
                                       bool useSpe, const std::string& custom) {
     // A fresh generator seeded from 4 bytes of the OS random source.
     uint32_t seed = 0;
-    if (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
-        seed = std::random_device{}();
+    if (getentropy(&seed, sizeof seed) != 0) seed = std::random_device{}();
     std::mt19937 gen(seed);
     // The character set.
     std::string set = custom;

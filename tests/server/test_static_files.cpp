@@ -39,6 +39,7 @@ protected:
         write(dir_.file("build/index.html"), "<html>page</html>");
         write(dir_.file("build/xiangqi.wasm"), "wasm");
         write(dir_.file("build/xiangqi.wasm.gz"), "packed");
+        write(dir_.file("build/xiangqi.wasm.br"), "brotli");
         write(dir_.file("build/assets/a_b-1.data"), "data");
         write(dir_.file("build/.hidden"), "no");
         write(dir_.file("secret.txt"), "outside");
@@ -55,8 +56,10 @@ TEST_F(WebFolder, AnswersEachFileWithItsTypeAndTheIsolationHeaders) {
         {"/", "", "<html>page</html>", "text/html; charset=utf-8", ""},
         {"/index.html", "gzip, deflate", "<html>page</html>", "text/html; charset=utf-8", ""},
         {"/xiangqi.wasm", "", "wasm", "application/wasm", ""},
-        {"/xiangqi.wasm", "gzip, deflate, br", "packed", "application/wasm", "gzip"},
-        {"/xiangqi.wasm", "br, gzip;q=0", "wasm", "application/wasm", ""},
+        {"/xiangqi.wasm", "gzip, deflate", "packed", "application/wasm", "gzip"},
+        {"/xiangqi.wasm", "gzip, deflate, br", "brotli", "application/wasm", "br"},
+        {"/xiangqi.wasm", "br;q=0, gzip", "packed", "application/wasm", "gzip"},
+        {"/xiangqi.wasm", "deflate, gzip;q=0", "wasm", "application/wasm", ""},
         {"/assets/a_b-1.data", "gzip", "data", "application/octet-stream", ""},
     };
     for (const Case& c : cases) {
