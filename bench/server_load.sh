@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load benchmark of xiangqi-server on loopback with wrk, in one run:
-#  - reads ("/chess/userinfo") and durable grants ("/chess/useraction", each with its session
-#    token and a request id) at 64 connections: requests/s and p99;
+#  - reads ("/chess/userinfo") and durable grants ("/chess/useraction": an endgame won, its
+#    record replayed, each with its session token and a request id) at 64 connections:
+#    requests/s and p99;
 #  - nginx serving the same record as a static file at 64 connections, for the ratio (the same
 #    requests as the reads, so that wrk's own cost per request is the same on both sides);
 #  - 500 slow connections (one header line every 2 s) while normal requests are timed;
@@ -100,8 +101,10 @@ setup = function(thread) thread:set("thread_tag", tostring(math.random(1, 100000
 request = function()
   counter = counter + 1
   local i = math.random(1, $PLAYERS)
+  -- Endgame level 1 won in its one move, {"steps":"r,4,5,3,5"}: a claim the server replays.
   local body = "uid=bench-" .. i ..
-      "&from=bench&version=1&type=match_win&video=0&level=" .. math.random(1, 4) .. "&json="
+      "&from=bench&version=1&type=canju_win&video=0&level=1" ..
+      "&json=%7B%22steps%22%3A%22r%2C4%2C5%2C3%2C5%22%7D"
   return wrk.format("POST", "/chess/useraction",
                     { ["Content-Type"] = "application/x-www-form-urlencoded",
                       ["Authorization"] = "Bearer " .. tokens[i],
@@ -260,9 +263,9 @@ print(f"header flood: refused with {status} after {sent / 1e6:.1f} MB sent; serv
 PY
 fi
 
-# kill -9 under grant load, restart, audit. Grants that move beans (a lost match, then its
-# stake back after a video), one connection per wrk thread and one player per connection, so
-# that each answer belongs to the thread's last request: every acknowledged request id is
+# kill -9 under grant load, restart, audit. Grants that move beans (a match begun, lost at once,
+# its stake back), one connection per wrk thread and one player per connection, so that each
+# answer belongs to the thread's last request: every acknowledged request id that moved beans is
 # written down, and after the crash each must be in the ledger.
 cat >"$WORK/killload.lua" <<LUA
 dofile("$WORK/tokens.lua")
@@ -271,22 +274,23 @@ setup = function(thread)
   threads = threads + 1
   thread:set("player", threads)
 end
-local counter, lastId, acked = 0, nil, nil
+local counter, lastId, lastKind, acked = 0, nil, nil, nil
+local cycle = { "match_begin", "match_lose", "video_lose" }
 init = function() acked = assert(io.open("$WORK/acked-" .. player, "w")) end
 request = function()
   counter = counter + 1
-  local room = math.floor((counter - 1) / 2) % 4 + 1
-  local kind = counter % 2 == 1 and "match_lose" or "video_lose"
+  local room = math.floor((counter - 1) / 3) % 2 + 1
+  lastKind = cycle[(counter - 1) % 3 + 1]
   lastId = "kill-" .. player .. "-" .. counter
   return wrk.format("POST", "/chess/useraction",
                     { ["Content-Type"] = "application/x-www-form-urlencoded",
                       ["Authorization"] = "Bearer " .. tokens[player],
                       ["X-Request-Id"] = lastId },
-                    "uid=bench-" .. player .. "&from=bench&version=1&type=" .. kind ..
-                    "&video=0&level=" .. room .. "&json=")
+                    "uid=bench-" .. player .. "&from=bench&version=1&type=" .. lastKind ..
+                    "&video=0&level=" .. room .. "&json=%7B%22steps%22%3A%22%22%7D")
 end
 response = function(status, headers, body)
-  if status == 200 and body:find('"result":"ok"', 1, true) then
+  if status == 200 and lastKind ~= "match_lose" and body:find('"result":"ok"', 1, true) then
     acked:write("bench-" .. player .. " " .. lastId .. "\n")
     acked:flush()
   end
@@ -321,7 +325,7 @@ print(f"acknowledged grants that moved beans: {len(acked)}, in the ledger: {len(
 PY
 "$SERVER" --audit --db "$DB" || echo "AUDIT FAILED"
 start_server
-echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 win", u["win"])')"
+echo "restarted: $(curl -fsS -H "Authorization: Bearer $TOKEN1" "$URL/chess/userinfo?uid=bench-1&from=bench&version=1" | python3 -c 'import json,sys; u=json.load(sys.stdin)["user"]; print("bench-1 lose", u["lose"])')"
 [ "$ONLY" = grants ] && exit 0
 
 # A flood of event reports with the players' own tokens: each player and the address have an

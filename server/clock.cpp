@@ -1,11 +1,18 @@
 #include "server/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace xqs {
 
 int64_t Clock::now() const {
     return static_cast<int64_t>(std::time(nullptr)) + shiftSeconds_;
+}
+
+int64_t Clock::nowMs() const {
+    using namespace std::chrono;
+    int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return ms + shiftSeconds_ * 1000;
 }
 
 int64_t Clock::dayOf(int64_t unixSeconds) const {

@@ -15,6 +15,8 @@ public:
         : dayOffsetHours_(dayOffsetHours), shiftSeconds_(shiftSeconds) {}
 
     int64_t now() const;
+    // The same clock in milliseconds, for what is timed within a minute (a match's pauses).
+    int64_t nowMs() const;
     // Days since the epoch in the configured zone; a new day starts at its midnight.
     int64_t dayOf(int64_t unixSeconds) const;
     int64_t today() const { return dayOf(now()); }

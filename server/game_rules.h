@@ -41,6 +41,15 @@ inline constexpr int64_t WIN_VIDEO_FACTOR = 3;
 inline constexpr int64_t FREE_BEANS = 2000;
 inline constexpr int FREE_BEANS_PER_DAY = 10;
 
+// What one player may claim a day, whatever the client says; the server's settings set these,
+// and these are their defaults. A rewarded video is any claim made after one (video=1, and
+// every free-beans claim).
+struct DailyCaps {
+    int videos = 30;
+    int freeSpins = FREE_SPINS_PER_DAY;
+    int freeBeans = FREE_BEANS_PER_DAY;
+};
+
 // A pending bean amount reported at registration: only a stake owed is applied.
 inline constexpr int64_t TEMP_DOU_MIN = -3000;
 

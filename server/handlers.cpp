@@ -41,6 +41,13 @@ void Handlers::countStranger(const std::string& addr) {
         throw HttpError(429, "too many registrations or unknown uids from this address");
 }
 
+bool Handlers::takeVideo(Tx& tx, const Player& player, int64_t now) {
+    int64_t today = clock_.dayOf(now);
+    if (tx.dailyCount(player.id, today, "video") >= settings_.caps.videos) return false;
+    tx.bumpDailyCount(player.id, today, "video");
+    return true;
+}
+
 void Handlers::authorize(Tx& tx, const Params& p, const std::string& uid, GrantContext* ctx,
                          int64_t now) {
     auto token = p.bearerToken();
@@ -93,6 +100,27 @@ Handlers::Answer Handlers::answerWith(const std::string& result, const Player* p
 }
 
 void Handlers::settle(Pending pending, Settled settled) {
+    if (pending.before) {
+        std::function<void()> before = std::move(pending.before);
+        pending.before = nullptr;
+        std::string owner = pending.uid;
+        auto posted = replays_->post(owner, [this, before, pending, settled]() mutable {
+            try {
+                before();
+            } catch (...) {
+                settled(std::string(), std::current_exception());
+                return;
+            }
+            settle(std::move(pending), std::move(settled));
+        });
+        if (posted == ReplayQueue::Posted::FULL)
+            settled(std::string(), std::make_exception_ptr(HttpError(
+                                       503, "too many games are being checked; try again")));
+        if (posted == ReplayQueue::Posted::OWNER_WAITING)
+            settled(std::string(), std::make_exception_ptr(HttpError(
+                                       429, "a game of this player is being checked already")));
+        return;
+    }
     // The text and the context are made in the writer and read by the callback, after it.
     auto text = std::make_shared<std::string>();
     auto ctx = std::make_shared<GrantContext>();
@@ -184,7 +212,16 @@ Handlers::Answer Handlers::onPlayer(Tx& tx, const Params& p, const std::string& 
         recordChange(tx, *ctx, *player, before, kind);
     }
     SignCalendar cal = signCalendar(tx.signedDays(player->id), clock_.dayOf(now));
-    return answerWith(out.result, &*player, &cal, out.prizeSlot, ctx);
+    Answer answer = answerWith(out.result, &*player, &cal, out.prizeSlot, ctx);
+    if (!out.why.empty()) {
+        // One more field of the object: the record reads the same, and the reason is plain.
+        for (std::string* text : {&answer.text, &answer.kept}) {
+            if (text->empty()) continue;
+            text->pop_back();
+            *text += ",\"why\":" + answerText(out.why) + "}";
+        }
+    }
+    return answer;
 }
 
 Pending Handlers::withPlayer(const Params& p, std::string uid, std::string kind, PlayerOp op) {
@@ -223,7 +260,11 @@ Pending Handlers::regedit(const Params& p) {
         admit(tx, p, uid, !found, ctx);
         Player player = found ? *found : tx.createPlayer(newPlayer(uid, ctx.now));
         if (!found) recordChange(tx, ctx, player, 0, "register");
-        if (owed) {
+        // A match begun on the server was charged then: the stake the client still holds for
+        // it is the same one, and the abandoned match is over.
+        if (owed && tx.findMatch(player.id)) {
+            tx.endMatch(player.id);
+        } else if (owed) {
             int64_t before = player.dou1;
             player.dou1 = std::max<int64_t>(0, player.dou1 + *owed);
             tx.savePlayer(player);
@@ -290,6 +331,7 @@ Pending Handlers::signday(const Params& p) {
         int64_t today = clock_.dayOf(now);
         SignCalendar cal = signCalendar(tx.signedDays(player.id), today);
         if (cal.signedToday) return Outcome{"signed"};
+        if (video && !takeVideo(tx, player, now)) return Outcome{"limit"};
         if (cal.cycleEnded) tx.clearSignedDays(player.id);
         int day = cal.todayEntry;
         credit(player, SIGN_REWARD[day - 1] * (video ? SIGN_VIDEO_FACTOR : 1));
@@ -322,7 +364,8 @@ Pending Handlers::spininfo(const Params& p) {
     return withPlayer(p, uid, "spin", [this, video](Tx& tx, Player& player, int64_t now) {
         if (video) {
             int64_t today = clock_.dayOf(now);
-            if (tx.dailyCount(player.id, today, "spin") >= FREE_SPINS_PER_DAY)
+            if (tx.dailyCount(player.id, today, "spin") >= settings_.caps.freeSpins ||
+                !takeVideo(tx, player, now))
                 return Outcome{"limit"};
             tx.bumpDailyCount(player.id, today, "spin");
         } else {
@@ -339,58 +382,14 @@ Pending Handlers::offlineinfo(const Params& p) {
     std::string uid = p.uid();
     int64_t num = p.integer("num", 0, MAX_CLAIM);
     bool video = p.flag("video");
-    return withPlayer(p, uid, "offline", [num, video](Tx&, Player& player, int64_t now) {
+    return withPlayer(p, uid, "offline", [this, num, video](Tx& tx, Player& player, int64_t now) {
+        if (video && !takeVideo(tx, player, now)) return Outcome{"limit"};
         int64_t earned = std::max<int64_t>(0, now - player.offlineAt) / OFFLINE_SECONDS_PER_BEAN;
         int64_t grant = std::min({num, OFFLINE_MAX, earned});
         credit(player, grant * (video ? OFFLINE_VIDEO_FACTOR : 1));
         player.offlineAt = now;
         return Outcome{};
     });
-}
-
-Pending Handlers::useraction(const Params& p) {
-    std::string uid = p.uid();
-    std::string type = p.text("type", 16);
-    bool video = p.flag("video");
-    int64_t level = p.integer("level", -MAX_CLAIM, MAX_CLAIM);
-    p.optionalText("json", MAX_EVENT_TEXT);  // carried by the protocol, not used
-
-    bool matchType =
-        type == "match_win" || type == "match_lose" || type == "video_win" || type == "video_lose";
-    if (!matchType && type != "canju_win" && type != "video_free") throw BadRequest("unknown type");
-    if (matchType && !isRoom(level)) throw BadRequest("level must be a room 1-4");
-    int room = static_cast<int>(level);
-
-    auto op = [this, type, video, level, room](Tx& tx, Player& player, int64_t now) {
-        if (type == "canju_win") {
-            if (level < 1 || level > player.canju) return Outcome{"locked"};
-            player.canju = std::max<int64_t>(player.canju, std::min<int64_t>(level + 1, MAX_CANJU));
-        } else if (type == "match_win") {
-            player.win += 1;
-            player.pendingOutcome = "win";
-            player.pendingRoom = room;
-        } else if (type == "match_lose") {
-            player.lose += 1;
-            player.dou1 = std::max<int64_t>(0, player.dou1 - stakeOf(room));
-            player.pendingOutcome = "lose";
-            player.pendingRoom = room;
-        } else if (type == "video_win" || type == "video_lose") {
-            bool win = type == "video_win";
-            if (player.pendingOutcome != (win ? "win" : "lose") || player.pendingRoom != room)
-                return Outcome{"nopending"};
-            credit(player, stakeOf(room) * (win && video ? WIN_VIDEO_FACTOR : 1));
-            player.pendingOutcome.clear();
-            player.pendingRoom = 0;
-        } else {  // video_free
-            int64_t today = clock_.dayOf(now);
-            if (tx.dailyCount(player.id, today, "free") >= FREE_BEANS_PER_DAY)
-                return Outcome{"limit"};
-            tx.bumpDailyCount(player.id, today, "free");
-            credit(player, FREE_BEANS);
-        }
-        return Outcome{};
-    };
-    return withPlayer(p, uid, type, op);
 }
 
 Pending Handlers::userout(const Params& p) {

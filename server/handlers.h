@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "server/identity.h"
 #include "server/params.h"
 #include "server/record_cache.h"
+#include "server/replay.h"
 #include "server/session.h"
 #include "server/store/store.h"
 
@@ -46,14 +48,18 @@ struct Pending {
     std::string answer = {};
     std::string uid = {};   // the player the job writes, whose kept reads it makes stale
     std::string addr = {};  // the sender, charged when the job met a stranger
+    // Work the job depends on that is too slow for an I/O thread and needs no store (the
+    // replay of a claimed game): run first, off the I/O threads. What it throws is the answer.
+    std::function<void()> before = nullptr;
 };
 
-// The handlers' settings: how long a session lives unused, and the allowance of event
-// reports (per player; an address has ten times as many).
+// The handlers' settings: how long a session lives unused, the allowance of event reports
+// (per player; an address has ten times as many), and what one player may claim a day.
 struct HandlerSettings {
     int64_t sessionIdleSeconds = 30 * 86400;
     double reportBurst = 30;
     double reportPerMinute = 10;
+    DailyCaps caps;
 };
 
 // Hears a grant's answer text once it is durable, or (error set) why nothing was stored.
@@ -71,7 +77,8 @@ public:
           cache_(cache),
           settings_(settings),
           reportsPerPlayer_(settings.reportBurst, settings.reportPerMinute),
-          reportsPerAddress_(10 * settings.reportBurst, 10 * settings.reportPerMinute) {}
+          reportsPerAddress_(10 * settings.reportBurst, 10 * settings.reportPerMinute),
+          replays_(std::make_unique<ReplayQueue>()) {}
 
     // Reads.
     std::string userinfo(const Params& p);
@@ -103,6 +110,7 @@ private:
     struct Outcome {
         std::string result = "ok";
         int prizeSlot = -1;
+        std::string why = {};  // said beside a refusal's result
     };
     using PlayerOp = std::function<Outcome(Tx&, Player&, int64_t now)>;
     // A grant's answer text, and whether it is kept for its request id; the kept text is the
@@ -142,6 +150,8 @@ private:
     // (429 past it).
     void countStranger(const std::string& addr);
     int64_t sessionsSince(int64_t now) const { return now - settings_.sessionIdleSeconds; }
+    // Counts a rewarded video of the player's today; false (nothing counted) at the day's cap.
+    bool takeVideo(Tx& tx, const Player& player, int64_t now);
 
     Store& store_;
     const Clock& clock_;
@@ -152,6 +162,8 @@ private:
     RateLimiter reportsPerPlayer_;
     RateLimiter reportsPerAddress_;
     const StaticFiles* webFiles_ = nullptr;
+    // Last, so that it finishes its replays while everything they use is still there.
+    std::unique_ptr<ReplayQueue> replays_;
 };
 
 }  // namespace xqs

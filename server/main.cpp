@@ -149,7 +149,8 @@ int run(const xqs::Options& opt) {
     }
     xqs::HandlerSettings settings{.sessionIdleSeconds = retention.sessionIdleSeconds,
                                   .reportBurst = static_cast<double>(opt.reportBurst),
-                                  .reportPerMinute = static_cast<double>(opt.reportPerMinute)};
+                                  .reportPerMinute = static_cast<double>(opt.reportPerMinute),
+                                  .caps = opt.caps};
     xqs::Handlers handlers(store, clock, identity, strangers, cache.get(), settings);
     std::optional<xqs::StaticFiles> web;
     if (!opt.webDir.empty()) {

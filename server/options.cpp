@@ -17,6 +17,7 @@ const char* const USAGE =
     "                      [--max-connections N] [--answer-retention-days N]\n"
     "                      [--event-retention-days N] [--session-idle-days N]\n"
     "                      [--report-burst N] [--report-per-minute N] [--backup FILE]\n"
+    "                      [--daily-videos N] [--daily-free-spins N] [--daily-free-beans N]\n"
     "  --port N              TCP port (default 8787; 0 picks a free one)\n"
     "  --bind ADDR           address to listen on (default 127.0.0.1)\n"
     "  --db PATH             SQLite database file (default: server.sqlite in the data folder),\n"
@@ -47,6 +48,9 @@ const char* const USAGE =
     "                        used past half of it is replaced by a new one in the answer\n"
     "  --report-burst N      event reports one player may send at once (default 30)\n"
     "  --report-per-minute N  and then a minute (default 10); an address ten times both\n"
+    "  --daily-videos N      rewarded videos one player is paid for a day (default 30)\n"
+    "  --daily-free-spins N  free spins of the wheel a day, each after a video (default 5)\n"
+    "  --daily-free-beans N  free-beans claims a day, each after a video (default 10)\n"
     "  --audit               check that every balance equals the sum of its ledger and exit\n"
     "                        (0: all add up, 3: some differ, listed on stdout); it only reads\n"
     "                        and works while servers serve and on a full disk\n"
@@ -160,6 +164,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             auto n = number(1, 3'600'000);
             if (!n) return std::nullopt;
             o.idleTimeoutMs = static_cast<int>(*n);
+        } else if (a == "--daily-videos" || a == "--daily-free-spins" ||
+                   a == "--daily-free-beans") {
+            auto n = number(0, 1'000'000);
+            if (!n) return std::nullopt;
+            int& cap = a == "--daily-videos"       ? o.caps.videos
+                       : a == "--daily-free-spins" ? o.caps.freeSpins
+                                                   : o.caps.freeBeans;
+            cap = static_cast<int>(*n);
         } else {
             error = std::string(a) + ": unknown flag";
             return std::nullopt;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "server/game_rules.h"
+
 namespace xqs {
 
 struct Options {
@@ -33,6 +35,7 @@ struct Options {
     int reportBurst = 30;
     int reportPerMinute = 10;
     std::string webDir;  // the game's web build, served from this server's origin
+    DailyCaps caps;      // what one player may claim a day
     bool audit = false;  // check every balance against its ledger, then exit
     std::string backup;  // copy the database into this file, then exit
     bool help = false;

@@ -1,7 +1,10 @@
 #include "table/game_record.h"
 
+#include <nlohmann/json.hpp>
+
 #include "rules/board.h"
 #include "rules/notation.h"
+#include "rules/steps.h"
 
 namespace xq {
 
@@ -31,6 +34,15 @@ std::string MoveText(const XQ::ChessGrid& grid, const XQ::BoardCoordMove& m, int
     const XQ::ChessInfo& mover = grid[m.state_old.x][m.state_old.y];
     return XQ::ToChinese(mirrored(grid, mover.color), {mirror(m.state_old), mirror(m.state_new)},
                          BoardType);
+}
+
+std::string ClaimRecord(const GameModel& model) {
+    std::string steps;
+    for (const XQ::StepRecord& r : model.stepRecords()) {
+        if (!steps.empty()) steps += '|';
+        steps += XQ::WriteStep(r.activer.color, MoveOf(r));
+    }
+    return nlohmann::json{{"steps", steps}}.dump();
 }
 
 std::vector<std::string> RecordMoves(const GameModel& model) {

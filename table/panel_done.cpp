@@ -42,6 +42,7 @@ void PanelDone::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
     isWin_ = argument(GetArgument(), "isWin", false);
     num_ = argument(GetArgument(), "num", context().exchange.Num);
+    record_ = argument(GetArgument(), "record", std::string());
     // The result is reported now: the stake charged at the ready screen is no longer pending.
     user().SaveDou(0, "dou1", true);
     node()->setPosition({0, 1, -4});
@@ -70,7 +71,7 @@ void PanelDone::onStart(bool isAnimationDone) {
 void PanelDone::onSend() {
     user().PostAction(
         node(), [](bool) {}, isWin_ ? "match_win" : "match_lose", "0", std::to_string(level()),
-        true, "");
+        true, record_);
 }
 
 void PanelDone::onShowDone() {
@@ -107,7 +108,7 @@ void PanelDone::onClose(const std::string& isVideo) {
         [this, self, video](bool ok) {
             if (self) onPayout(ok, video);
         },
-        isWin_ ? "video_win" : "video_lose", isVideo, std::to_string(level()), true, "");
+        isWin_ ? "video_win" : "video_lose", isVideo, std::to_string(level()), true, record_);
 }
 
 Node* PanelDone::buttons() const {

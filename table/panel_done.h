@@ -4,8 +4,8 @@
 // pop-up. Both reports are kept by the account until the server has them; when the payout gets
 // no answer the dialog says so and offers a retry and a way out (the payout still goes later).
 // The back key claims without video, or closes once the pop-up or the notice is shown.
-// Arguments "isWin" (bool), "num" (the stake), "CanJuNum". Reports DESTROY without payload
-// when it closes.
+// Arguments "isWin" (bool), "num" (the stake), "CanJuNum", "record" (the game's record that
+// the reports carry, table/game_record.h). Reports DESTROY without payload when it closes.
 #pragma once
 
 #include <memory>
@@ -52,6 +52,7 @@ private:
 
     bool isWin_ = false;
     int num_ = 0;
+    std::string record_;
     int n_ = 8;
     TimerHandle countdown_;
     std::string payout_;  // the request id of the payout, once claimed

@@ -30,7 +30,17 @@ UserInfo& PanelReady::user() {
 void PanelReady::onStart(bool isAnimationDone) {
     Node* c = Content ? Content.get() : node()->find("Content");
     if (!isAnimationDone) {
-        user().SaveDou(-context().exchange.Num, "dou1", false);
+        // The match begins on the server, which charges the stake; the pending stake stays
+        // until it has answered, in case the answer is lost. The account hears the answer:
+        // it may come after this screen has closed.
+        UserInfo* account = &user();
+        account->SaveDou(-context().exchange.Num, "dou1", false);
+        account->PostAction(
+            account,
+            [account](bool ok) {
+                if (ok) account->SaveDou(0, "dou1", true);
+            },
+            "match_begin", "0", std::to_string(context().exchange.Level), true, "");
         if (options->readySeed) rng_.seed(*options->readySeed);
         if (!loading && c) loading = c->find("load/bar");
         for (const char* path : {"title", "load", "timeleft", "red", "black"})

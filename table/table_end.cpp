@@ -51,7 +51,7 @@ void PanelGame::finish(const std::string& t, bool isWin) {
             if (isWin) {
                 user().PostAction(
                     node(), [](bool) {}, "canju_win", "0",
-                    std::to_string(context().exchange.CanJuNum), true, "");
+                    std::to_string(context().exchange.CanJuNum), true, ClaimRecord(model_));
                 audio.playWin(0);
             } else {
                 audio.playLose(0);
@@ -72,7 +72,8 @@ void PanelGame::finish(const std::string& t, bool isWin) {
         });
         p->SetArgument({{"isWin", isWin},
                         {"num", context().exchange.Num},
-                        {"CanJuNum", context().exchange.CanJuNum}});
+                        {"CanJuNum", context().exchange.CanJuNum},
+                        {"record", ClaimRecord(model_)}});
     });
 }
 

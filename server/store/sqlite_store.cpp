@@ -55,6 +55,11 @@ CREATE TABLE IF NOT EXISTS daily_counts (
     count INTEGER NOT NULL,
     PRIMARY KEY (player_id, day, kind)
 );
+CREATE TABLE IF NOT EXISTS matches (
+    player_id INTEGER PRIMARY KEY,
+    room INTEGER NOT NULL,
+    begun_ms INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS events (
     id INTEGER PRIMARY KEY,
     tempid TEXT NOT NULL,
@@ -221,7 +226,8 @@ public:
     void deletePlayer(int64_t playerId) override {
         for (const char* sql :
              {"DELETE FROM signs WHERE player_id = ?",
-              "DELETE FROM daily_counts WHERE player_id = ?", "DELETE FROM players WHERE id = ?"}) {
+              "DELETE FROM daily_counts WHERE player_id = ?",
+              "DELETE FROM matches WHERE player_id = ?", "DELETE FROM players WHERE id = ?"}) {
             Stmt s = prepare(sql);
             s.bind(1, playerId);
             s.done();
@@ -253,6 +259,30 @@ public:
 
     void clearSignedDays(int64_t playerId) override {
         Stmt s = prepare("DELETE FROM signs WHERE player_id = ?");
+        s.bind(1, playerId);
+        s.done();
+    }
+
+    std::optional<BegunMatch> findMatch(int64_t playerId) override {
+        Stmt s = prepare("SELECT room, begun_ms FROM matches WHERE player_id = ?");
+        s.bind(1, playerId);
+        if (!s.step()) return std::nullopt;
+        return BegunMatch{static_cast<int>(s.integer(0)), s.integer(1)};
+    }
+
+    void beginMatch(int64_t playerId, const BegunMatch& m) override {
+        Stmt s = prepare(
+            "INSERT INTO matches (player_id, room, begun_ms) VALUES (?, ?, ?) "
+            "ON CONFLICT (player_id) DO UPDATE SET room = excluded.room, "
+            "begun_ms = excluded.begun_ms");
+        s.bind(1, playerId);
+        s.bind(2, int64_t{m.room});
+        s.bind(3, m.begunMs);
+        s.done();
+    }
+
+    void endMatch(int64_t playerId) override {
+        Stmt s = prepare("DELETE FROM matches WHERE player_id = ?");
         s.bind(1, playerId);
         s.done();
     }

@@ -37,6 +37,12 @@ struct SignedDay {
     bool boxOpened = false;  // the extra reward of days 3, 5 and 7
 };
 
+// A match the player has begun, its stake charged, whose result has not come yet.
+struct BegunMatch {
+    int room = 0;
+    int64_t begunMs = 0;  // unix milliseconds
+};
+
 struct Event {
     std::string tempid, name, paras, paras2, from, version;
     int64_t at = 0;
@@ -98,6 +104,11 @@ public:
     // Per-day use counters of the limited grants ("spin", "free").
     virtual int64_t dailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
     virtual void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) = 0;
+
+    // The player's begun match; one at a time, a new one replaces it.
+    virtual std::optional<BegunMatch> findMatch(int64_t playerId) = 0;
+    virtual void beginMatch(int64_t playerId, const BegunMatch& m) = 0;
+    virtual void endMatch(int64_t playerId) = 0;
 
     // One change of a balance: kind names the grant, requestId is the client's ("" when none).
     virtual void addLedger(int64_t playerId, const std::string& kind, int64_t amount,

@@ -65,8 +65,10 @@ TEST_F(AccountAgainstServer, RegisterSignInClaimOfflineAndWinAnEndgame) {
     EXPECT_EQ(AppValues::offlineSum, 0);
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
 
-    ASSERT_TRUE(
-        run([&](auto act) { user_->PostAction(panel_, act, "canju_win", "0", "1", true, ""); }));
+    // Level 1 is won in one move; the server replays it.
+    ASSERT_TRUE(run([&](auto act) {
+        user_->PostAction(panel_, act, "canju_win", "0", "1", true, R"({"steps":"r,4,5,3,5"})");
+    }));
     EXPECT_EQ(user_->entity.user.canju, 2);
     user_->entity = UserInfo::Entity{};
     user_->entity.user.unionid = "oaid-e2e-1";

@@ -1,6 +1,6 @@
-// A match in room 2 in the whole game against the real game server: the stake of a match left
-// by closing the app is owed until the next registration, and a resignation asks first, costs
-// the stake and leaves the table.
+// A match in room 2 in the whole game against the real game server: the server charges the stake
+// when the match begins, once, also for a match left by closing the app; a resignation asks
+// first, costs the stake and leaves the table.
 #include "table/panel_game.h"
 #include "tests/e2e/game_launch.h"
 
@@ -32,9 +32,11 @@ protected:
     ServerProcess server_{serverDir_.file("s.sqlite")};
 };
 
-TEST_F(Match, ClosingTheAppMidMatchLeavesTheStakeOwedUntilTheNextRegistration) {
+TEST_F(Match, ClosingTheAppMidMatchCostsTheStakeOnce) {
     const int start = startMatch(server_);
-    EXPECT_EQ(pending(), -1000) << "charged at the ready screen";
+    ASSERT_TRUE(until([&] { return user()->entity.user.dou1 == start - 1000; }))
+        << "charged on the server at the ready screen";
+    EXPECT_EQ(pending(), 0) << "so no longer pending here";
     ASSERT_TRUE(d_->tap("game/content/board/1 7"));
     ASSERT_TRUE(d_->tap("game/content/board/4 7"));
     ASSERT_TRUE(until([&] { return !table()->isPlaying(); }));
@@ -42,10 +44,8 @@ TEST_F(Match, ClosingTheAppMidMatchLeavesTheStakeOwedUntilTheNextRegistration) {
     stopGame();
 
     launch(url(server_));
-    ASSERT_NE(user(), nullptr);
-    EXPECT_EQ(pending(), -1000) << "still owed before the registration";
     ASSERT_TRUE(until([&] { return atHome(); }));
-    EXPECT_EQ(pending(), 0) << "the server took it";
+    EXPECT_EQ(pending(), 0);
     EXPECT_EQ(user()->entity.user.dou1, start - 1000);
     EXPECT_EQ(user()->entity.user.lose, 0) << "an abandoned match is no result";
 
@@ -64,7 +64,7 @@ TEST_F(Match, ResigningAsksFirstCostsTheStakeAndLeavesTheTable) {
     ASSERT_TRUE(d_->tap("PanelBack/content/cancel"));
     ASSERT_TRUE(until([&] { return d_->find("PanelBack") == nullptr; }));
     EXPECT_FALSE(table()->isDone());
-    EXPECT_EQ(pending(), -1000);
+    EXPECT_EQ(pending(), 0) << "the server charged the stake when the match began";
 
     // The "认输" button asks the same; "确定" loses.
     ASSERT_TRUE(d_->tap("game/content/buttons/defeat"));
@@ -72,7 +72,7 @@ TEST_F(Match, ResigningAsksFirstCostsTheStakeAndLeavesTheTable) {
     ASSERT_TRUE(d_->tap("PanelBack/content/sure"));
     ASSERT_TRUE(until([&] { return d_->find("PanelDone") != nullptr; }));
     EXPECT_EQ(table()->resultText(), "红方认输");
-    EXPECT_EQ(pending(), 0) << "reported instead";
+    EXPECT_EQ(pending(), 0);
     EXPECT_EQ(d_->find("PanelDone/Content/bg/num")->text()->value, "-1000");
     ASSERT_TRUE(until([&] { return user()->entity.user.lose == 1; })) << "the loss reported";
     EXPECT_EQ(user()->entity.user.dou1, start - 1000) << "the stake is lost";

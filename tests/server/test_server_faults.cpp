@@ -356,8 +356,12 @@ TEST(ServerStore, AFullDiskStopsGrantsWithItsCauseUntilSpaceReturns) {
     Accounts accounts(cli);
     ASSERT_EQ(accounts.post("/chess/regedit", {{"uid", "p"}}).body["result"], "ok");
     auto grant = [&] {
-        return accounts.post("/chess/useraction",
-                             {{"uid", "p"}, {"type", "match_win"}, {"video", "0"}, {"level", "1"}});
+        // Endgame level 1 won in its one move: a grant that can be claimed again and again.
+        return accounts.post("/chess/useraction", {{"uid", "p"},
+                                                   {"type", "canju_win"},
+                                                   {"video", "0"},
+                                                   {"level", "1"},
+                                                   {"json", R"({"steps":"r,4,5,3,5"})"}});
     };
     ASSERT_EQ(grant().body["result"], "ok");
 

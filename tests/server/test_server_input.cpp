@@ -186,8 +186,11 @@ TEST_F(ServerInput, HostileTextIsStoredAsText) {
 }
 
 TEST_F(ServerInput, PercentEncodedValuesAreDecoded) {
-    auto r = cli_->Get("/chess/useraction?uid=vic%74im&type=canju%5Fwin&video=0&level=%31&json=",
-                       accounts_->headers({{"uid", "victim"}}, ""));
+    // {"steps":"r,4,5,3,5"}: level 1 won in one move.
+    auto r = cli_->Get(
+        "/chess/useraction?uid=vic%74im&type=canju%5Fwin&video=0&level=%31"
+        "&json=%7B%22steps%22%3A%22r%2C4%2C5%2C3%2C5%22%7D",
+        accounts_->headers({{"uid", "victim"}}, ""));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(nlohmann::json::parse(r->body)["user"]["canju"], 2);

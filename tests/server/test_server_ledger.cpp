@@ -43,7 +43,7 @@ TEST_F(Ledger, ARetriedGrantIsAnsweredAgainAndPaidOnce) {
     const Case cases[] = {
         {"/chess/signday", {{"video", "1"}}},
         {"/chess/useraction", {{"type", "video_free"}, {"video", "1"}, {"level", "0"}}},
-        {"/chess/useraction", {{"type", "match_lose"}, {"video", "0"}, {"level", "2"}}},
+        {"/chess/useraction", {{"type", "match_begin"}, {"video", "0"}, {"level", "2"}}},
         {"/chess/spininfo", {{"prize", "1"}, {"video", "0"}}},
         {"/chess/regedit", {{"tempDouNum", "-700"}, {"tempDouType", "dou1"}}},
     };

@@ -36,8 +36,11 @@ int64_t wonSlot(const json& a) {
 // What the server acknowledged for one player.
 struct Ledger {
     int64_t dou1 = 2000;
-    int64_t wins = 0;
+    int64_t losses = 0;
 };
+
+// The record of a match resigned before its first move.
+const std::string RESIGNED = R"({"steps":""})";
 
 TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
     TempDir dir;
@@ -63,7 +66,7 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                 int p = static_cast<int>(rng() % PLAYERS);
                 int room = static_cast<int>(rng() % 4) + 1;
                 std::string uid = playerName(p);
-                int64_t delta = 0, wins = 0;
+                int64_t delta = 0, losses = 0;
                 Answer a;
                 switch (rng() % 5) {
                     case 0:  // a paid spin
@@ -84,21 +87,24 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                                                             {"json", ""}});
                         if (a.body["result"] == "ok") delta = 2000;
                         break;
-                    case 3:  // a won match
+                    case 3:  // a match begun: its stake
                         a = mine.post("/chess/useraction", {{"uid", uid},
-                                                            {"type", "match_win"},
+                                                            {"type", "match_begin"},
                                                             {"video", "0"},
                                                             {"level", std::to_string(room)},
                                                             {"json", ""}});
-                        if (a.body["result"] == "ok") wins = 1;
+                        if (a.body["result"] == "ok") delta = -STAKE[room - 1];
                         break;
-                    default:  // its reward, if another thread has not taken it or moved on
+                    default:  // its loss, if another thread has not begun another one
                         a = mine.post("/chess/useraction", {{"uid", uid},
-                                                            {"type", "video_win"},
-                                                            {"video", "1"},
+                                                            {"type", "match_lose"},
+                                                            {"video", "0"},
                                                             {"level", std::to_string(room)},
-                                                            {"json", ""}});
-                        if (a.body["result"] == "ok") delta = 3 * STAKE[room - 1];
+                                                            {"json", RESIGNED}});
+                        if (a.body["result"] == "ok") losses = 1;
+                        // Another thread's claim for the player still waits for its replay:
+                        // refused, nothing changed.
+                        if (a.status == 429) a.status = 200;
                         break;
                 }
                 if (a.status != 200) {
@@ -108,7 +114,7 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
                 ++acknowledged;
                 std::lock_guard lock(mutex);
                 ledger[p].dou1 += delta;
-                ledger[p].wins += wins;
+                ledger[p].losses += losses;
             }
         });
     }
@@ -120,7 +126,7 @@ TEST(ServerLoad, ConcurrentGrantsAddUpExactly) {
         for (int p = 0; p < PLAYERS; ++p) {
             json u = accounts.get("/chess/userinfo", {{"uid", playerName(p)}}).body["user"];
             EXPECT_EQ(u["dou1"], ledger[p].dou1) << playerName(p);
-            EXPECT_EQ(u["win"], ledger[p].wins) << playerName(p);
+            EXPECT_EQ(u["lose"], ledger[p].losses) << playerName(p);
         }
     }
     setup.stop();
@@ -149,8 +155,8 @@ void endUnderLoad(Ending ending) {
             }
             tokens = accounts.tokens;
         }
-        // Each worker plays its own player: a won match, then its reward, over and over, so at
-        // most one of its requests is in flight when the server dies.
+        // Each worker plays its own player: a match begun, lost and its stake paid back, over
+        // and over, so at most one of its requests is in flight when the server dies.
         std::atomic<int> acknowledged{0};
         std::atomic<bool> serverDown{false};
         std::vector<std::thread> threads;
@@ -161,21 +167,19 @@ void endUnderLoad(Ending ending) {
                 Accounts mine(cli);
                 mine.tokens = tokens;
                 const std::string uid = playerName(w);
+                const char* const cycle[] = {"match_begin", "match_lose", "video_lose"};
                 for (int i = 0; !serverDown; ++i) {
-                    bool win = i % 2 == 0;
-                    Answer a =
-                        mine.post("/chess/useraction", {{"uid", uid},
-                                                        {"type", win ? "match_win" : "video_win"},
-                                                        {"video", "0"},
-                                                        {"level", "2"},
-                                                        {"json", ""}});
+                    int step = i % 3;
+                    Answer a = mine.post("/chess/useraction", {{"uid", uid},
+                                                               {"type", cycle[step]},
+                                                               {"video", "0"},
+                                                               {"level", "2"},
+                                                               {"json", RESIGNED}});
                     if (a.status != 200) break;
-                    ASSERT_EQ(a.body["result"], "ok");
-                    if (win) {
-                        ++ledger[w].wins;
-                    } else {
-                        ledger[w].dou1 += 1000;
-                    }
+                    ASSERT_EQ(a.body["result"], "ok") << cycle[step];
+                    if (step == 0) ledger[w].dou1 -= 1000;
+                    if (step == 1) ++ledger[w].losses;
+                    if (step == 2) ledger[w].dou1 += 1000;
                     ++acknowledged;
                 }
             });
@@ -201,9 +205,11 @@ void endUnderLoad(Ending ending) {
             json u = accounts.get("/chess/userinfo", {{"uid", playerName(w)}}).body["user"];
             // Acknowledged means stored; a request cut off by the crash may or may not have
             // landed.
-            int64_t wins = u["win"], dou1 = u["dou1"];
-            EXPECT_TRUE(wins == ledger[w].wins || wins == ledger[w].wins + 1) << w;
-            EXPECT_TRUE(dou1 == ledger[w].dou1 || dou1 == ledger[w].dou1 + 1000) << w;
+            int64_t losses = u["lose"], dou1 = u["dou1"];
+            EXPECT_TRUE(losses == ledger[w].losses || losses == ledger[w].losses + 1) << w;
+            EXPECT_TRUE(dou1 == ledger[w].dou1 || dou1 == ledger[w].dou1 - 1000 ||
+                        dou1 == ledger[w].dou1 + 1000)
+                << w;
         }
     }
     EXPECT_EQ(restarted.stop(), 0);
@@ -277,16 +283,16 @@ TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
                 std::string rid = "load-" + std::to_string(c) + "-" + std::to_string(i);
                 size_t to = rng() % PROCESSES;
                 // Shared players get paid spins, whose answer names what was paid; a client's
-                // own player wins matches and takes their rewards.
-                bool win = i % 4 == 1;
+                // own player begins matches and loses them.
+                bool begin = i % 4 == 1;
                 std::string path = shared ? "/chess/spininfo" : "/chess/useraction";
                 httplib::Params params =
                     shared ? httplib::Params{{"uid", uid}, {"video", "0"}, {"prize", "1"}}
                            : httplib::Params{{"uid", uid},
-                                             {"type", win ? "match_win" : "video_win"},
+                                             {"type", begin ? "match_begin" : "match_lose"},
                                              {"video", "0"},
                                              {"level", "2"},
-                                             {"json", ""}};
+                                             {"json", RESIGNED}};
                 Answer a =
                     shared ? via[to].get(path, params, rid) : via[to].post(path, params, rid);
                 if (a.status != 200) {
@@ -295,7 +301,7 @@ TEST(ServerLoad, ProcessesSharingADatabaseLoseAndMintNothing) {
                 }
                 int64_t delta = 0;
                 if (a.body["result"] == "ok" && shared) delta = wonSlot(a.body) - 888;
-                if (a.body["result"] == "ok" && !shared && !win) delta = 1000;
+                if (a.body["result"] == "ok" && !shared && begin) delta = -1000;
                 // Now and then the client never saw the answer and asks another process.
                 if (i % 5 == 0) {
                     Accounts& other = via[(to + 1 + rng() % (PROCESSES - 1)) % PROCESSES];

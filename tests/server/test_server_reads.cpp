@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/server/played_games.h"
 #include "tests/server/server_process.h"
 
 using namespace xqtest;
@@ -61,17 +62,21 @@ TEST_F(Reads, EveryAcknowledgedWriteShowsInTheNextRead) {
         bool usePost;
     };
     const Write writes[] = {
-        {"a match won",
+        {"a match begun",
          "/chess/useraction",
-         {{"uid", "p"}, {"type", "match_win"}, {"video", "0"}, {"level", "2"}, {"json", ""}},
-         true},
-        {"its reward",
-         "/chess/useraction",
-         {{"uid", "p"}, {"type", "video_win"}, {"video", "1"}, {"level", "2"}, {"json", ""}},
+         {{"uid", "p"}, {"type", "match_begin"}, {"video", "0"}, {"level", "2"}, {"json", ""}},
          true},
         {"a match lost",
          "/chess/useraction",
-         {{"uid", "p"}, {"type", "match_lose"}, {"video", "0"}, {"level", "1"}, {"json", ""}},
+         {{"uid", "p"},
+          {"type", "match_lose"},
+          {"video", "0"},
+          {"level", "2"},
+          {"json", R"({"steps":""})"}},
+         true},
+        {"its stake back",
+         "/chess/useraction",
+         {{"uid", "p"}, {"type", "video_lose"}, {"video", "1"}, {"level", "2"}, {"json", ""}},
          true},
         {"a sign-in", "/chess/signday", {{"uid", "p"}, {"video", "0"}}, false},
         {"a paid spin", "/chess/spininfo", {{"uid", "p"}, {"video", "0"}, {"prize", "1"}}, false},
@@ -81,7 +86,11 @@ TEST_F(Reads, EveryAcknowledgedWriteShowsInTheNextRead) {
          true},
         {"an endgame won",
          "/chess/useraction",
-         {{"uid", "p"}, {"type", "canju_win"}, {"video", "0"}, {"level", "1"}, {"json", ""}},
+         {{"uid", "p"},
+          {"type", "canju_win"},
+          {"video", "0"},
+          {"level", "1"},
+          {"json", recordJson(endgameWin(1))}},
          true},
         {"a new name",
          "/oauth_reg",
@@ -135,13 +144,21 @@ TEST_F(Reads, ReadsRacingWithWritesNeverHideOne) {
             while (!done) accounts.get("/chess/userinfo", {{"uid", "p"}});
         });
     }
-    for (int i = 1; i <= WRITES; ++i) {
-        Answer won = call(
-            s, "/chess/useraction",
-            {{"uid", "p"}, {"type", "match_win"}, {"video", "0"}, {"level", "1"}, {"json", ""}},
-            true);
-        ASSERT_EQ(won.body["user"]["win"], i) << won.text;
-        ASSERT_EQ(read(s, "p").body["user"]["win"], i) << "after write " << i;
+    // Each match lost writes three times: begun, lost, its stake back.
+    for (int i = 1; i <= WRITES / 3; ++i) {
+        for (const char* type : {"match_begin", "match_lose", "video_lose"}) {
+            Answer written = call(s, "/chess/useraction",
+                                  {{"uid", "p"},
+                                   {"type", type},
+                                   {"video", "0"},
+                                   {"level", "1"},
+                                   {"json", R"({"steps":""})"}},
+                                  true);
+            ASSERT_EQ(written.body["result"], "ok") << written.text;
+            int64_t dou1 = written.body["user"]["dou1"];
+            ASSERT_EQ(read(s, "p").body["user"]["dou1"], dou1) << type << " " << i;
+        }
+        ASSERT_EQ(read(s, "p").body["user"]["lose"], i) << "after match " << i;
     }
     done = true;
     for (auto& t : readers) t.join();
@@ -153,33 +170,38 @@ TEST_F(Reads, ReadsRacingWithWritesNeverHideOne) {
 TEST_F(Reads, AWriteOnOneServerShowsInTheNextReadOnAnother) {
     Server a = start("a");
     ASSERT_EQ(call(a, "/chess/regedit", {{"uid", "p"}}, true).body["result"], "ok");
-    auto win = [&](Server& s) {
-        return call(s, "/chess/useraction",
-                    {{"uid", "p"},
-                     {"type", "match_win"},
-                     {"video", "0"},
-                     {"level", "1"},
-                     {"json", ""}},
-                    true)
-            .body["user"]["win"];
+    // A match begun and lost.
+    auto lose = [&](Server& s) {
+        json lost;
+        for (const char* type : {"match_begin", "match_lose"}) {
+            lost = call(s, "/chess/useraction",
+                        {{"uid", "p"},
+                         {"type", type},
+                         {"video", "0"},
+                         {"level", "1"},
+                         {"json", R"({"steps":""})"}},
+                        true)
+                       .body;
+        }
+        return lost["user"]["lose"];
     };
-    ASSERT_EQ(read(a, "p").body["user"]["win"], 0);
+    ASSERT_EQ(read(a, "p").body["user"]["lose"], 0);
     {
         Server c = start("c");
-        EXPECT_EQ(win(c), 1);
+        EXPECT_EQ(lose(c), 1);
         stop(c);
     }
-    EXPECT_EQ(read(a, "p").body["user"]["win"], 1);
+    EXPECT_EQ(read(a, "p").body["user"]["lose"], 1);
     {
         Server b = start("b");
-        EXPECT_EQ(read(b, "p").body["user"]["win"], 1);
-        EXPECT_EQ(win(b), 2);
-        EXPECT_EQ(read(a, "p").body["user"]["win"], 2);
-        EXPECT_EQ(win(a), 3);
-        EXPECT_EQ(read(b, "p").body["user"]["win"], 3);
+        EXPECT_EQ(read(b, "p").body["user"]["lose"], 1);
+        EXPECT_EQ(lose(b), 2);
+        EXPECT_EQ(read(a, "p").body["user"]["lose"], 2);
+        EXPECT_EQ(lose(a), 3);
+        EXPECT_EQ(read(b, "p").body["user"]["lose"], 3);
         stop(b);
     }
-    EXPECT_EQ(read(a, "p").body["user"]["win"], 3);
+    EXPECT_EQ(read(a, "p").body["user"]["lose"], 3);
     stop(a);
 }
 

@@ -67,3 +67,23 @@ TEST(RecordAnswerText, IsTheTextOfTheRecordTree) {
 
 }  // namespace
 }  // namespace xqs
+
+namespace xqs {
+namespace {
+
+// The rank the record carries follows the won matches (the rank badges' thresholds).
+TEST(RecordAnswerText, RankFollowsWins) {
+    const std::pair<int64_t, int> cases[] = {{0, 1},   {10, 1},  {11, 2},  {50, 2},  {51, 3},
+                                             {100, 3}, {101, 4}, {150, 4}, {151, 5}, {200, 5},
+                                             {201, 6}, {300, 6}, {301, 7}};
+    for (auto [wins, rank] : cases) {
+        Player p;
+        p.uid = "p";
+        p.win = wins;
+        nlohmann::json answer = nlohmann::json::parse(recordAnswerText("ok", &p, nullptr));
+        EXPECT_EQ(answer["user"]["rank"], rank) << wins;
+    }
+}
+
+}  // namespace
+}  // namespace xqs

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "server/identity.h"
+#include "tests/server/played_games.h"
 #include "tests/server/server_process.h"
 
 using namespace xqtest;
@@ -48,14 +49,19 @@ protected:
         return call("/chess/regedit", extra, true);
     }
     json action(const std::string& uid, const std::string& type, int64_t level,
-                const std::string& video = "0") {
+                const std::string& video = "0", const std::string& record = "") {
         return call("/chess/useraction",
                     {{"uid", uid},
                      {"type", type},
                      {"video", video},
                      {"level", std::to_string(level)},
-                     {"json", ""}},
+                     {"json", record}},
                     true);
+    }
+    // A claim of a game with its record.
+    json played(const std::string& uid, const std::string& type, int64_t level,
+                const std::string& steps) {
+        return action(uid, type, level, "0", recordJson(steps));
     }
     json user(const std::string& uid) { return call("/chess/userinfo", {{"uid", uid}})["user"]; }
     int64_t dou1(const std::string& uid) { return user(uid)["dou1"].get<int64_t>(); }
@@ -232,9 +238,10 @@ TEST_F(ServerRules, SpinsCostOrComeFromTheDailyAllowance) {
     EXPECT_EQ(call("/chess/spininfo", {{"uid", "p"}, {"video", "1"}, {"prize", "1"}})["result"],
               "ok");
 
-    // Too poor for a paid spin: a lost room-4 match leaves nothing.
+    // Too poor for a paid spin: the stakes of four room-1 matches leave nothing.
     regedit("poor");
-    EXPECT_EQ(action("poor", "match_lose", 4)["user"]["dou1"], 0);
+    for (int i = 0; i < 4; ++i) action("poor", "match_begin", 1);
+    EXPECT_EQ(user("poor")["dou1"], 0);
     json refused = call("/chess/spininfo", {{"uid", "poor"}, {"video", "0"}, {"prize", "1"}});
     EXPECT_EQ(refused["result"], "nobeans");
     EXPECT_EQ(refused["user"]["dou1"], 0);
@@ -263,17 +270,18 @@ TEST_F(ServerRules, EndgameWinsUnlockOnlyTheNextLevel) {
         int64_t canju;
     };
     const Case cases[] = {
-        {1, "ok", 2},     {1, "ok", 2},      {3, "locked", 2},
-        {0, "locked", 2}, {-4, "locked", 2}, {2, "ok", 3},
+        {1, "ok", 2},      {1, "ok", 2},       {3, "locked", 2},
+        {0, "refused", 2}, {-4, "refused", 2}, {2, "ok", 3},
     };
     for (const Case& c : cases) {
-        json a = action("p", "canju_win", c.level);
+        json a = played("p", "canju_win", c.level, endgameWin(c.level > 0 ? c.level : 1));
         EXPECT_EQ(a["result"], c.result) << c.level;
         EXPECT_EQ(a["user"]["canju"], c.canju) << c.level;
     }
-    for (int level = 3; level <= 100; ++level) action("p", "canju_win", level);
+    for (int level = 3; level <= 100; ++level)
+        EXPECT_EQ(played("p", "canju_win", level, endgameWin(level))["result"], "ok") << level;
     EXPECT_EQ(user("p")["canju"], 100);
-    EXPECT_EQ(action("p", "canju_win", 100)["user"]["canju"], 100);
+    EXPECT_EQ(played("p", "canju_win", 100, endgameWin(100))["user"]["canju"], 100);
 }
 
 TEST_F(ServerRules, MatchRewardsNeedAnUnpaidResultOfThatRoom) {
@@ -284,38 +292,27 @@ TEST_F(ServerRules, MatchRewardsNeedAnUnpaidResultOfThatRoom) {
         std::string video, result;
         int64_t dou1;
     };
+    // Losses claimed with the record of a game resigned at once; the wins, whose pauses take
+    // time, are in test_server_play.
     const Step steps[] = {
-        {"video_win", 1, "1", "nopending", 2000},
-        {"match_win", 2, "0", "ok", 2000},
-        {"video_lose", 2, "0", "nopending", 2000},
-        {"video_win", 3, "1", "nopending", 2000},  // not the room that was won
-        {"video_win", 2, "1", "ok", 5000},         // 3 x 1000
-        {"video_win", 2, "1", "nopending", 5000},  // paid already
-        {"match_win", 1, "0", "ok", 5000},
-        {"video_win", 1, "0", "ok", 5500},  // no video: the stake
-        {"match_lose", 3, "0", "ok", 4000},
-        {"video_win", 3, "0", "nopending", 4000},
-        {"video_lose", 3, "1", "ok", 5500},  // compensation: the stake
-        {"video_lose", 3, "1", "nopending", 5500},
-        {"match_lose", 4, "0", "ok", 2500},
-        {"match_lose", 4, "0", "ok", 0},  // never below 0
+        {"video_win", 1, "1", "nopending", 2000},  {"match_begin", 2, "0", "ok", 1000},
+        {"video_lose", 2, "0", "nopending", 1000}, {"match_lose", 2, "0", "ok", 1000},
+        {"video_win", 2, "1", "nopending", 1000},   // a loss is no win
+        {"video_lose", 3, "1", "nopending", 1000},  // not the room that was lost
+        {"video_lose", 2, "1", "ok", 2000},         // compensation: the stake
+        {"video_lose", 2, "1", "nopending", 2000},  // paid already
+        {"match_begin", 4, "0", "nobeans", 2000},  {"match_begin", 3, "0", "ok", 500},
+        {"match_lose", 3, "0", "ok", 500},         {"video_lose", 3, "0", "ok", 2000},
     };
     for (const Step& s : steps) {
-        json a = action("p", s.type, s.room, s.video);
+        json a = s.type == "match_lose" ? played("p", s.type, s.room, "")
+                                        : action("p", s.type, s.room, s.video);
         EXPECT_EQ(a["result"], s.result) << s.type << " " << s.room;
         EXPECT_EQ(a["user"]["dou1"], s.dou1) << s.type << " " << s.room;
     }
     json u = user("p");
-    EXPECT_EQ(u["win"], 2);
-    EXPECT_EQ(u["lose"], 3);
-}
-
-TEST_F(ServerRules, RankFollowsWins) {
-    regedit("p");
-    for (int i = 1; i <= 11; ++i) {
-        json u = action("p", "match_win", 1)["user"];
-        EXPECT_EQ(u["rank"], i <= 10 ? 1 : 2) << i;
-    }
+    EXPECT_EQ(u["win"], 0);
+    EXPECT_EQ(u["lose"], 2);
 }
 
 TEST_F(ServerRules, FreeBeansTenADayAndAgainTomorrow) {
@@ -351,14 +348,16 @@ TEST_F(ServerRules, TheDayTurnsAtTheConfiguredHour) {
 
 TEST_F(ServerRules, RemovedPlayersAreGoneAndTheirNumberIsNotReused) {
     regedit("p");
-    action("p", "match_win", 1);
+    action("p", "match_begin", 1);
     call("/chess/signday", {{"uid", "p"}, {"video", "0"}});
     EXPECT_EQ(call("/chess/userout", {{"uid", "p"}})["result"], "ok");
     EXPECT_EQ(call("/chess/userinfo", {{"uid", "p"}})["result"], "nouser");
     json again = regedit("p");
     EXPECT_EQ(again["user"]["id"], "100002");
-    EXPECT_EQ(again["user"]["win"], 0);
+    EXPECT_EQ(again["user"]["dou1"], 2000);
     EXPECT_EQ(again["sign"][0]["isSign"], "0");
+    // The match it had begun went with it.
+    EXPECT_EQ(played("p", "match_lose", 1, "")["result"], "nomatch");
 }
 
 TEST_F(ServerRules, EventReportsAreStoredForAPlayerOnly) {
@@ -432,12 +431,12 @@ TEST_F(ServerRules, OauthRegistrationCreatesOrUpdatesThePlayer) {
     ASSERT_EQ(a["result"], "ok");
     EXPECT_EQ(a["user"]["nickname"], "棋手");
     EXPECT_EQ(a["user"]["dou1"], 2000);
-    action("wx-union-1", "match_win", 1);
+    action("wx-union-1", "match_begin", 1);
     form.erase("nickname");
     form.emplace("nickname", "新名字");
     a = call("/oauth_reg", form, true);
     EXPECT_EQ(a["user"]["nickname"], "新名字");
-    EXPECT_EQ(a["user"]["win"], 1);
+    EXPECT_EQ(a["user"]["dou1"], 1500);
     EXPECT_EQ(a["user"]["id"], "100001");
 }
 
