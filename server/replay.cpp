@@ -47,6 +47,8 @@ XQ::MoveList computerReplies(const XQ::ChessGrid& grid, const XQ::BoardMap& map,
                              int steps) {
     static std::once_flag tables;
     std::call_once(tables, [] { AI::Init(); });
+    static std::mutex searching;
+    std::lock_guard lock(searching);
     XQ::ChessGrid cis = grid;
     return AI::GetStep(level, Player::BLACK, Player::RED, BOARD_TYPE, map, cis, pieceCount(grid),
                        steps, false, [](std::chrono::milliseconds) {});
@@ -132,7 +134,9 @@ Replay replayGame(const XQ::Position& start, int level, std::string_view text) {
     return out;
 }
 
-ReplayQueue::ReplayQueue(size_t maxWaiting) : maxWaiting_(maxWaiting), thread_([this] { run(); }) {}
+ReplayQueue::ReplayQueue(size_t maxWaiting, int threads) : maxWaiting_(maxWaiting) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
 
 ReplayQueue::~ReplayQueue() {
     {
@@ -140,7 +144,7 @@ ReplayQueue::~ReplayQueue() {
         stopping_ = true;
     }
     ready_.notify_all();
-    thread_.join();
+    for (std::thread& t : threads_) t.join();
 }
 
 ReplayQueue::Posted ReplayQueue::post(const std::string& owner, std::function<void()> work) {

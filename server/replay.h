@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "rules/fen.h"
 
@@ -48,13 +49,13 @@ std::optional<XQ::Position> levelStart(int64_t level);
 // A record the rules or the computer refuse has refusal set and end OPEN.
 Replay replayGame(const XQ::Position& start, int level, std::string_view steps);
 
-// Runs replays one at a time on a thread of its own: the computer's search state is
-// process-wide, and a replay must not hold up the connections of an I/O thread. A full queue
+// Runs replays on threads of its own, so that a replay never holds up the connections of an
+// I/O thread; the computer's searches take turns (its search state is process-wide). A full queue
 // refuses more work rather than grow, and one player has one replay waiting in it at a time,
 // so that nobody's long records keep the others waiting.
 class ReplayQueue {
 public:
-    explicit ReplayQueue(size_t maxWaiting = 256);
+    explicit ReplayQueue(size_t maxWaiting = 256, int threads = 4);
     ~ReplayQueue();
     ReplayQueue(const ReplayQueue&) = delete;
     ReplayQueue& operator=(const ReplayQueue&) = delete;
@@ -72,7 +73,7 @@ private:
     std::deque<std::pair<std::string, std::function<void()>>> waiting_;
     std::unordered_set<std::string> owners_;  // of the work waiting
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace xqs

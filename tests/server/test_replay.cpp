@@ -92,7 +92,7 @@ TEST(ReplayQueue, OnePlayerHasOneReplayWaitingAndTheQueueIsBounded) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> running;
-    ReplayQueue queue(2);
+    ReplayQueue queue(2, 1);  // one thread, held by the first work
     // The first one runs (and holds the thread); a's next one may wait, but only one.
     ASSERT_EQ(queue.post("a",
                          [&] {
