@@ -70,10 +70,15 @@ test-tsan: test-tsan-build
 fuzz: deps
 	JOBS=$(JOBS) bash tests/fuzz/run long build/fuzz $(or $(FUZZ_SECONDS),60)
 
+# Every benchmark, each ending on its own. BENCH_ARGS go to Google Benchmark; CI runs
+# BENCH_ARGS=--benchmark_min_time=0.001 (a few iterations each) so that a hang fails it.
+# BENCH_CONFIG may keep the tests of a build folder that also holds them.
+BENCH_ARGS   ?=
+BENCH_CONFIG ?= -DXQ_TESTS=OFF
 bench: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DXQ_TESTS=OFF -DXQ_BENCH=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(BENCH_CONFIG) -DXQ_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	$(BUILD)/xiangqi-bench
+	$(BUILD)/xiangqi-bench $(BENCH_ARGS)
 
 # The game with a local game server on loopback; extra flags through ARGS, e.g.
 # make run ARGS="--level 12"

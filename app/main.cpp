@@ -1,6 +1,9 @@
 // The game executable: parses the command line, then checks the assets, runs a script
 // headless, or opens the window (or the offscreen renderer) and runs the frame loop.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <fstream>
@@ -64,6 +67,7 @@ void startHost(Engine& engine, const AppOptions& options) {
     Platform platform = parsePlatform(options.platform).value_or(Platform::ANDROID);
     AppContext& ctx = AppContext::of(engine);
     ctx.settings = Settings::load({});
+    engine.remoteImages().setLimits(RemoteImages::Limits::from(ctx.settings));
     ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
 }
 
@@ -153,6 +157,13 @@ int runGame(const EngineConfig& config, const AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A screen's pictures and textures come and go in pieces of megabytes: mapped on their
+    // own, each goes back to the system when freed, and the resident memory follows what the
+    // caches hold instead of staying at the heap's highest mark (glibc would raise the mark for
+    // mapping to the largest piece freed, and keep the next ones in the heap).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     AppOptions options;
     try {
         options = parseAppOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -165,6 +165,56 @@ const std::vector<Node*>& Engine::drawOrder() const {
     return order_;
 }
 
+size_t Engine::coverIndex() const {
+    if (cover_.tree == treeChanges_ && cover_.changes == changes_ && cover_.full == fullRedraws_)
+        return cover_.index;
+    const auto& order = drawOrder();
+    const auto covers = [&](size_t i) {
+        return order[i]->sprite() && renderer_->coversScreen(const_cast<Engine&>(*this), *order[i]);
+    };
+    // After changes of nodes only, a node that did not change is what it was: none above the
+    // cover is one. The changed ones above it are asked, and the cover itself; when it is
+    // one no more, every node is asked again.
+    const uint64_t since = cover_.changes;
+    bool again =
+        cover_.tree != treeChanges_ || cover_.full != fullRedraws_ ||
+        cover_.index >= order.size() ||
+        (cover_.index > 0 && order[cover_.index]->changedSince(since) && !covers(cover_.index));
+    size_t index = again ? 0 : cover_.index;
+    for (size_t i = order.size(); i-- > (again ? 0 : cover_.index + 1);)
+        if ((again || order[i]->changedSince(since)) && covers(i)) {
+            index = i;
+            break;
+        }
+    cover_.tree = treeChanges_, cover_.changes = changes_, cover_.full = fullRedraws_;
+    if (again || index != cover_.index) {
+        cover_.index = index;
+        cover_.under.clear();
+        cover_.under.insert(order.begin(), order.begin() + static_cast<ptrdiff_t>(index));
+    }
+    return cover_.index;
+}
+
+bool Engine::covered(const Node* n) const {
+    if (coverIndex() == 0 || !cover_.under.count(n)) return false;
+    for (size_t i = 0; i < n->childCount(); ++i) {
+        const Node* c = n->child(i);
+        if (c->activeSelf() && !c->destroyed() && !covered(c)) return false;
+    }
+    return true;
+}
+
+bool Engine::showsChange() const {
+    if (drawn_.full != fullRedraws_ || drawn_.whole != wholeFrames_ || drawn_.tree != treeChanges_)
+        return true;
+    const size_t cover = coverIndex();
+    if (cover == 0) return true;
+    const auto& order = drawOrder();
+    for (size_t i = cover; i < order.size(); ++i)
+        if (order[i]->changedSince(drawn_.changes)) return true;
+    return false;
+}
+
 namespace {
 void collectBehaviours(Node* n, std::vector<std::pair<NodeRef, Behaviour*>>& out) {
     for (size_t i = 0; i < n->behaviourCount(); ++i) out.emplace_back(n, n->behaviour(i));
@@ -269,14 +319,18 @@ void Engine::step(double dt) {
 
     if (redraw_) {
         redraw_ = false;
-        renderer_->render(*this);
+        if (showsChange()) {
+            renderer_->render(*this);
+            drawn_ = {changes_, fullRedraws_, wholeFrames_, treeChanges_};
+        }
     }
     graveyard_.clear();
 }
 
 double Engine::idleWait() const {
     if (!pendingScene_.empty() || startsDirty_ || redraw_ || !endOfFrame_.empty() ||
-        tweens_.size() > 0 || mainQueue_.size() > 0 || input_.queued())
+        mainQueue_.size() > 0 || input_.queued() ||
+        tweens_.needsFrames([this](const Node* n) { return covered(n); }))
         return frameStep_;
     for (auto& [ref, b] : activeBehaviours())
         if (ref.alive() && b->animating()) return frameStep_;

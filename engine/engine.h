@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio.h"
@@ -173,6 +174,12 @@ public:
     // drawOrder() of the tree, built again only after the tree changed (a node added, removed,
     // moved in it, turned on or off, or given another layer, sort order or depth).
     const std::vector<Node*>& drawOrder() const;
+    // Index in drawOrder() of the topmost node the renderer paints opaquely over the whole
+    // screen, 0 when there is none: what comes before it cannot be seen, so it is neither
+    // drawn nor stepped into frames (its tweens still advance their time).
+    size_t coverIndex() const;
+    // n and every active node under it come before the cover in the drawing order.
+    bool covered(const Node* n) const;
     const EngineConfig& config() const { return config_; }
 
     // The node a press at a world point hits (engine/input.h has the rules), or null.
@@ -198,6 +205,9 @@ public:
 
 private:
     void applySceneLoad();
+    // Something changed that the next frame would show: a change at or above the cover, the
+    // tree, the screen, or a frame asked for. False when every change lies under the cover.
+    bool showsChange() const;
     void updateBehaviours(double dt);
     // Every behaviour of the active tree, in tree order, built again after the tree changed.
     const std::vector<std::pair<NodeRef, Behaviour*>>& activeBehaviours() const;
@@ -218,6 +228,18 @@ private:
     mutable uint64_t orderBuilt_ = 0, behavioursBuilt_ = 0;
     mutable std::vector<Node*> order_;
     mutable std::vector<std::pair<NodeRef, Behaviour*>> active_;
+    // The cover and the positions of the nodes under it, built again after any change.
+    struct Cover {
+        uint64_t tree = 0, changes = ~uint64_t{0}, full = ~uint64_t{0};
+        size_t index = 0;
+        std::unordered_set<const Node*> under;
+    };
+    mutable Cover cover_;
+    // The counts the last rendered frame was drawn at.
+    struct Drawn {
+        uint64_t changes = 0, full = ~uint64_t{0}, whole = ~uint64_t{0}, tree = 0;
+    };
+    Drawn drawn_;
     bool walkingBehaviours_ = false;
     bool quit_ = false, quitQueued_ = false, startsDirty_ = false, redraw_ = true;
     std::string pendingScene_, sceneName_;

@@ -331,6 +331,11 @@ public:
     // The engine's change number of this node's last drawn change (0: none since it joined).
     // A node draws differently since change c when it or an ancestor has a stamp above c.
     uint64_t changeStamp() const { return changeStamp_; }
+    bool changedSince(uint64_t c) const {
+        for (const Node* n = this; n; n = n->parent_)
+            if (n->changeStamp_ > c) return true;
+        return false;
+    }
 
 private:
     friend class Engine;

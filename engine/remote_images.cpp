@@ -1,7 +1,11 @@
 #include "engine/remote_images.h"
 
 #include <SDL2/SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 
 namespace xq {
 
@@ -21,6 +26,21 @@ std::string addressKey(const std::string& url) {
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
     return out;
+}
+
+double wallNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The cache marks a file used by its access time (set by hand: mounts may not keep it).
+void touchAccess(const std::filesystem::path& f) {
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    utimensat(AT_FDCWD, f.c_str(), times, 0);
+}
+
+size_t imageBytes(const RemoteImages::Image& i) {
+    return i.argb.size() * sizeof(uint32_t);
 }
 
 std::shared_ptr<std::string> readFile(const std::filesystem::path& f) {
@@ -52,6 +72,58 @@ bool decodeImage(const std::string& bytes, RemoteImages::Image& out) {
     return out.w > 0 && out.h > 0;
 }
 
+RemoteImages::Limits RemoteImages::Limits::from(const Settings& settings) {
+    Limits l;
+    const auto positive = [&](const std::string& key, double def) {
+        auto text = settings.find(key);
+        if (!text) return def;
+        char* end = nullptr;
+        const double v = std::strtod(text->c_str(), &end);
+        if (end != text->c_str() + text->size() || !(v > 0) || v > 1e6) {
+            logWarning("setting " + key + " = \"" + *text + "\" is not a positive number; using " +
+                       std::to_string(def));
+            return def;
+        }
+        return v;
+    };
+    constexpr double kMB = 1 << 20;
+    l.memoryBytes = static_cast<size_t>(positive("image_memory_mb", l.memoryBytes / kMB) * kMB);
+    l.diskBytes = static_cast<uintmax_t>(positive("image_cache_mb", l.diskBytes / kMB) * kMB);
+    l.maxAgeSeconds = positive("image_max_age_hours", l.maxAgeSeconds / 3600) * 3600;
+    return l;
+}
+
+void trimImageCache(const std::filesystem::path& dir, uintmax_t maxBytes,
+                    const std::filesystem::path& keep) {
+    struct File {
+        std::filesystem::path path;
+        uintmax_t size;
+        timespec used;
+    };
+    std::vector<File> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        struct stat st {};
+        if (it->path().extension() != ".img" || ::stat(it->path().c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        files.push_back({it->path(), static_cast<uintmax_t>(st.st_size), st.st_atim});
+        total += static_cast<uintmax_t>(st.st_size);
+    }
+    if (total <= maxBytes) return;
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
+        return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec
+                                              : a.used.tv_nsec < b.used.tv_nsec;
+    });
+    for (const File& f : files) {
+        if (total <= maxBytes) break;
+        if (f.path == keep) continue;
+        if (std::filesystem::remove(f.path, ec)) total -= f.size;
+    }
+}
+
 RemoteImages::RemoteImages(Engine& engine, std::filesystem::path cacheDir, double timeoutSeconds)
     : engine_(engine), dir_(std::move(cacheDir)), timeout_(timeoutSeconds) {}
 
@@ -71,17 +143,39 @@ RemoteImages::State RemoteImages::state(const std::string& url) const {
 
 const RemoteImages::Image* RemoteImages::find(const std::string& url) {
     Entry& e = entries_[url];
+    e.used = ++asks_;
     if (e.state == State::Unknown) {
         e.state = State::Loading;
         ++pending_;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(cacheFile(dir_, url), ec)) {
+        struct stat st {};
+        if (::stat(cacheFile(dir_, url).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            e.fetchedAt = static_cast<double>(st.st_mtim.tv_sec);
             decode(url, nullptr, true);
         } else {
             fetch(url);
         }
+    } else if (e.state == State::Ready && !e.refreshed &&
+               wallNow() - e.fetchedAt > limits_.maxAgeSeconds) {
+        // Stale: fetched again once in this run, the kept copy shown until the new one is in.
+        e.refreshing = e.refreshed = true;
+        ++pending_;
+        fetch(url);
     }
     return e.state == State::Ready && e.image ? e.image.get() : nullptr;
+}
+
+void RemoteImages::trimMemory(const std::string& keep) {
+    while (bytes_ > limits_.memoryBytes) {
+        Entry* oldest = nullptr;
+        for (auto& [url, e] : entries_)
+            if (url != keep && e.state == State::Ready && e.image && !e.refreshing &&
+                (!oldest || e.used < oldest->used))
+                oldest = &e;
+        if (!oldest) return;
+        bytes_ -= imageBytes(*oldest->image);
+        oldest->image.reset();
+        oldest->state = State::Unknown;  // asked for again: loaded from disk
+    }
 }
 
 void RemoteImages::fetch(const std::string& url) {
@@ -106,9 +200,10 @@ void RemoteImages::decode(const std::string& url, std::shared_ptr<std::string> b
         bool fromCache = false;
     };
     std::filesystem::path file = cacheFile(dir_, url);
+    const uintmax_t diskBytes = limits_.diskBytes;
     engine_.workers().run<Result>(
         engine_.root(),
-        [bytes, file, fromCache]() -> Result {
+        [bytes, file, fromCache, diskBytes]() -> Result {
             std::shared_ptr<std::string> b = fromCache ? readFile(file) : bytes;
             auto img = std::make_shared<Image>();
             bool decoded = b && decodeImage(*b, *img);
@@ -129,6 +224,9 @@ void RemoteImages::decode(const std::string& url, std::shared_ptr<std::string> b
                 out.close();
                 if (out) std::filesystem::rename(tmp, file, ec);
                 if (!out || ec) std::filesystem::remove(tmp, ec);
+                trimImageCache(file.parent_path(), diskBytes, file);
+            } else {
+                touchAccess(file);
             }
             return {img, fromCache};
         },
@@ -142,16 +240,26 @@ void RemoteImages::decode(const std::string& url, std::shared_ptr<std::string> b
                 return;
             }
             Entry& e = entries_[url];
+            if (e.image) bytes_ -= imageBytes(*e.image);
+            if (std::exchange(e.refreshing, false)) ++revision_;
+            if (!r.fromCache) e.fetchedAt = wallNow();
             e.state = State::Ready;
             e.image = r.image;
+            bytes_ += imageBytes(*e.image);
             --pending_;
+            trimMemory(url);
             engine_.requestRedraw();
         });
 }
 
 void RemoteImages::fail(const std::string& url, const std::string& why) {
-    entries_[url].state = State::Failed;
+    Entry& e = entries_[url];
     --pending_;
+    if (std::exchange(e.refreshing, false)) {
+        logWarning("images: " + url + ": " + why + "; the kept copy stays");
+        return;
+    }
+    e.state = State::Failed;
     logWarning("images: " + url + ": " + why + "; the fallback sprite stays");
 }
 

@@ -32,6 +32,12 @@ public:
     // Waits the seconds out; with wakeOnEvent an event (window input, a post to the main
     // queue) ends the wait early. The loop's pacing and its idle waits both come here.
     virtual void wait(Engine& engine, double seconds, bool wakeOnEvent);
+    // Whether n, drawn as it stands now, paints every pixel of the screen opaquely (a
+    // full-screen backdrop): nothing drawn before it can be seen. False when unknown.
+    virtual bool coversScreen(Engine& engine, const Node& n) {
+        (void)engine, (void)n;
+        return false;
+    }
     // Writes the current frame as PNG; false when this renderer cannot.
     virtual bool screenshot(Engine& engine, const std::filesystem::path& file) {
         (void)engine, (void)file;

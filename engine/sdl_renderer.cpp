@@ -1,30 +1,21 @@
 #include "engine/sdl_renderer.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
-#include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl_blit.h"
+#include "engine/sdl_dirty.h"
 #include "engine/sdl_display.h"
 #include "engine/sdl_handles.h"
 #include "engine/sdl_sprite_cache.h"
@@ -49,51 +40,6 @@ struct Subsystems {
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 };
-
-// Milliseconds since the process started (its start time in /proc; in a browser, since the page
-// began to load), -1 where unknown.
-double millisecondsSinceStart() {
-#ifdef __linux__
-    std::ifstream in("/proc/self/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    // starttime is field 22; fields here start at field 3.
-    for (int i = 3; i < 22 && fields >> f; ++i) {
-    }
-    unsigned long long start = 0;
-    if (!(fields >> start)) return -1;
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000;
-#elif defined(__EMSCRIPTEN__)
-    return emscripten_get_now();  // since the page began to load
-#else
-    return -1;
-#endif
-}
-
-// True when the display's GL rasterises in software: asked of a bare context on a hidden
-// window, which costs far less than a GL renderer that is then thrown away.
-bool softwareGl() {
-    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return false;
-    bool soft = false;
-    if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned);
-        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-        std::string r = name ? reinterpret_cast<const char*>(name) : "";
-        for (const char* kind : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-            soft = soft || r.find(kind) != std::string::npos;
-        SDL_GL_DeleteContext(gl);
-    }
-    SDL_DestroyWindow(probe);
-    return soft;
-}
 
 }  // namespace
 
@@ -213,12 +159,17 @@ struct SdlRenderer::Impl {
         return measured;
     }
 
-    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
-    // showing the left fill part of it.
-    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
-                     const Screen& screen, Colour tint, float fill = 1) {
-        fill = std::clamp(fill, 0.0f, 1.0f);
-        if (fill <= 0) return;
+    // Where w x h world pixels of n land, their pivot (0, 0: bottom left) on the node's
+    // position, showing the left fill part: the screen rectangle, the pivot inside it, the
+    // whole width and height in screen pixels and the turn.
+    struct Placement {
+        SDL_FRect dst;
+        SDL_FPoint pivot;
+        float dw, dh, degrees;
+        bool mirrored, upright;
+    };
+    static Placement place(const Node* n, float w, float h, Vec2 anchor, const Screen& screen,
+                           float fill) {
         Affine m = n->worldTransform();
         float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         bool mirrored = m.a * m.d - m.b * m.c < 0;
@@ -227,12 +178,29 @@ struct SdlRenderer::Impl {
         float dw = w * sx * k, dh = h * sy * k;
         Vec2 c = screen.toPixels({m.tx, m.ty});
         float top = 1 - anchor.y;  // screen rows run down
-        SDL_FRect dst{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh};
-        SDL_FPoint pivot{dw * anchor.x, dh * top};
+        return {{c.x - dw * anchor.x, c.y - dh * top, dw * fill, dh},
+                {dw * anchor.x, dh * top},
+                dw,
+                dh,
+                degrees,
+                mirrored,
+                std::abs(degrees) < 0.01f && !mirrored};
+    }
+
+    // Draws t at w x h world pixels with its pivot (0, 0: bottom left) on the node's position,
+    // showing the left fill part of it.
+    void drawTexture(const Texture& t, const Node* n, float w, float h, Vec2 anchor,
+                     const Screen& screen, Colour tint, float fill = 1) {
+        fill = std::clamp(fill, 0.0f, 1.0f);
+        if (fill <= 0) return;
+        const Placement at = place(n, w, h, anchor, screen, fill);
+        const SDL_FRect dst = at.dst;
+        const SDL_FPoint pivot = at.pivot;
+        const float dw = at.dw, dh = at.dh, degrees = at.degrees;
+        const bool mirrored = at.mirrored, upright = at.upright;
         SDL_Rect part{0, 0, std::max(1, static_cast<int>(std::lround(t.w * fill))), t.h};
         const SDL_Rect* src = fill < 1 ? &part : nullptr;
         SDL_Texture* tex = t.tex.get();
-        bool upright = std::abs(degrees) < 0.01f && !mirrored;
         if (measuring) {
             if (upright) {
                 cover(dst);
@@ -348,167 +316,13 @@ struct SdlRenderer::Impl {
         if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
         const std::vector<uint32_t>* px = scaled.pixels(tex);
         if (!px) return false;
-        // The bounding box of the turned pixel centres, and the turn as 16.16 steps.
-        const double rad = angle * (M_PI / 180.0), sn = std::sin(rad), cs = std::cos(rad);
-        double xs[4], ys[4];
-        const double corners[4][2] = {
-            {0.5, 0.5}, {tw - 0.5, 0.5}, {0.5, th - 0.5}, {tw - 0.5, th - 0.5}};
-        for (int i = 0; i < 4; ++i) {
-            double sx = corners[i][0] - pivot.x, sy = corners[i][1] - pivot.y;
-            xs[i] = cs * sx - sn * sy + pivot.x;
-            ys[i] = sn * sx + cs * sy + pivot.y;
-        }
-        const int minx = static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2], xs[3]})));
-        const int maxx = static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2], xs[3]})));
-        const int miny = static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2], ys[3]})));
-        const int maxy = static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2], ys[3]})));
-        const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
-        const int cx = static_cast<int>(pivot.x * 65536.0),
-                  cy = static_cast<int>(pivot.y * 65536.0);
-        // Where the box lands, cut to the clip and the target.
-        const SDL_Rect box{final.x + minx, final.y + miny, maxx - minx, maxy - miny};
-        SDL_Rect bounds{0, 0, target->w, target->h}, clip, out;
+        SDL_Rect bounds{0, 0, target->w, target->h}, clip;
         if (SDL_RenderIsClipEnabled(ren.get())) {
             SDL_RenderGetClipRect(ren.get(), &clip);
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
-        if (!SDL_IntersectRect(&box, &bounds, &out)) return true;
-        SDL_RenderFlush(ren.get());  // queued draws land first
-        const uint32_t* source = px->data();
-        // A source step lands inside the sprite when its 2 x 2 neighbourhood does.
-        const auto inside = [tw, th](int sdx, int sdy) {
-            const int sx = sdx >> 16, sy = sdy >> 16;
-            return sx >= 0 && sy >= 0 && sx < tw - 1 && sy < th - 1;
-        };
-        for (int y = out.y - box.y; y < out.y - box.y + out.h; ++y) {
-            const double rx = minx + 0.5 - pivot.x, ry = miny + y + 0.5 - pivot.y;
-            const int x0 = out.x - box.x;
-            int sdx = static_cast<int>((icos * rx - isin * ry) + cx - (1 << 15)) + x0 * icos;
-            int sdy = static_cast<int>((isin * rx + icos * ry) + cy - (1 << 15)) + x0 * isin;
-            auto* row =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                            static_cast<size_t>(box.y + y) * target->pitch) +
-                out.x;
-            // The steps inside the sprite form one run (both coordinates move linearly): the
-            // pixels either side of it are left as they are.
-            int first = 0, last = out.w;
-            while (first < last && !inside(sdx + first * icos, sdy + first * isin)) ++first;
-            while (last > first && !inside(sdx + (last - 1) * icos, sdy + (last - 1) * isin))
-                --last;
-            turnRow(source, tw, row + first, last - first, sdx + first * icos, sdy + first * isin,
-                    icos, isin);
-        }
+        turnPixels(ren.get(), target, bounds, px->data(), tw, th, final, pivot, angle);
         return true;
-    }
-
-    // One pixel of the turn: the bilinear sample of the 2 x 2 neighbourhood at p (16-bit
-    // fractions ex, ey), blended over d by its alpha.
-    static uint32_t turnPixel(const uint32_t* p, int tw, int ex, int ey, uint32_t d) {
-        const uint32_t c00 = p[0], c01 = p[1], c10 = p[tw], c11 = p[tw + 1];
-        uint32_t s = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = c00 >> shift & 0xff, b = c01 >> shift & 0xff, c = c10 >> shift & 0xff,
-                      e = c11 >> shift & 0xff;
-            const int t1 = ((((b - a) * ex) >> 16) + a) & 0xff;
-            const int t2 = ((((e - c) * ex) >> 16) + c) & 0xff;
-            s |= static_cast<uint32_t>(((((t2 - t1) * ey) >> 16) + t1) & 0xff) << shift;
-        }
-        const uint32_t alpha = s >> 24;
-        if (alpha == 0) return d;
-        if (alpha == 0xff) return s;
-        // Each channel (s * a >> 8) + (d * (255 - a) >> 8); alpha takes s * 255.
-        const uint32_t keep = 0xff - alpha;
-        uint32_t mixed = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t k = shift == 24 ? 0xff : alpha;
-            mixed |= (((s >> shift & 0xff) * k >> 8) + ((d >> shift & 0xff) * keep >> 8)) << shift;
-        }
-        return mixed;
-    }
-
-    // n pixels of a row of the turn, from the 16.16 source step (sdx, sdy) on by (dx, dy) a
-    // pixel; every step lands inside the sprite.
-    static void turnRow(const uint32_t* source, int tw, uint32_t* row, int n, int sdx, int sdy,
-                        int dx, int dy) {
-        int x = 0;
-#if defined(__SSE2__)
-        // Four pixels at a time in 16-bit lanes, two pixels a register: the same arithmetic,
-        // so the same pixels. A 16-bit fraction e past 0x7fff reads as e - 0x10000 to the
-        // signed high multiply; adding the difference back makes it (d * e) >> 16 exactly.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-        const __m128i full = _mm_set1_epi16(0xff);
-        const auto lerp = [](__m128i a, __m128i b, __m128i e) {
-            const __m128i d = _mm_sub_epi16(b, a);
-            const __m128i hi =
-                _mm_add_epi16(_mm_mulhi_epi16(d, e), _mm_and_si128(d, _mm_srai_epi16(e, 15)));
-            return _mm_add_epi16(a, hi);
-        };
-        // The neighbourhoods of steps i and i + 1: their top pairs, their bottom pairs.
-        struct Pair {
-            __m128i top, bottom;
-        };
-        const auto fetch = [&](int i) {
-            const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
-            const uint32_t* p = source + static_cast<size_t>(ay >> 16) * tw + (ax >> 16);
-            const uint32_t* q = source + static_cast<size_t>(by >> 16) * tw + (bx >> 16);
-            return Pair{
-                _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q))),
-                _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + tw)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + tw)))};
-        };
-        // Their samples in 16-bit lanes.
-        const auto sample = [&](int i, const Pair& n) {
-            const int ax = sdx + i * dx, ay = sdy + i * dy, bx = ax + dx, by = ay + dy;
-            const auto lanes = [](int a, int b) {
-                const auto sa = static_cast<short>(a & 0xffff), sb = static_cast<short>(b & 0xffff);
-                return _mm_set_epi16(sb, sb, sb, sb, sa, sa, sa, sa);
-            };
-            const __m128i ex = lanes(ax, bx), ey = lanes(ay, by);
-            const __m128i t1 =
-                lerp(_mm_unpacklo_epi8(n.top, zero), _mm_unpackhi_epi8(n.top, zero), ex);
-            const __m128i t2 =
-                lerp(_mm_unpacklo_epi8(n.bottom, zero), _mm_unpackhi_epi8(n.bottom, zero), ex);
-            return lerp(t1, t2, ey);
-        };
-        // s over d (both in 16-bit lanes) by the alpha of s, alpha taking s * 255.
-        const auto over = [&](__m128i s, __m128i d) {
-            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
-            const __m128i k =
-                _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, full));
-            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, k), 8),
-                                 _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
-        };
-        const __m128i opaque = _mm_set1_epi32(0xff), alphaBytes = _mm_set1_epi32(-0x1000000);
-        for (; x + 4 <= n; x += 4) {
-            // Four neighbourhoods without a visible pixel sample clear: nothing to draw.
-            const Pair a = fetch(x), b = fetch(x + 2);
-            const __m128i seen = _mm_and_si128(
-                _mm_or_si128(_mm_or_si128(a.top, a.bottom), _mm_or_si128(b.top, b.bottom)),
-                alphaBytes);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(seen, zero)) == 0xffff) continue;
-            const __m128i lo = sample(x, a), hi = sample(x + 2, b);
-            const __m128i s = _mm_packus_epi16(lo, hi);
-            const __m128i alpha = _mm_srli_epi32(s, 24);
-            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-            if (_mm_movemask_epi8(clear) == 0xffff) continue;
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i d = _mm_loadu_si128(at);
-            const __m128i mixed = _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(d, zero)),
-                                                   over(hi, _mm_unpackhi_epi8(d, zero)));
-            // Clear samples keep d, opaque ones are s as it is, the rest blend.
-            const __m128i solid = _mm_cmpeq_epi32(alpha, opaque);
-            __m128i px = _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, mixed));
-            px = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, px));
-            _mm_storeu_si128(at, px);
-        }
-#endif
-        for (; x < n; ++x) {
-            const int ax = sdx + x * dx, ay = sdy + x * dy;
-            const uint32_t* p = source + static_cast<size_t>(ay >> 16) * tw + (ax >> 16);
-            row[x] = turnPixel(p, tw, ax & 0xffff, ay & 0xffff, row[x]);
-        }
     }
 
     // A translucent solid rectangle (a dialog's dimming mask) written straight into the offscreen
@@ -527,43 +341,7 @@ struct SdlRenderer::Impl {
             SDL_IntersectRect(&bounds, &clip, &bounds);
         }
         if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
-        SDL_RenderFlush(ren.get());  // queued draws land first
-        const uint32_t inv = 255 - a;
-        // Each channel: (t + 128 + ((t + 128) >> 8)) >> 8 is t / 255 rounded, no division.
-        const uint32_t pr = r * a + 128, pg = g * a + 128, pb = b * a + 128;
-        auto div255 = [](uint32_t t) { return (t + (t >> 8)) >> 8; };
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                    static_cast<size_t>(y) * surface->pitch);
-            int x = area.x;
-            const int end = area.x + area.w;
-#if defined(__SSE2__)
-            // Four pixels at a time in 16-bit lanes (bytes B, G, R, A in memory); the same
-            // arithmetic, so the same pixels.
-            const __m128i zero = _mm_setzero_si128(),
-                          keep = _mm_set1_epi16(static_cast<short>(inv));
-            const __m128i add = _mm_setr_epi16(static_cast<short>(pb), static_cast<short>(pg),
-                                               static_cast<short>(pr), 0, static_cast<short>(pb),
-                                               static_cast<short>(pg), static_cast<short>(pr), 0);
-            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-            for (; x + 4 <= end; x += 4) {
-                auto* at = reinterpret_cast<__m128i*>(row + x);
-                const __m128i d = _mm_loadu_si128(at);
-                __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add);
-                __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add);
-                lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-                hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-                _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-            }
-#endif
-            for (; x < end; ++x) {
-                const uint32_t d = row[x];
-                const uint32_t nr = div255(pr + (d >> 16 & 0xff) * inv);
-                const uint32_t ng = div255(pg + (d >> 8 & 0xff) * inv);
-                const uint32_t nb = div255(pb + (d & 0xff) * inv);
-                row[x] = 0xff000000u | nr << 16 | ng << 8 | nb;
-            }
-        }
+        fillBlended(ren.get(), surface, area, r, g, b, a);
         return true;
     }
 
@@ -627,24 +405,36 @@ struct SdlRenderer::Impl {
         return sprites.remote(url, *remote, w, h);
     }
 
+    // The world pixels n shows of the book's sprite e: its own size, or the node's when
+    // sliced or stretched.
+    static std::pair<float, float> spriteSize(const Node* n, const Sprite& sp,
+                                              const SpriteEntry& e) {
+        if (sp.mode == SpriteMode::Sliced && e.slice)
+            return {n->size().x > 0 ? n->size().x : e.w, n->size().y > 0 ? n->size().y : e.h};
+        // A sliced request on a sprite without insets stretches it whole.
+        bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
+        return {stretch ? n->size().x : e.w, stretch ? n->size().y : e.h};
+    }
+
+    // The texture of the book's sprite e (named name) at w x h world pixels of n.
+    const Texture* spriteTexture(const Node* n, const Sprite& sp, const std::string& name,
+                                 const SpriteEntry& e, float w, float h, const Screen& screen) {
+        if (sp.mode == SpriteMode::Sliced && e.slice)
+            return sprites.sliced(name, e, std::max(1, static_cast<int>(std::lround(w))),
+                                  std::max(1, static_cast<int>(std::lround(h))));
+        auto [pw, ph] = drawnPixels(n, w, h, screen);
+        return sprites.sprite(name, pw, ph);
+    }
+
     // The book's sprite name drawn as sp says; the placeholder when it cannot be.
     void drawSprite(Node* n, const Sprite& sp, const std::string& name, const Screen& screen,
                     Colour tint) {
         const SpriteEntry* e = sprites.book().find(name);
         const Texture* t = nullptr;
         float w = 0, h = 0;
-        if (e && sp.mode == SpriteMode::Sliced && e->slice) {
-            w = n->size().x > 0 ? n->size().x : e->w;
-            h = n->size().y > 0 ? n->size().y : e->h;
-            t = sprites.sliced(name, *e, std::max(1, static_cast<int>(std::lround(w))),
-                               std::max(1, static_cast<int>(std::lround(h))));
-        } else if (e) {
-            // A sliced request on a sprite without insets stretches it whole.
-            bool stretch = sp.mode == SpriteMode::Sliced && n->size().x > 0;
-            w = stretch ? n->size().x : e->w;
-            h = stretch ? n->size().y : e->h;
-            auto [pw, ph] = drawnPixels(n, w, h, screen);
-            t = sprites.sprite(name, pw, ph);
+        if (e) {
+            std::tie(w, h) = spriteSize(n, sp, *e);
+            t = spriteTexture(n, sp, name, *e, w, h, screen);
         } else {
             sprites.warnOnce(name, "renderer: sprite \"" + name +
                                        "\" is not in the sprite book (node " + n->path() + ")");
@@ -653,6 +443,33 @@ struct SdlRenderer::Impl {
             drawTexture(*t, n, w, h, sp.pivot, screen, tint, sp.fill);
         else
             placeholder(n, screen);
+    }
+
+    // Whether n's sprite, drawn as it stands, writes every pixel of the screen opaquely.
+    bool coversScreen(const Node& n, const Screen& screen) {
+        const Sprite* sp = n.sprite();
+        if (!sp || sp->name.empty() || RemoteImages::isAddress(sp->name) || sp->fill < 1 ||
+            n.colour().a < 1)
+            return false;
+        const SpriteEntry* e = sprites.book().find(sp->name);
+        if (!e) return false;
+        SDL_Rect clip;
+        bool clipped = false;
+        if (!clipFor(const_cast<Node*>(&n), screen, clip, clipped) || clipped) return false;
+        auto [w, h] = spriteSize(&n, *sp, *e);
+        const Placement at = place(&n, w, h, sp->pivot, screen, 1);
+        const float sw = static_cast<float>(screen.width), sh = static_cast<float>(screen.height);
+        if (!at.upright || at.dst.x > 0 || at.dst.y > 0 || at.dst.x + at.dw < sw ||
+            at.dst.y + at.dh < sh)
+            return false;
+        // The software blits land on whole pixels.
+        const SDL_Rect r{
+            static_cast<int>(std::lround(at.dst.x)), static_cast<int>(std::lround(at.dst.y)),
+            static_cast<int>(std::lround(at.dw)), static_cast<int>(std::lround(at.dh))};
+        if (soft && (r.x > 0 || r.y > 0 || r.x + r.w < screen.width || r.y + r.h < screen.height))
+            return false;
+        const Texture* t = spriteTexture(&n, *sp, sp->name, *e, w, h, screen);
+        return t && (t->solid ? *t->solid >> 24 == 0xff : t->opaque);
     }
 
     void drawNode(Node* n, const Screen& screen) {
@@ -739,18 +556,6 @@ struct SdlRenderer::Impl {
     Layer layer;
     uint64_t lastDrawn = 0;  // change number of the last frame drawn
 
-    // Copies r (the whole surface by default) between surfaces of the same size and format.
-    static void copyPixels(SDL_Surface* from, SDL_Surface* to, const SDL_Rect* r = nullptr) {
-        SDL_Rect all{0, 0, from->w, from->h}, part;
-        if (!SDL_IntersectRect(r ? r : &all, &all, &part)) return;
-        const size_t row = static_cast<size_t>(part.w) * 4, x = static_cast<size_t>(part.x) * 4;
-        for (int y = part.y; y < part.y + part.h; ++y)
-            std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch + x,
-                        static_cast<const uint8_t*>(from->pixels) +
-                            static_cast<size_t>(y) * from->pitch + x,
-                        row);
-    }
-
     // How many bottom nodes of order the cached layer holds as they are now (0: none).
     size_t layerHolds(const std::vector<Node*>& order, SDL_Surface* target, uint64_t full) {
         if (!layer.pixels || layer.pixels->w != target->w || layer.pixels->h != target->h ||
@@ -759,7 +564,7 @@ struct SdlRenderer::Impl {
             !std::equal(layer.nodes.begin(), layer.nodes.end(), order.begin()))
             return 0;
         for (size_t i = 0; i < layer.nodes.size(); ++i)
-            if (changedSince(order[i], layer.stamp)) return 0;
+            if (order[i]->changedSince(layer.stamp)) return 0;
         return layer.nodes.size();
     }
     // Frames of changed boxes drawn in a row without a cached layer under them.
@@ -784,33 +589,6 @@ struct SdlRenderer::Impl {
     double drawnShare = 1;
     // Past this share of the screen, a frame drawn whole costs no more.
     static constexpr double kWholeShare = 0.6;
-    static constexpr size_t kMaxRects = 8;
-
-    static long area(const SDL_Rect& r) {
-        return static_cast<long>(r.w) * r.h;
-    }
-
-    // Adds r to the list, merging rectangles that overlap or nearly touch.
-    static void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
-        if (r.w <= 0 || r.h <= 0) return;
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < rects.size(); ++i) {
-                SDL_Rect u;
-                SDL_UnionRect(&rects[i], &r, &u);
-                if (area(u) > (area(rects[i]) + area(r)) * 5 / 4) continue;
-                r = u;
-                rects.erase(rects.begin() + static_cast<ptrdiff_t>(i));
-                merged = true;
-                break;
-            }
-        }
-        rects.push_back(r);
-        if (rects.size() <= kMaxRects) return;
-        SDL_Rect all = rects[0];
-        for (auto& x : rects) SDL_UnionRect(&all, &x, &all);
-        rects.assign(1, all);
-    }
 
     // The rectangles of target that differ from the last frame drawn into it; false when the
     // frame must be drawn whole. Fills now with every node's box.
@@ -820,7 +598,7 @@ struct SdlRenderer::Impl {
         std::unordered_map<const Node*, bool> redrawn;
         for (Node* n : order) {
             auto old = boxes.find(n);
-            if (old != boxes.end() && !changedSince(n, since)) {
+            if (old != boxes.end() && !n->changedSince(since)) {
                 now[n] = old->second;
                 kept.push_back(n);
                 continue;
@@ -853,7 +631,7 @@ struct SdlRenderer::Impl {
     bool dirtyRectsInPlace(const std::vector<Node*>& order, const Screen& screen, uint64_t since,
                            std::vector<SDL_Rect>& out) {
         for (Node* n : order) {
-            if (!changedSince(n, since)) continue;
+            if (!n->changedSince(since)) continue;
             SDL_Rect& box = boxes[n];
             addDirty(out, box);
             box = boxOf(n, screen);
@@ -864,22 +642,8 @@ struct SdlRenderer::Impl {
 
     // Cuts the rectangles to the screen; false when they cover too much of it to be worth it.
     bool withinScreen(const Screen& screen, std::vector<SDL_Rect>& out) {
-        SDL_Rect bounds{0, 0, screen.width, screen.height};
-        long total = 0;
-        for (auto& r : out) {
-            SDL_IntersectRect(&r, &bounds, &r);
-            total += area(r);
-        }
-        std::erase_if(out, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
-        drawnShare = static_cast<double>(total) / std::max(1L, area(bounds));
+        drawnShare = cutToScreen(out, screen.width, screen.height);
         return drawnShare <= kWholeShare;
-    }
-
-    // A node draws differently when it or an ancestor changed.
-    static bool changedSince(const Node* n, uint64_t c) {
-        for (; n; n = n->parent())
-            if (n->changeStamp() > c) return true;
-        return false;
     }
 
     void drawFrame(Engine& engine) {
@@ -889,8 +653,10 @@ struct SdlRenderer::Impl {
         SDL_RenderSetClipRect(ren.get(), nullptr);
         std::vector<Node*>& order = drawn;
         order.clear();
-        for (Node* n : engine.drawOrder())
-            if (n->sprite() || n->text()) order.push_back(n);
+        // What lies under the cover is not drawn: the cover paints over all of it.
+        const std::vector<Node*>& all = engine.drawOrder();
+        for (size_t i = engine.coverIndex(); i < all.size(); ++i)
+            if (all[i]->sprite() || all[i]->text()) order.push_back(all[i]);
         const uint64_t now = engine.changeCount(), full = engine.fullRedrawCount(),
                        whole = engine.wholeFrameCount();
         const uint64_t since = std::exchange(lastDrawn, now);
@@ -925,7 +691,7 @@ struct SdlRenderer::Impl {
         if (!sameOrder) lastOrder = order;
         const size_t under = partial ? layerHolds(order, target, full) : 0;
         if (partial && under == 0 && ++unlayered >= kLayerAfter && !order.empty() &&
-            !changedSince(order[0], since))
+            !order[0]->changedSince(since))
             partial = false;
         if (partial) {
             shownAll = false, shown = dirty;
@@ -956,7 +722,7 @@ struct SdlRenderer::Impl {
     void drawWhole(const std::vector<Node*>& order, const Screen& screen, SDL_Surface* target,
                    uint64_t since, uint64_t now, uint64_t full) {
         size_t still = 0;  // the bottom nodes unchanged since the last frame
-        while (still < order.size() && !changedSince(order[still], since)) ++still;
+        while (still < order.size() && !order[still]->changedSince(since)) ++still;
         const size_t held = layerHolds(order, target, full);
         if (held > 0 && held >= still) {
             SDL_RenderFlush(ren.get());
@@ -1138,6 +904,10 @@ double SdlRenderer::lastDrawnShare() const {
 
 size_t SdlRenderer::spriteBytes() const {
     return impl_->sprites.bytes();
+}
+
+bool SdlRenderer::coversScreen(Engine& engine, const Node& n) {
+    return impl_->coversScreen(n, engine.screen());
 }
 
 size_t SdlRenderer::placeholderCount() const {

@@ -44,6 +44,7 @@ public:
 
     void pollEvents(Engine& engine) override;
     void render(Engine& engine) override;
+    bool coversScreen(Engine& engine, const Node& n) override;
     // A window waits on its event queue, which a post to the main queue also wakes.
     void wait(Engine& engine, double seconds, bool wakeOnEvent) override;
     // Draws the tree as it stands now and writes it as PNG (folders are created).

@@ -398,6 +398,20 @@ const Texture* SpriteCache::sprite(const std::string& name, int w, int h) {
 }
 
 const Texture* SpriteCache::remote(const std::string& url, RemoteImages& images, int w, int h) {
+    if (images.revision() != remoteRevision_) {
+        remoteRevision_ = images.revision();
+        // A fresher copy of an image came in: the textures made from addresses are made again.
+        for (auto* kept : {&sprites_, &shrunk_})
+            for (auto it = kept->begin(); it != kept->end();) {
+                if (!RemoteImages::isAddress(it->first)) {
+                    ++it;
+                    continue;
+                }
+                bytes_ -= std::min(bytes_, static_cast<size_t>(it->second.w) * it->second.h * 4);
+                gone_.push_back(std::move(it->second.tex));
+                it = kept->erase(it);
+            }
+    }
     if (auto it = sprites_.find(url); it != sprites_.end()) {
         it->second.used = frame_;
         return &it->second;

@@ -150,6 +150,7 @@ private:
     std::set<std::string> warned_;
     uint64_t frame_ = 1;
     size_t bytes_ = 0;
+    uint64_t remoteRevision_ = 0;  // RemoteImages::revision() the textures of addresses are of
 };
 
 }  // namespace xq

@@ -283,6 +283,13 @@ void TweenManager::kill(Node* node, bool complete) {
         if (t->managed_ && t->owner() == node) t->kill(complete);
 }
 
+bool TweenManager::needsFrames(const std::function<bool(const Node*)>& hidden) const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [&](const TweenPtr& t) {
+        if (!t->managed_ || !t->running()) return false;
+        return t->loops_ > 0 || !t->owner() || !hidden(t->owner());
+    });
+}
+
 size_t TweenManager::countFor(Node* node) const {
     return std::count_if(tweens_.begin(), tweens_.end(), [&](const TweenPtr& t) {
         return t->managed_ && t->running() && t->owner() == node;

@@ -176,6 +176,10 @@ public:
     void kill(Node* node, bool complete = false);
     size_t countFor(Node* node) const;
     size_t size() const { return tweens_.size(); }
+    // True while a tween plays that the loop must step at the frame rate: one that ends (its
+    // completion is due on time), or an endless one whose owner hidden() does not answer for.
+    // An endless loop under a cover plays on unseen, its time advanced by the next frame.
+    bool needsFrames(const std::function<bool(const Node*)>& hidden) const;
 
 private:
     friend class Sequence;

@@ -114,6 +114,9 @@ DesktopHostConfig DesktopHostConfig::from(const Settings& settings, const Engine
     c.feedbackUrl = settings.get("feedback_url");
     c.storeFile = engine.config().userDataDir / "host.sqlite3";
     c.eventLog = engine.config().userDataDir / "analytics.log";
+    c.eventLogBytes = static_cast<uintmax_t>(
+        setting(settings, "analytics_log_kb", static_cast<double>(c.eventLogBytes >> 10), 1, 1e6) *
+        1024);
     return c;
 }
 
@@ -129,9 +132,9 @@ DesktopHost::DesktopHost(Engine& engine, DesktopHostConfig config)
         store_ = std::make_unique<KeyValueStore>(config_.storeFile);
     }
     if (!config_.eventLog.empty()) {
-        fs::create_directories(config_.eventLog.parent_path(), ec);
-        log_.open(config_.eventLog, std::ios::app);
-        if (!log_) logWarning("cannot write the analytics event log " + config_.eventLog.string());
+        log_ = EventLog(config_.eventLog, config_.eventLogBytes);
+        if (!log_.ok())
+            logWarning("cannot write the analytics event log " + config_.eventLog.string());
     }
     Node* n = engine_.root()->addChild("DesktopHost");
     n->setPersistent(true);
@@ -176,10 +179,8 @@ void DesktopHost::answer(const std::string& callback, const std::string& text) {
 }
 
 void DesktopHost::logEvent(const std::string& method, const std::vector<std::string>& args) {
-    if (!log_) return;
     nlohmann::json line = {{"time", unixNow()}, {"event", method}, {"args", args}};
-    log_ << line.dump() << '\n';
-    log_.flush();
+    log_.write(line.dump());
 }
 
 std::string DesktopHost::nativeConfig() const {

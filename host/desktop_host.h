@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "host/event_log.h"
 #include "host/login_code.h"
 #include "host/native_host.h"
 
@@ -46,10 +47,13 @@ struct DesktopHostConfig {
     // The page "OpenFeedBack" opens; empty: none.
     std::string feedbackUrl;
     std::filesystem::path storeFile, eventLog;
+    // The event log moves aside past this size (one older file kept).
+    uintmax_t eventLogBytes = 1u << 20;
 
     // Keys: host_version, host_channel, host_wxid, host_uid, host_init_umeng,
     // host_native_config, host_video_seconds, host_fill_rate, login_key_file,
-    // host_login_unionid, host_login_nickname, default_avatar_url, feedback_url. Files live in
+    // host_login_unionid, host_login_nickname, default_avatar_url, feedback_url, analytics_log_kb.
+    // Files live in
     // the engine's assets and user data folders.
     static DesktopHostConfig from(const Settings& settings, const Engine& engine);
 };
@@ -91,7 +95,7 @@ private:
     Engine& engine_;
     DesktopHostConfig config_;
     std::unique_ptr<KeyValueStore> store_;
-    std::ofstream log_;
+    EventLog log_;
     std::mt19937 rng_;
     std::string receiver_;
     NodeRef node_, video_, banner_, native_, timed_, alert_;

@@ -23,8 +23,12 @@ struct ClockRenderer : Renderer {
     };
     double* clock;
     std::vector<Wait> waits;
+    const Node* cover = nullptr;  // the node this renderer paints over the whole screen
+    int renders = 0;
     std::function<void()> duringWait;  // runs inside the first wait that may be woken
     explicit ClockRenderer(double* c) : clock(c) {}
+    void render(Engine&) override { ++renders; }
+    bool coversScreen(Engine&, const Node& n) override { return &n == cover; }
     void wait(Engine&, double seconds, bool wakeOnEvent) override {
         if (seconds <= 0) return;
         waits.push_back({seconds, wakeOnEvent});
@@ -137,6 +141,62 @@ TEST_F(Loop, RunStepsAtTheFrameRateWhileATweenPlays) {
     }
     EXPECT_NEAR(paced * e.frameStep(), 0.5, 2 * e.frameStep()) << "the tween's frames, paced";
     EXPECT_FLOAT_EQ(owner->position().x, 1);
+}
+
+// An endless animation under an opaque cover (a dialog's turning glow under a video) asks
+// for no frame: the loop waits as if nothing moved, and its time still passes.
+TEST_F(Loop, AnAnimationUnderAnOpaqueCoverAsksForNoFrame) {
+    Engine& e = d.engine();
+    const double step = e.frameStep();
+    Node* glow = owner->addChild("glow");
+    glow->setSpriteName("a");
+    tween::rotateBy(glow, -360, 2).setEase(Ease::Linear).setLoops(-1);
+    d.frames(2);
+    EXPECT_DOUBLE_EQ(e.idleWait(), step) << "a glow in view turns at the frame rate";
+    int drawn = r->renders;
+    d.frames(3);
+    EXPECT_EQ(r->renders, drawn + 3);
+
+    Node* video = e.root()->addChild("video");
+    video->setSpriteName("b");
+    r->cover = video;
+    Node* countdown = video->addChild("countdown");  // drawn above the cover
+    countdown->setSpriteName("c");
+    d.frames(1);
+    EXPECT_TRUE(e.covered(glow));
+    EXPECT_FALSE(e.covered(countdown));
+    EXPECT_TRUE(e.covered(owner)) << "a group is covered with all it holds";
+    EXPECT_EQ(e.idleWait(), std::numeric_limits<double>::infinity());
+    drawn = r->renders;
+    const float turned = glow->rotation();
+    d.advance(1);
+    EXPECT_EQ(r->renders, drawn) << "no frame for what the cover hides";
+    EXPECT_NE(glow->rotation(), turned) << "its time passed";
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } asking[] = {
+        {"a tween that ends under the cover (its end is due on time)",
+         [&] { tween::moveX(glow, 1, 0.5); }},
+        {"an endless tween above the cover",
+         [&] { tween::rotateBy(countdown, 360, 1).setLoops(-1); }},
+    };
+    for (auto& c : asking) {
+        c.make();
+        EXPECT_DOUBLE_EQ(e.idleWait(), step) << c.what;
+        d.advance(0.6);
+        e.tweens().kill(countdown);
+        d.frames(1);
+    }
+    drawn = r->renders;
+    countdown->setTextValue("4");
+    d.frames(1);
+    EXPECT_EQ(r->renders, drawn + 1) << "a change above the cover is drawn";
+    video->destroy();
+    d.frames(1);
+    EXPECT_EQ(r->renders, drawn + 2) << "the cover gone, the glow shows";
+    EXPECT_DOUBLE_EQ(e.idleWait(), step);
 }
 
 TEST_F(Loop, APostFromAWorkerEndsTheWaitAndRunsInTheNextFrame) {

@@ -292,6 +292,55 @@ TEST_P(SdlRendererTest, TheClearUnderAScreenWidePictureShowsWhereItDoesNotReach)
     }
 }
 
+// A picture the renderer paints opaquely over every pixel is a cover: what lies under it is
+// neither drawn nor framed, and shows as it stands once the cover goes.
+TEST_P(SdlRendererTest, WhatLiesUnderAnOpaqueScreenWidePictureIsNotDrawn) {
+    struct Case {
+        const char* what;
+        float x, px, degrees;  // world x, world pixels wide, turn
+        Colour colour;
+        bool clipped, covers;
+    } cases[] = {
+        {"a solid colour over all of it", 0, 1100, 0, {0, 0, 1, 1}, false, true},
+        {"just the screen's width", 0, 1080, 0, {0, 0, 1, 1}, false, true},
+        {"a pixel short on the left", 0.02f, 1080, 0, {0, 0, 1, 1}, false, false},
+        {"translucent", 0, 1100, 0, {0, 0, 1, 0.99f}, false, false},
+        {"turned", 0, 3000, 10, {0, 0, 1, 1}, false, false},
+        {"inside a clip", 0, 1100, 0, {0, 0, 1, 1}, true, false},
+    };
+    for (auto& c : cases) {
+        Node* under = square(engine->root(), -2, 0, 100, {1, 0, 0, 1});
+        Node* parent = engine->root();
+        if (c.clipped) {
+            parent = parent->addChild("view");
+            parent->setSize({1000, 2000});
+            parent->setClipsChildren(true);
+        }
+        Node* cover = square(parent, c.x, 0, c.px, c.colour);
+        cover->setSize({c.px, 2000});
+        cover->setRotation(c.degrees);
+        engine->step();
+        EXPECT_EQ(renderer->coversScreen(*engine, *cover), c.covers) << c.what;
+        EXPECT_EQ(engine->coverIndex() > 0, c.covers) << c.what;
+        EXPECT_EQ(engine->covered(under), c.covers) << c.what;
+        // The square moves under it: a frame drawn all the same draws nothing, and the
+        // cover's pixels stay.
+        under->setPosition({2, 0, 0});
+        engine->step();
+        if (c.covers) {
+            renderer->render(*engine);
+            EXPECT_EQ(renderer->lastDrawnShare(), 0) << c.what << ": nothing drawn";
+            EXPECT_EQ(pixel(370, 480), 0x0000ffu) << c.what;
+        }
+        (c.clipped ? parent : cover)->destroy();
+        engine->step();
+        EXPECT_EQ(pixel(370, 480), 0xff0000u) << c.what << ": the square where it went";
+        EXPECT_EQ(pixel(170, 480), 0u) << c.what << ": not where it was";
+        under->destroy();
+        engine->step();
+    }
+}
+
 // Past the budget, a whole frame lets go of the pictures it does not show; one that shows
 // again loads again and draws as before.
 TEST_P(SdlRendererTest, PicturesNoFrameShowsAreLetGoPastTheBudget) {
