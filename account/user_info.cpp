@@ -10,13 +10,13 @@
 #include "account/local_time.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
+#include "rules/rewards.h"
 
 namespace xq {
 
 namespace {
 
-constexpr int64_t OFFLINE_CAP_SECONDS = 4000;
-constexpr int OFFLINE_SECONDS_PER_BEAN = 8;
+constexpr int64_t OFFLINE_CAP_SECONDS = int64_t{XQ::OFFLINE_MAX} * XQ::OFFLINE_SECONDS_PER_BEAN;
 
 std::optional<int64_t> parseInteger(const std::string& s) {
     int64_t v = 0;
@@ -157,7 +157,7 @@ void UserInfo::setOffline(bool isClear) {
     // Clearing: the time is spent.
     if (isClear) {
         store().setString(ConstantValue::OFFLINE_SECONDS, "0");
-        AppValues::offlineSum = 0;
+        values().offlineSum = 0;
         return;
     }
     // The stored count, plus the time since the game last went to the background.
@@ -172,7 +172,7 @@ void UserInfo::setOffline(bool isClear) {
     // Capped; a negative count would be a negative claim, so it reads as none.
     total = std::clamp<int64_t>(total, 0, OFFLINE_CAP_SECONDS);
     store().setString(ConstantValue::OFFLINE_SECONDS, std::to_string(total));
-    AppValues::offlineSum = static_cast<int>(total / OFFLINE_SECONDS_PER_BEAN);
+    values().offlineSum = static_cast<int>(total / XQ::OFFLINE_SECONDS_PER_BEAN);
 }
 
 void UserInfo::onAppEvent(AppEvent event) {

@@ -60,6 +60,9 @@ public:
     // Restores the configured ad switches after a server answer (the ad controller plugs in).
     void setRecoverAds(std::function<void()> fn) { recoverAds_ = std::move(fn); }
     void setHost(HostPort* host) { host_ = host ? host : &absentHost_; }
+    // The app's values this account reads and keeps (its own until the app hands it its).
+    void setValues(AppValues* values) { values_ = values ? values : &ownValues_; }
+    AppValues& values() const { return *values_; }
     const Config& config() const { return config_; }
     void setServerUrl(std::string url) { config_.serverUrl = std::move(url); }
     // Requests sent and not yet finished (answered, failed or timed out).
@@ -154,7 +157,8 @@ private:
     std::chrono::system_clock::time_point now() const;
     std::string url(const std::string& path) const;
     std::string makeTimeId() const;
-    Params common() const;
+    // The uid, then extra, then the app's from and version: the form every record request sends.
+    Params common(Params extra = {}) const;
     // Sends a request whose outcome is delivered under method, with the session token and a
     // request id: a new one, or requestId when the caller resends a request it kept; token,
     // when given, instead of the stored one. One that gets no answer is kept for Retry.
@@ -195,6 +199,8 @@ private:
 
     Config config_;
     AbsentHost absentHost_;
+    AppValues ownValues_;
+    AppValues* values_ = &ownValues_;
     HostPort* host_;
     Clock clock_;
     std::function<void()> recoverAds_;

@@ -41,9 +41,11 @@ std::string UserInfo::url(const std::string& path) const {
     return base + path;
 }
 
-UserInfo::Params UserInfo::common() const {
-    return {
-        {"uid", entity.user.unionid}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+UserInfo::Params UserInfo::common(Params extra) const {
+    Params form = {{"uid", entity.user.unionid}};
+    form.insert(form.end(), extra.begin(), extra.end());
+    form.insert(form.end(), {{"from", values().FROM}, {"version", values().VERSION}});
+    return form;
 }
 
 std::string UserInfo::newRequestId() const {
@@ -178,7 +180,7 @@ void UserInfo::Init(ListenerOwner go, Callback act) {
         // Register by the stored account id, else the advertising id, else a time id. An
         // empty advertising id would register no one: it counts as none.
         std::string id = store().getString(ConstantValue::USER_UNIONID, "");
-        if (id.empty()) id = AppValues::OAID;
+        if (id.empty()) id = values().OAID;
         if (id.empty() || id == "none") id = makeTimeId();
         registerDevice(id, true);
     }
@@ -191,7 +193,7 @@ void UserInfo::registerDevice(const std::string& id, bool mayRenew) {
     // The pending amount stays owed until the server has taken it. Once sent, it goes again
     // with the same request id and amount until answered, so that it is never taken twice;
     // what was added meanwhile waits for the next start.
-    Params form = {{"uid", id}, {"from", AppValues::FROM}, {"version", AppValues::VERSION}};
+    Params form = {{"uid", id}, {"from", values().FROM}, {"version", values().VERSION}};
     std::string requestId;
     int owed = 0;
     std::istringstream sent(store().getString(ConstantValue::TEMP_DOU1_SENT, ""));
@@ -279,42 +281,24 @@ void UserInfo::GetSignInfo(ListenerOwner go, Callback act, bool isOnce) {
 
 void UserInfo::GetSignDay(ListenerOwner go, Callback act, const std::string& isVideo, bool isOnce) {
     bindAction("GetSignDay", go, std::move(act), isOnce);
-    recordRequest("GetSignDay", "/chess/signday",
-                  {{"uid", entity.user.unionid},
-                   {"video", isVideo},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+    recordRequest("GetSignDay", "/chess/signday", common({{"video", isVideo}}));
 }
 
 void UserInfo::GetSignAdd(ListenerOwner go, Callback act, const std::string& add, bool isOnce) {
     bindAction("GetSignAdd", go, std::move(act), isOnce);
-    recordRequest("GetSignAdd", "/chess/signadd",
-                  {{"uid", entity.user.unionid},
-                   {"add", add},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+    recordRequest("GetSignAdd", "/chess/signadd", common({{"add", add}}));
 }
 
 void UserInfo::GetSpinInfo(ListenerOwner go, Callback act, const std::string& isPrize,
                            const std::string& video, bool isOnce) {
     bindAction("GetSpinInfo", go, std::move(act), isOnce);
-    recordRequest("GetSpinInfo", "/chess/spininfo",
-                  {{"uid", entity.user.unionid},
-                   {"video", video},
-                   {"prize", isPrize},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}});
+    recordRequest("GetSpinInfo", "/chess/spininfo", common({{"video", video}, {"prize", isPrize}}));
 }
 
 void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string& num,
                               const std::string& video, bool isOnce) {
     bindAction("GetOffLineInfo", go, std::move(act), isOnce);
-    recordRequest("GetOffLineInfo", "/chess/offlineinfo",
-                  {{"uid", entity.user.unionid},
-                   {"num", num},
-                   {"video", video},
-                   {"from", AppValues::FROM},
-                   {"version", AppValues::VERSION}},
+    recordRequest("GetOffLineInfo", "/chess/offlineinfo", common({{"num", num}, {"video", video}}),
                   false, [this] {
                       setOffline(true);
                       // The offline count is spent: the screens that show it hear so.
@@ -325,6 +309,7 @@ void UserInfo::GetOffLineInfo(ListenerOwner go, Callback act, const std::string&
 std::string UserInfo::PostAction(ListenerOwner go, Callback act, const std::string& type,
                                  const std::string& video, const std::string& level, bool isOnce,
                                  const std::string& json) {
+    // This one carries its own fields after the common ones.
     Params form = common();
     form.insert(form.end(), {{"type", type}, {"video", video}, {"level", level}, {"json", json}});
     if (IsResult(type)) return keepResult(go, std::move(act), isOnce, std::move(form));
@@ -379,8 +364,8 @@ void UserInfo::ReportEvent(const std::string& event_name, const std::string& eve
                      {"event_name", event_name},
                      {"event_paras", event_paras},
                      {"event_paras2", event_paras2},
-                     {"from", AppValues::FROM},
-                     {"version", AppValues::VERSION}},
+                     {"from", values().FROM},
+                     {"version", values().VERSION}},
                     REPORT_TIMEOUT_SECONDS, {}, {{"Authorization", "Bearer " + token}});
 }
 
@@ -392,13 +377,13 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
         case Platform::ANDROID: {
             // Android: the host's login code, traded with the server for the account.
             std::weak_ptr<bool> alive = alive_;
-            host_->Login(AppValues::WXID, [this, alive](std::string code) {
+            host_->Login(values().WXID, [this, alive](std::string code) {
                 if (!alive.lock()) return;
                 if (code.empty()) {
                     sendAction("Login", false);
                     return;
                 }
-                Params query = {{"code", code}, {"from", AppValues::FROM}};
+                Params query = {{"code", code}, {"from", values().FROM}};
                 std::weak_ptr<bool> still = alive_;
                 HttpService::Callbacks cb;
                 auto fail = [this, still] {
@@ -446,9 +431,9 @@ void UserInfo::Login(ListenerOwner go, Callback act) {
 void UserInfo::registerLogin(const std::string& unionid, const std::string& nickname,
                              const std::string& headimgurl) {
     Params form = {
-        {"unionid", unionid},      {"nickname", nickname},          {"headimgurl", headimgurl},
-        {"from", AppValues::FROM}, {"channel", AppValues::CHANNEL}, {"version", AppValues::VERSION},
-        {"imei", "none"},          {"oaid", AppValues::OAID}};
+        {"unionid", unionid},    {"nickname", nickname},        {"headimgurl", headimgurl},
+        {"from", values().FROM}, {"channel", values().CHANNEL}, {"version", values().VERSION},
+        {"imei", "none"},        {"oaid", values().OAID}};
     // The stored token only speaks for the stored account.
     std::string token = loginToken_;
     loginToken_.clear();

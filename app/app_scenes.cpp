@@ -40,8 +40,9 @@ void RegisterScenes(Engine& engine, const AppOptions& options) {
     AppContext& ctx = AppContext::of(engine);
     ctx.instance.App().platform = options.platform;
     // Start-up ends at home, or at the table of a shortcut game.
-    std::string afterStart =
-        options.option("level").empty() && options.option("match").empty() ? "" : SCENE_NAME::GAME;
+    std::string afterStart = options.option("level").empty() && options.option("match").empty()
+                                 ? ""
+                                 : ctx.sceneNames.GAME;
     engine.behaviours().add("GameController",
                             [afterStart] { return std::make_unique<GameController>(afterStart); });
     engine.scenes().add("start", "start");

@@ -57,7 +57,7 @@ void GameController::init() {
     // Step 1. The back key and screen taps come here; there is no back-key handler.
     ctx.keys.CurrentReceiver(node());
     // Step 2. The scene names.
-    if (auto text = engine()->resources().text("text")) SCENE_NAME::Load(*text);
+    if (auto text = engine()->resources().text("text")) ctx.sceneNames.Load(*text);
     // Step 3. Sixty frames per second.
     engine()->setFrameRate(60);
     // Step 4. The controller outlives the start scene; the screen lock is found once.
@@ -77,7 +77,7 @@ void GameController::init() {
     auto* account = state->addBehaviour<UserInfo>(config);
     if (ctx.session) ctx.session->attach(*account);
     appGO = state;
-    HTTP_URL::Load(ctx.settings);
+    ctx.pages.Load(ctx.settings);
     app().devOAID = ctx.settings.get("dev_oaid", app().devOAID);
     app().packageId = ctx.settings.get("package_name", app().packageId);
     ctx.instance.Init(state, panelToastInstantiate);
@@ -115,10 +115,9 @@ void GameController::oaid() {
 }
 
 void GameController::user() {
-    UserInfo* account = AppContext::of(*engine()).instance.User();
-    if (!account) return;
+    UserInfo& account = AppContext::of(*engine()).instance.User();
     NodeRef self = node();
-    account->Init(node(), [this, self](bool ok) {
+    account.Init(node(), [this, self](bool ok) {
         if (!self) return;
         if (ok) {
             umeng();
@@ -168,8 +167,7 @@ void GameController::ShowHome() {
     stopLoading();
     setProgress(0);
     if (Node* l = loading.get()) l->setSize({kBarFull, kBarHeight});
-    if (UserInfo* account = AppContext::of(*engine()).instance.User())
-        account->ReportEvent(ReportValue::open_app, "", "");
+    AppContext::of(*engine()).instance.User().ReportEvent(ReportValue::open_app, "", "");
     GoHome();
 }
 
@@ -178,7 +176,8 @@ void GameController::GoHome() {
         ads->InitNative();
         ads->InitInter();
     }
-    engine()->loadScene(afterStart_.empty() ? SCENE_NAME::HOME : afterStart_);
+    engine()->loadScene(afterStart_.empty() ? AppContext::of(*engine()).sceneNames.HOME
+                                            : afterStart_);
     // The controller stays for the run (a later "InitUmeng" answer still reaches it); the start
     // screen's pictures do not stay over the next scene.
     for (size_t i = 0; i < node()->childCount(); ++i) node()->child(i)->setActive(false);

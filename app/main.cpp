@@ -69,6 +69,7 @@ void startHost(Engine& engine, const AppOptions& options) {
     ctx.settings = Settings::load({});
     engine.remoteImages().setLimits(RemoteImages::Limits::from(ctx.settings));
     ctx.session = std::make_unique<HostSession>(engine, ctx.settings, platform);
+    if (AdController* ads = ctx.session->ads()) ads->Version = ctx.exchange.Version;
 }
 
 int checkAssets(const EngineConfig& config, const AppOptions& options) {

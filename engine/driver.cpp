@@ -33,7 +33,8 @@ std::string at(Vec2 p) {
 
 }  // namespace
 
-Driver::Driver(DriverOptions o) : tapSeed_(seedOf(o)), taps_(tapSeed_) {
+Driver::Driver(DriverOptions o)
+    : tapSeed_(seedOf(o)), taps_(tapSeed_), realTimeGrace_(o.realTimeGrace) {
     if (o.temporaryUserData) {
         static std::atomic<int> serial{0};
         tempDir_ = fs::temp_directory_path() /
@@ -80,6 +81,7 @@ bool Driver::runUntil(const std::function<bool()>& pred, double limitSeconds) {
         frame();
     }
     if (pred()) return true;
+    if (!realTimeGrace_) return false;
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration<double>(std::max(0.0, limitSeconds));
     while (std::chrono::steady_clock::now() < until) {

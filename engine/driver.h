@@ -31,6 +31,9 @@ struct DriverOptions {
     // Seed of the points tap() picks; unset: XIANGQI_TAP_SEED, else a fresh one. Every refused
     // tap names it, so a run can be repeated point for point.
     std::optional<std::uint32_t> tapSeed;
+    // runUntil goes on in real time once its engine time is spent, for answers of a real server
+    // or a worker. A run with neither turns it off, and a failed wait then costs no wall clock.
+    bool realTimeGrace = true;
 };
 
 class Driver {
@@ -69,9 +72,9 @@ public:
     // Runs whole frames covering seconds of engine time.
     void advance(double seconds);
     void frames(int n = 1);
-    // Runs frames until pred holds or limit seconds of engine time have passed. Past that, it
-    // goes on in real time for as long again: a real server on a busy machine answers in real
-    // time, and what follows its answer may still need engine time.
+    // Runs frames until pred holds or limit seconds of engine time have passed. Past that (unless
+    // the options turn it off), it goes on in real time for as long again: a real server on a
+    // busy machine answers in real time, and what follows its answer may still need engine time.
     bool runUntil(const std::function<bool()>& pred, double limitSeconds = 10.0);
     // Loads the scene and runs frames until it takes input (false for an unknown name).
     bool loadScene(const std::string& name);
@@ -88,6 +91,7 @@ private:
     std::filesystem::path tempDir_;
     std::uint32_t tapSeed_ = 0;
     std::mt19937 taps_;
+    bool realTimeGrace_ = true;
 };
 
 }  // namespace xq

@@ -123,7 +123,6 @@ public:
     // The target lost what it showed (a window exposed or restored): the next frame is drawn
     // whole, from the cached layers of what has not changed.
     void requestWholeFrame() { redraw_ = true, ++wholeFrames_; }
-    bool redrawPending() const { return redraw_; }
     // A node's drawing changed: the next frame renders; the node is stamped with a new change
     // number so a renderer can tell what stayed the same since it last drew.
     uint64_t nodeChanged() { return redraw_ = true, ++changes_; }

@@ -50,8 +50,6 @@ public:
     void wheel(Vec2 world, float notches) {
         pointer_.push_back({PointerPhase::Wheel, world, notches});
     }
-    // The pointer is held down.
-    bool pointerHeld() const { return press_.down; }
     // The press has become a drag.
     bool dragging() const { return press_.down && press_.dragging; }
     void press(Key k) { keys_.push_back(k); }

@@ -28,7 +28,6 @@ public:
 
     Node* content() const;
     Axis axis() const { return axis_; }
-    void setAxis(Axis a) { axis_ = a; }
     float contentLength() const { return contentLength_; }
     void setContentLength(float units);
     float viewLength() const;
@@ -46,7 +45,6 @@ public:
     bool dragged() const { return dragging_; }
 
     void setWheelStep(float units) { wheelStep_ = units; }
-    void setInertia(bool on) { inertia_ = on; }
 
     // --- fed by the engine's pointer routing
     // A press inside the viewport: stops coasting.

@@ -96,7 +96,7 @@ bool AdController::apply(const std::string& json, bool withSplash) {
         IsShowFullVideo = true;
         RepeatFullVideoCountMax = *seconds;
         ShowFullVideoSave = true;
-        if (ExchangeValues::Version == VERSION::V550_AD && !isSetRepeatFullVideo && node()) {
+        if (Version == VERSION::V550_AD && !isSetRepeatFullVideo && node()) {
             isSetRepeatFullVideo = true;
             repeat_ =
                 engine()->timers().every(node(), REPEAT_SECONDS, [this] { repeatFullVideo(); });

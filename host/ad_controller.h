@@ -21,6 +21,8 @@ class AdController : public MyBehaviour {
 public:
     using Callback = std::function<void(std::string)>;
 
+    // The product flavour of the run (the app sets it from Exchange::Version).
+    VERSION Version = VERSION::V550_ORIGIN;
     bool IsShowSplash = false;
     bool isInitNative = false;
     bool ShowVideoSave = false;

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "engine/http.h"
@@ -202,67 +205,98 @@ Node* DesktopHost::overlay(const std::string& templateName) {
 HostValue DesktopHost::call(const std::string& method, const std::vector<std::string>& args) {
     logEvent(method, args);
     const std::string arg = args.empty() ? "" : args[0];
-    if (method == "Init") receiver_ = arg;
-    // Strings and bools, answered at once
-    else if (method == "GetVersion")
-        return config_.version;
-    else if (method == "GetUmengChannel")
-        return config_.channel;
-    else if (method == "GetWXID")
-        return config_.wxid;
-    else if (method == "GetOspreyUID")
-        return storedId("osprey_uid");
-    else if (method == "GetUID")
-        return config_.uid.empty() ? storedId("uid") : config_.uid;
-    else if (method == "RetryAdData")
-        return nativeConfig();
-    else if (method == "IsVideoReady" || method == "IsFullVideoReady")
-        return filled();
-    else if (method == "IsInstallApp")
-        return false;
-    // Answered later through the receiver
-    else if (method == "InitUmeng")
-        answer("onInitUmeng", config_.initUmeng);
-    else if (method == "GetAdData")
-        answer("onGetAdData", nativeConfig());
-    else if (method == "GetOAID")
-        answer("onGetOAID", storedId("oaid"));
-    else if (method == "ShowAlert")
-        showAlert(arg);
-    else if (method == "Login")
-        login();
-    else if (method == "ShowVideo")
-        showVideo("onChangeVideoState", "激励视频广告");
-    else if (method == "ShowFullVideo")
-        showVideo("onChangeFullVideoState", "全屏视频广告");
-    else if (method == "ShowInter")
-        showTimed("ad_inter", "onChangeInterState", config_.interSeconds);
-    else if (method == "ShowSplash")
-        showTimed("ad_splash", "onChangeSplashState", config_.splashSeconds);
-    else if (method == "ShowBanner")
-        showBanner();
-    else if (method == "ShowNative")
-        showNative();
-    // No result
-    else if (method == "HideBanner") {
-        if (Node* b = banner_.get()) b->setActive(arg != "true");
-    } else if (method == "CloseNative") {
-        closeNative();
-    } else if (method == "OpenBrowser") {
-        open(arg, method);
-    } else if (method == "OpenFeedBack") {
-        if (config_.feedbackUrl.empty())
-            logWarning("OpenFeedBack: no feedback page is set (feedback_url)");
-        else
-            open(config_.feedbackUrl +
-                     (config_.feedbackUrl.find('?') == std::string::npos ? "?" : "&") +
-                     "appid=" + HttpService::percentEncode(arg),
-                 method);
-    } else if (method != "InitVideo" && method != "InitFullVideo" && method != "InitInter" &&
-               method != "InitNative" && method != "ClearADS" && method != "RecoverADS") {
+    // The methods the desktop answers, one entry each, as the server's route table.
+    using Method = std::function<HostValue(DesktopHost&, const std::string& arg)>;
+    // A method whose answer, if any, comes later through the receiver.
+    auto noValue = [](void (*run)(DesktopHost&, const std::string&)) -> Method {
+        return [run](DesktopHost& h, const std::string& a) -> HostValue {
+            run(h, a);
+            return std::monostate{};
+        };
+    };
+    static const std::unordered_map<std::string_view, Method> kMethods = {
+        {"Init",
+         [](DesktopHost& h, const std::string& a) -> HostValue {
+             h.receiver_ = a;
+             return std::monostate{};
+         }},
+        // Strings and bools, answered at once
+        {"GetVersion",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.config_.version; }},
+        {"GetUmengChannel",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.config_.channel; }},
+        {"GetWXID", [](DesktopHost& h, const std::string&) -> HostValue { return h.config_.wxid; }},
+        {"GetOspreyUID",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.storedId("osprey_uid"); }},
+        {"GetUID",
+         [](DesktopHost& h, const std::string&) -> HostValue {
+             return h.config_.uid.empty() ? h.storedId("uid") : h.config_.uid;
+         }},
+        {"RetryAdData",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.nativeConfig(); }},
+        {"IsVideoReady",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.filled(); }},
+        {"IsFullVideoReady",
+         [](DesktopHost& h, const std::string&) -> HostValue { return h.filled(); }},
+        {"IsInstallApp", [](DesktopHost&, const std::string&) -> HostValue { return false; }},
+        // Answered later through the receiver
+        {"InitUmeng", noValue([](DesktopHost& h, const std::string&) {
+             h.answer("onInitUmeng", h.config_.initUmeng);
+         })},
+        {"GetAdData", noValue([](DesktopHost& h, const std::string&) {
+             h.answer("onGetAdData", h.nativeConfig());
+         })},
+        {"GetOAID", noValue([](DesktopHost& h, const std::string&) {
+             h.answer("onGetOAID", h.storedId("oaid"));
+         })},
+        {"ShowAlert", noValue([](DesktopHost& h, const std::string& a) { h.showAlert(a); })},
+        {"Login", noValue([](DesktopHost& h, const std::string&) { h.login(); })},
+        {"ShowVideo", noValue([](DesktopHost& h, const std::string&) {
+             h.showVideo("onChangeVideoState", "激励视频广告");
+         })},
+        {"ShowFullVideo", noValue([](DesktopHost& h, const std::string&) {
+             h.showVideo("onChangeFullVideoState", "全屏视频广告");
+         })},
+        {"ShowInter", noValue([](DesktopHost& h, const std::string&) {
+             h.showTimed("ad_inter", "onChangeInterState", h.config_.interSeconds);
+         })},
+        {"ShowSplash", noValue([](DesktopHost& h, const std::string&) {
+             h.showTimed("ad_splash", "onChangeSplashState", h.config_.splashSeconds);
+         })},
+        {"ShowBanner", noValue([](DesktopHost& h, const std::string&) { h.showBanner(); })},
+        {"ShowNative", noValue([](DesktopHost& h, const std::string&) { h.showNative(); })},
+        // No result
+        {"HideBanner", noValue([](DesktopHost& h, const std::string& a) {
+             if (Node* b = h.banner_.get()) b->setActive(a != "true");
+         })},
+        {"CloseNative", noValue([](DesktopHost& h, const std::string&) { h.closeNative(); })},
+        {"OpenBrowser",
+         noValue([](DesktopHost& h, const std::string& a) { h.open(a, "OpenBrowser"); })},
+        {"OpenFeedBack", noValue([](DesktopHost& h, const std::string& a) { h.openFeedBack(a); })},
+        // The phone hosts' set-up and clean-up calls: nothing to do here
+        {"InitVideo", noValue([](DesktopHost&, const std::string&) {})},
+        {"InitFullVideo", noValue([](DesktopHost&, const std::string&) {})},
+        {"InitInter", noValue([](DesktopHost&, const std::string&) {})},
+        {"InitNative", noValue([](DesktopHost&, const std::string&) {})},
+        {"ClearADS", noValue([](DesktopHost&, const std::string&) {})},
+        {"RecoverADS", noValue([](DesktopHost&, const std::string&) {})},
+    };
+    auto it = kMethods.find(method);
+    if (it == kMethods.end()) {
         logWarning("desktop host: unknown method " + method);
+        return std::monostate{};
     }
-    return std::monostate{};
+    return it->second(*this, arg);
+}
+
+void DesktopHost::openFeedBack(const std::string& appId) {
+    if (config_.feedbackUrl.empty()) {
+        logWarning("OpenFeedBack: no feedback page is set (feedback_url)");
+        return;
+    }
+    open(config_.feedbackUrl + (config_.feedbackUrl.find('?') == std::string::npos ? "?" : "&") +
+             "appid=" + HttpService::percentEncode(appId),
+         "OpenFeedBack");
 }
 
 // A full-screen video: "show" at once, "reward" when the countdown ends, "close" when the

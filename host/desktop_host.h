@@ -84,6 +84,8 @@ private:
     Node* overlay(const std::string& templateName);
 
     void showVideo(const std::string& callback, const std::string& kind);
+    // The feedback page for appId in the browser; a warning when no page is set.
+    void openFeedBack(const std::string& appId);
     void showTimed(const std::string& templateName, const std::string& callback, double seconds);
     void showBanner();
     void showNative();

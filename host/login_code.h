@@ -1,5 +1,5 @@
-// Login codes the game server's stand-in identity provider accepts: the identity as hex JSON,
-// a dot, and the HMAC-SHA256 of that hex under the key the host shares with the server.
+// Login codes the game server's stand-in identity provider accepts (rules/login_code.h), signed
+// with HMAC-SHA256 under the key the host shares with the server.
 #pragma once
 
 #include <cstdint>

@@ -6,18 +6,11 @@
 
 namespace xq {
 
-void PanelFree::configure(const Props& props) {
-    PanelBase::configure(props);
-    if (Node* n = props.getNode("buttonFree_video")) buttonFree_video = n;
-    if (Node* n = props.getNode("loading")) loading = n;
-}
-
-void PanelFree::awake() {
-    PanelBase::awake();
-    if (buttonFree_video.empty())
-        if (Node* n = node()->find("Content/buttonFree_video")) buttonFree_video = n;
-    if (loading.empty())
-        if (Node* n = node()->find("Content/loading")) loading = n;
+std::vector<DialogNode> PanelFree::dialogNodes() {
+    return {
+        {"buttonFree_video", &buttonFree_video, "Content/buttonFree_video"},
+        {"loading", &loading, "Content/loading"},
+    };
 }
 
 void PanelFree::handlers(HandlerTable& t) {
@@ -28,9 +21,7 @@ void PanelFree::handlers(HandlerTable& t) {
 
 void PanelFree::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
+    PlaceRewardDialog(*this, loading.get());
 }
 
 void PanelFree::onButtonFree(Node*) {
@@ -43,7 +34,7 @@ void PanelFree::onButtonFree(Node*) {
             user.PostAction(node(), std::move(answered), "video_free", "0", "0", true, "");
         },
         [this](const std::string&, int credited) {
-            if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+            ui = record().entity;
             ShowRewardPop(*this, ShownReward(kGift, credited), "dou1");
             if (Node* c = Content.get()) c->setActive(false);
         });

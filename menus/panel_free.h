@@ -5,11 +5,12 @@
 #pragma once
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
 
-class PanelFree : public PanelBase {
+class PanelFree : public RewardDialog {
 public:
     NodeRef buttonFree_video;
     NodeRef loading;
@@ -26,9 +27,10 @@ public:
 
     // Template fields: the paths of buttonFree_video and loading (by default
     // "Content/buttonFree_video" and "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
+
+private:
+    std::vector<DialogNode> dialogNodes() override;
 };
 
 }  // namespace xq

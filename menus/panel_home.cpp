@@ -53,7 +53,7 @@ void PanelHome::handlers(HandlerTable& t) {
 }
 
 UserInfo* PanelHome::user() const {
-    return context().instance.User();
+    return &record();
 }
 
 // --- entering
@@ -69,6 +69,7 @@ void PanelHome::onStart(bool isAnimationDone) {
     Node* down = root->find("down/pos");
     if (Node* middle = root->find("middle"); middle && up && down)
         middle->setWorldPosition({0, (up->worldPosition().y + down->worldPosition().y) / 2, 0});
+    context().beanCounter = root->find("top/dou1/num");
     App& app = context().instance.App();
     setSprite("down/menu/ban/content/effect", "effect" + std::to_string(app.effectSound));
     setSprite("down/menu/ban/content/bg", "bg" + std::to_string(app.bgSound));
@@ -157,8 +158,9 @@ void PanelHome::onShowPlayer() {
             node(),
             [this](bool ok) {
                 if (!ok) return;
-                setText("middle/offline/num", std::to_string(App::offlineSum) + "/500");
-                setActive("middle/offline/dot", App::offlineSum > 0);
+                setText("middle/offline/num",
+                        std::to_string(context().instance.App().offlineSum) + "/500");
+                setActive("middle/offline/dot", context().instance.App().offlineSum > 0);
             },
             false);
     }
@@ -195,13 +197,13 @@ void PanelHome::onButtonDown(Node* item) {
     if (name == "sign") {
         openSign();
     } else if (name == "toplist") {
-        loadScene(SCENE_NAME::TOPLIST);
+        loadScene(context().sceneNames.TOPLIST);
     } else if (name == "qipu") {
         context().instance.App().OpenToast(kQipuToast);
     } else if (name == "start") {
-        loadScene(SCENE_NAME::SELECT);
+        loadScene(context().sceneNames.SELECT);
     } else if (name == "can") {
-        loadScene(SCENE_NAME::SELECT2);
+        loadScene(context().sceneNames.SELECT2);
     } else if (name == "quick") {
         onQuick();
     }
@@ -243,7 +245,7 @@ void PanelHome::onButtonSet(Node* item) {
     } else if (name == "bg") {
         item->setSpriteName("bg" + std::to_string(app.SwitchBG()));
     } else {
-        openWeb(PanelPrivacy::pageAddress(name, App::PKNAME));
+        openWeb(PanelPrivacy::pageAddress(context().pages, name, context().instance.App().PKNAME));
     }
 }
 
@@ -295,7 +297,7 @@ void PanelHome::onQuick() {
     Exchange& x = context().exchange;
     if (u->GetGameType() > 0) {
         x.CanJuMap = Exchange::GetCanJuMap(p.canju);
-        loadScene(SCENE_NAME::SELECT3);
+        loadScene(context().sceneNames.SELECT3);
         return;
     }
     // The room the balance admits as it stands now.
@@ -311,12 +313,12 @@ void PanelHome::onQuick() {
         if (auto* tools = openDialog(PanelToolsInstantiate)) {
             NodeRef self = node();
             tools->SetArgument({{"CanJuNum", 0}})->SetAgent([this, self](PANEL_AGENT e) {
-                if (e == PANEL_AGENT::DESTROY && self.alive()) loadScene(SCENE_NAME::GAME);
+                if (e == PANEL_AGENT::DESTROY && self.alive()) loadScene(context().sceneNames.GAME);
             });
             return;
         }
     }
-    loadScene(SCENE_NAME::GAME);
+    loadScene(context().sceneNames.GAME);
 }
 
 void PanelHome::openWeb(const std::string& url) {
@@ -373,7 +375,7 @@ void PanelHome::setActive(const std::string& path, bool active) {
 
 void registerHome(Engine& engine) {
     engine.behaviours().add<PanelHome>("PanelHome");
-    engine.scenes().add(SCENE_NAME::HOME, "home");
+    engine.scenes().add(AppContext::of(engine).sceneNames.HOME, "home");
 }
 
 }  // namespace xq

@@ -39,7 +39,7 @@ void PanelInfo::onStart(bool isAnimationDone) {
     text("dou1/num", Exchange::GetDouSimple(me.dou1));
     if (Node* n = c->find("title")) n->setSpriteName(Exchange::GetPlayerRank(me.win));
     text("record", RecordText(me.win, me.draw, me.lose));
-    text("info", App::CHANNEL + "_" + App::VERSION);
+    text("info", context().instance.App().CHANNEL + "_" + context().instance.App().VERSION);
 }
 
 }  // namespace xq

@@ -2,26 +2,16 @@
 
 #include "account/user_info.h"
 #include "menus/reward_flow.h"
+#include "rules/rewards.h"
 #include "shell/app_context.h"
 
 namespace xq {
 
-namespace {
-constexpr int kVideoFactor = 3;
-}  // namespace
-
-void PanelOffline::configure(const Props& props) {
-    PanelBase::configure(props);
-    if (Node* n = props.getNode("buttonOff_video")) buttonOff_video = n;
-    if (Node* n = props.getNode("loading")) loading = n;
-}
-
-void PanelOffline::awake() {
-    PanelBase::awake();
-    if (buttonOff_video.empty())
-        if (Node* n = node()->find("Content/buttonOff_video")) buttonOff_video = n;
-    if (loading.empty())
-        if (Node* n = node()->find("Content/loading")) loading = n;
+std::vector<DialogNode> PanelOffline::dialogNodes() {
+    return {
+        {"buttonOff_video", &buttonOff_video, "Content/buttonOff_video"},
+        {"loading", &loading, "Content/loading"},
+    };
 }
 
 void PanelOffline::handlers(HandlerTable& t) {
@@ -33,11 +23,8 @@ void PanelOffline::handlers(HandlerTable& t) {
 
 void PanelOffline::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    PlaceRewardDialog(*this, loading.get());
+    UserInfo* user = &record();
     NodeRef self = node();
     // Answers now and at every return to the foreground, while the dialog lives.
     user->GetOffLineTime(
@@ -45,7 +32,8 @@ void PanelOffline::onStart(bool isAnimationDone) {
         [this, self](bool ok) {
             if (!self || !ok) return;
             if (Node* info = node()->find("Content/info"))
-                info->setTextValue("当前可领取" + std::to_string(App::offlineSum) + "金豆");
+                info->setTextValue("当前可领取" +
+                                   std::to_string(context().instance.App().offlineSum) + "金豆");
         },
         false);
 }
@@ -53,7 +41,7 @@ void PanelOffline::onStart(bool isAnimationDone) {
 void PanelOffline::onButtonOff(Node* item) {
     if ((loading && loading->activeSelf()) || isOffLine) return;
     context().audio.playButton(0);
-    if (App::offlineSum <= 0) {
+    if (context().instance.App().offlineSum <= 0) {
         context().instance.App().OpenToast("没有可以领取的金豆");
         return;
     }
@@ -62,12 +50,12 @@ void PanelOffline::onButtonOff(Node* item) {
         *this, IsVideoButton(item), &isOffLine,
         [this, claimed](UserInfo& user, const std::string& video,
                         std::function<void(bool)> answered) {
-            *claimed = App::offlineSum;
+            *claimed = context().instance.App().offlineSum;
             user.GetOffLineInfo(node(), std::move(answered), std::to_string(*claimed), video, true);
         },
         [this, claimed](const std::string& video, int credited) {
-            if (UserInfo* user = RewardUser(*this)) ui = user->entity;
-            const int factor = video == "1" ? kVideoFactor : 1;
+            ui = record().entity;
+            const int factor = video == "1" ? XQ::OFFLINE_VIDEO_FACTOR : 1;
             ShowRewardPop(*this, ShownReward(*claimed * factor, credited), "dou1");
             if (Node* c = Content.get()) c->setActive(false);
         });

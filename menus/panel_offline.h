@@ -6,11 +6,12 @@
 #pragma once
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
 
-class PanelOffline : public PanelBase {
+class PanelOffline : public RewardDialog {
 public:
     NodeRef buttonOff_video;
     NodeRef loading;
@@ -27,9 +28,10 @@ public:
 
     // Template fields: the paths of buttonOff_video and loading (by default
     // "Content/buttonOff_video" and "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
+
+private:
+    std::vector<DialogNode> dialogNodes() override;
 };
 
 }  // namespace xq

@@ -1,7 +1,5 @@
 #include "menus/panel_select.h"
 
-#include <cstdlib>
-
 #include "account/constant_value.h"
 #include "menus/menu_player.h"
 #include "shell/app_context.h"
@@ -11,17 +9,12 @@
 namespace xq {
 
 namespace {
-// The room a button stands for: the first of the digits 1-4 its name contains, 0 for none.
+// The room a button ("g1".."g4") stands for: the first of the digits 1-4 its name contains, 0
+// for none. It is both the stake's room and the computer's level.
 int RoomDigit(const std::string& name) {
     for (char c : {'1', '2', '3', '4'})
         if (name.find(c) != std::string::npos) return c - '0';
     return 0;
-}
-
-// The name with every "g" removed, read as a number.
-int RoomLevel(std::string name) {
-    std::erase(name, 'g');
-    return std::atoi(name.c_str());
 }
 }  // namespace
 
@@ -81,7 +74,7 @@ void PanelSelect::showRooms() {
 
 void PanelSelect::onButtonBack(Node*) {
     context().audio.playButton(0);
-    engine()->loadScene(SCENE_NAME::HOME);
+    engine()->loadScene(context().sceneNames.HOME);
 }
 
 void PanelSelect::onButtonG(Node* item) {
@@ -90,7 +83,7 @@ void PanelSelect::onButtonG(Node* item) {
     Exchange& x = context().exchange;
     int digit = RoomDigit(item->name());
     x.Num = digit > 0 ? RoomStake(digit) : 0;
-    x.Level = RoomLevel(item->name());
+    x.Level = digit;
     x.CanJuNum = 0;
     const Room& room = RoomOf(x.Level);
     // Step 2. Not enough beans: the free beans, then the balance again.
@@ -128,7 +121,7 @@ void PanelSelect::onButtonG(Node* item) {
 }
 
 void PanelSelect::startGame() {
-    engine()->loadScene(SCENE_NAME::GAME);
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 }  // namespace xq

@@ -40,7 +40,7 @@ void PanelSelect2::onStart(bool isAnimationDone) {
 
 void PanelSelect2::onButtonBack(Node*) {
     context().audio.playButton(0);
-    engine()->loadScene(SCENE_NAME::HOME);
+    engine()->loadScene(context().sceneNames.HOME);
 }
 
 void PanelSelect2::onButtonG(Node* item) {
@@ -53,7 +53,7 @@ void PanelSelect2::onButtonG(Node* item) {
             break;
         }
     if (first <= ui().canju)
-        engine()->loadScene(SCENE_NAME::SELECT3);
+        engine()->loadScene(context().sceneNames.SELECT3);
     else
         openPanel<PanelBase>(PanelWarnInstantiate);
 }
@@ -61,7 +61,7 @@ void PanelSelect2::onButtonG(Node* item) {
 void PanelSelect2::onButtonQuick(Node*) {
     context().audio.playButton(0);
     context().exchange.CanJuMap = Exchange::GetCanJuMap(ui().canju);
-    engine()->loadScene(SCENE_NAME::SELECT3);
+    engine()->loadScene(context().sceneNames.SELECT3);
 }
 
 }  // namespace xq

@@ -97,7 +97,7 @@ void PanelSelect3::storePosition() {
 void PanelSelect3::onButtonBack(Node*) {
     storePosition();
     context().audio.playButton(0);
-    engine()->loadScene(SCENE_NAME::SELECT2);
+    engine()->loadScene(context().sceneNames.SELECT2);
 }
 
 void PanelSelect3::onButtonG(Node* item) {
@@ -133,7 +133,7 @@ void PanelSelect3::startLevel(int level) {
     x.Level = 5;
     x.CanJuNum = level;
     storePosition();
-    engine()->loadScene(SCENE_NAME::GAME);
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 }  // namespace xq

@@ -3,6 +3,7 @@
 #include "account/user_info.h"
 #include "host/ad_controller.h"
 #include "menus/reward_flow.h"
+#include "rules/rewards.h"
 #include "shell/app_context.h"
 #include "shell/net_retry.h"
 
@@ -11,7 +12,6 @@ namespace xq {
 namespace {
 
 constexpr double kAutoVideoDelay = 5;
-constexpr int kVideoFactor = 5, kBoxFactor = 2;
 constexpr float kWobble = 30, kBarHeight = 18;
 constexpr double kWobbleSeconds = 0.7;
 
@@ -32,26 +32,14 @@ void show(const NodeRef& n, bool on) {
 
 }  // namespace
 
-void PanelSign::configure(const Props& props) {
-    PanelBase::configure(props);
-    if (Node* n = props.getNode("buttonSign_video")) buttonSign_video = n;
-    if (Node* n = props.getNode("effectAdd")) effectAdd = n;
-    if (Node* n = props.getNode("effectDay")) effectDay = n;
-    if (Node* n = props.getNode("all")) all = n;
-    if (Node* n = props.getNode("loading")) loading = n;
-}
-
-void PanelSign::awake() {
-    PanelBase::awake();
-    auto byDefault = [this](NodeRef& field, const char* path) {
-        if (field.empty())
-            if (Node* n = node()->find(path)) field = n;
+std::vector<DialogNode> PanelSign::dialogNodes() {
+    return {
+        {"buttonSign_video", &buttonSign_video, "Content/all/buttonSign_video"},
+        {"effectAdd", &effectAdd, "Content/effectAdd"},
+        {"effectDay", &effectDay, "Content/effectDay"},
+        {"all", &all, "Content/all"},
+        {"loading", &loading, "Content/loading"},
     };
-    byDefault(buttonSign_video, "Content/all/buttonSign_video");
-    byDefault(effectAdd, "Content/effectAdd");
-    byDefault(effectDay, "Content/effectDay");
-    byDefault(all, "Content/all");
-    byDefault(loading, "Content/loading");
 }
 
 void PanelSign::handlers(HandlerTable& t) {
@@ -68,9 +56,7 @@ bool PanelSign::loaded() const {
 
 void PanelSign::onStart(bool isAnimationDone) {
     if (isAnimationDone) return;
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
+    PlaceRewardDialog(*this, loading.get());
     SpinForever(effectAdd.get(), 5);
     SpinForever(effectDay.get(), 5);
     show(all, false);
@@ -79,8 +65,7 @@ void PanelSign::onStart(bool isAnimationDone) {
 }
 
 void PanelSign::loadDays() {
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    UserInfo* user = &record();
     NodeRef self = node();
     user->GetSignInfo(
         node(),
@@ -101,7 +86,7 @@ void PanelSign::loadDays() {
 void PanelSign::onSetDays() {
     show(effectDay, false);
     show(effectAdd, false);
-    if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+    ui = record().entity;
     Node* a = all.get();
     if (!a || !ui.sign) return;
     int signedDays = 0;
@@ -172,7 +157,7 @@ void PanelSign::onButtonSign(Node* item) {
         },
         [this, entry](const std::string& video, int credited) {
             onSetDays();
-            const int factor = video == "1" ? kVideoFactor : 1;
+            const int factor = video == "1" ? XQ::SIGN_VIDEO_FACTOR : 1;
             ShowRewardPop(*this, ShownReward(entry.num * factor, credited), entry.type);
         });
 }
@@ -188,7 +173,7 @@ void PanelSign::onButtonAdd(Node* item) {
     if (ui.sign)
         for (const auto& s : *ui.sign)
             if (std::to_string(s.days) == day && s.isSign == "1" && s.isAdd == "0") {
-                reward = s.num * kBoxFactor;
+                reward = s.num * XQ::SIGN_BOX_FACTOR;
                 kind = s.type;
             }
     // A box has no video: the claim goes out at once.

@@ -7,11 +7,12 @@
 #pragma once
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
 
-class PanelSign : public PanelBase {
+class PanelSign : public RewardDialog {
 public:
     NodeRef buttonSign_video;
     NodeRef effectAdd;
@@ -39,11 +40,10 @@ public:
     // Template fields: the paths of buttonSign_video, effectAdd, effectDay, all and loading
     // (by default "Content/all/buttonSign_video", "Content/effectAdd", "Content/effectDay",
     // "Content/all", "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
 
 private:
+    std::vector<DialogNode> dialogNodes() override;
     bool loaded() const;
     // Asks the server for the calendar; without an answer, the network notice and a retry.
     void loadDays();

@@ -33,28 +33,15 @@ const UserEntity::Spin* prize(const UserEntity& ui) {
 
 }  // namespace
 
-void PanelSpin::configure(const Props& props) {
-    PanelBase::configure(props);
-    if (Node* n = props.getNode("zeroG")) zeroG = n;
-    if (Node* n = props.getNode("buttonSpin")) buttonSpin = n;
-    if (Node* n = props.getNode("buttonSpin_video")) buttonSpin_video = n;
-    if (Node* n = props.getNode("all")) all = n;
-    if (Node* n = props.getNode("pan")) pan = n;
-    if (Node* n = props.getNode("loading")) loading = n;
-}
-
-void PanelSpin::awake() {
-    PanelBase::awake();
-    auto byDefault = [this](NodeRef& field, const char* path) {
-        if (field.empty())
-            if (Node* n = node()->find(path)) field = n;
+std::vector<DialogNode> PanelSpin::dialogNodes() {
+    return {
+        {"zeroG", &zeroG, "Content/all/zeroG"},
+        {"buttonSpin", &buttonSpin, "Content/buttonSpin"},
+        {"buttonSpin_video", &buttonSpin_video, "Content/buttonSpin_video"},
+        {"all", &all, "Content/all"},
+        {"pan", &pan, "Content/all/pan"},
+        {"loading", &loading, "Content/loading"},
     };
-    byDefault(zeroG, "Content/all/zeroG");
-    byDefault(buttonSpin, "Content/buttonSpin");
-    byDefault(buttonSpin_video, "Content/buttonSpin_video");
-    byDefault(all, "Content/all");
-    byDefault(pan, "Content/all/pan");
-    byDefault(loading, "Content/loading");
 }
 
 void PanelSpin::handlers(HandlerTable& t) {
@@ -73,9 +60,7 @@ void PanelSpin::onStart(bool isAnimationDone) {
     if (Node* p = pan.get())
         p->setRotation(static_cast<float>(std::uniform_int_distribution<int>(0, 359)(rng_)));
     // Step 2. Placed in front, with its reward pop-up and the spinning loader.
-    node()->setPosition({0, 1, -4});
-    AttachRewardPop(*this);
-    SpinForever(loading.get(), 2);
+    PlaceRewardDialog(*this, loading.get());
     // Step 3. Only the loader shows until the wheel's slots arrive.
     show(all, false);
     show(buttonSpin, false);
@@ -86,8 +71,7 @@ void PanelSpin::onStart(bool isAnimationDone) {
 }
 
 void PanelSpin::loadSlots() {
-    UserInfo* user = RewardUser(*this);
-    if (!user) return;
+    UserInfo* user = &record();
     NodeRef self = node();
     user->GetSpinInfo(
         node(),
@@ -107,7 +91,7 @@ void PanelSpin::loadSlots() {
 }
 
 void PanelSpin::setSlots() {
-    if (UserInfo* user = RewardUser(*this)) ui = user->entity;
+    ui = record().entity;
     if (!ui.spin) return;
     for (const auto& s : *ui.spin) {
         Node* n = slot(s.pos);
@@ -121,8 +105,7 @@ void PanelSpin::onButtonSpin(Node* item) {
     if (isSpining || visible(loading)) return;
     context().audio.playButton(0);
     if (!IsVideoButton(item)) {
-        UserInfo* user = RewardUser(*this);
-        if (!user || user->entity.user.dou1 <= kPaidAbove) {
+        if (record().entity.user.dou1 <= kPaidAbove) {
             context().instance.App().OpenToast("金豆不足");
             return;
         }

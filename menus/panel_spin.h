@@ -9,11 +9,12 @@
 #include <string>
 
 #include "account/user_entity.h"
+#include "menus/reward_flow.h"
 #include "shell/panel_base.h"
 
 namespace xq {
 
-class PanelSpin : public PanelBase {
+class PanelSpin : public RewardDialog {
 public:
     NodeRef zeroG;
     NodeRef buttonSpin;
@@ -44,11 +45,10 @@ public:
     // Template fields: the paths of zeroG, buttonSpin, buttonSpin_video, all, pan and loading
     // (by default "Content/all/zeroG", "Content/buttonSpin", "Content/buttonSpin_video",
     // "Content/all", "Content/all/pan", "Content/loading").
-    void configure(const Props& props) override;
-    void awake() override;
     void handlers(HandlerTable& t) override;
 
 private:
+    std::vector<DialogNode> dialogNodes() override;
     // Asks the server for the slots; without an answer, the network notice and a retry.
     void loadSlots();
     void setSlots();

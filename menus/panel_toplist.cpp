@@ -61,7 +61,7 @@ void PanelToplist::handlers(HandlerTable& t) {
 
 void PanelToplist::onButtonBack(Node*) {
     context().audio.playButton(0);
-    engine()->loadScene(SCENE_NAME::HOME);
+    engine()->loadScene(context().sceneNames.HOME);
 }
 
 // Places 1-3 wear a medal instead of the number.

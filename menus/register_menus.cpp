@@ -11,7 +11,7 @@
 #include "menus/panel_sign.h"
 #include "menus/panel_spin.h"
 #include "menus/panel_toplist.h"
-#include "shell/app_services.h"
+#include "shell/app_context.h"
 
 namespace xq {
 
@@ -28,10 +28,10 @@ void registerMenus(Engine& engine) {
     b.add<PanelSelect3>("PanelSelect3");
     b.add<PanelToplist>("PanelToplist");
     b.add<PanelInfo>("PanelInfo");
-    engine.scenes().add(SCENE_NAME::SELECT, "select");
-    engine.scenes().add(SCENE_NAME::SELECT2, "select2");
-    engine.scenes().add(SCENE_NAME::SELECT3, "select3");
-    engine.scenes().add(SCENE_NAME::TOPLIST, "toplist");
+    engine.scenes().add(AppContext::of(engine).sceneNames.SELECT, "select");
+    engine.scenes().add(AppContext::of(engine).sceneNames.SELECT2, "select2");
+    engine.scenes().add(AppContext::of(engine).sceneNames.SELECT3, "select3");
+    engine.scenes().add(AppContext::of(engine).sceneNames.TOPLIST, "toplist");
 }
 
 AssetNames MenuAssetNames() {

@@ -18,8 +18,6 @@ constexpr double kBeanStart = 0.25, kBeanGap = 0.06, kBeanSpread = 0.25, kBeanFl
 constexpr float kBeanScatter = 0.7f;
 constexpr int kBeanOrder = 95;
 
-const char* const kCounters[] = {"top/dou1/num", "content/players/red/num"};
-
 // The mark on a counter that waits for beans: how many claims and flights hold it.
 struct CounterHold : Behaviour {
     int holds = 0;
@@ -36,8 +34,8 @@ void holdCounter(Node* counter) {
 void releaseCounter(Node* counter) {
     CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
     if (!h || h->holds <= 0 || --h->holds > 0) return;
-    if (UserInfo* user = AppContext::of(*counter->engine()).instance.User())
-        counter->setTextValue(Exchange::GetDouSimple(user->entity.user.dou1));
+    counter->setTextValue(Exchange::GetDouSimple(
+        AppContext::of(*counter->engine()).instance.User().entity.user.dou1));
 }
 
 // Beans of kind from the pop-up's sprite to the counter; the first to land shows the new
@@ -89,10 +87,6 @@ void FlyBeans(PanelBase& panel, Node* from, const std::string& kind) {
 
 }  // namespace
 
-UserInfo* RewardUser(PanelBase& panel) {
-    return panel.context().instance.User();
-}
-
 bool CounterHeld(const Node* counter) {
     const CounterHold* h = counter ? counter->getBehaviour<CounterHold>() : nullptr;
     return h && h->holds > 0;
@@ -107,22 +101,21 @@ void ClaimReward(PanelBase& panel, bool video, bool* inFlight, GrantRequest send
     NodeRef self = panel.node();
     auto claim = [p, self, inFlight, send, granted](const std::string& video) {
         if (!self) return;
-        UserInfo* user = RewardUser(*p);
-        if (!user) return;
+        UserInfo& user = p->record();
         *inFlight = true;
-        const int before = user->entity.user.dou1;
+        const int before = user.entity.user.dou1;
         // The counter below keeps the old balance until the beans of this claim land.
         NodeRef counter = RewardCounter(*p->engine());
         holdCounter(counter.get());
-        send(*user, video, [p, self, inFlight, granted, video, before, counter](bool ok) {
-            UserInfo* u = self ? RewardUser(*p) : nullptr;
+        send(user, video, [p, self, inFlight, granted, video, before, counter](bool ok) {
             if (self) {
+                UserInfo& u = p->record();
                 *inFlight = false;
                 if (!ok) {
                     // The button stays and is the retry; without a word it would look dead.
-                    if (u && u->isOffline()) p->context().instance.App().OpenToast(kNoNetwork);
+                    if (u.isOffline()) p->context().instance.App().OpenToast(kNoNetwork);
                 } else {
-                    granted(video, u ? u->entity.user.dou1 - before : 0);
+                    granted(video, u.entity.user.dou1 - before);
                 }
             }
             releaseCounter(counter.get());
@@ -173,11 +166,27 @@ bool RewardPopShown(const PanelBase& panel) {
 }
 
 Node* RewardCounter(Engine& engine) {
-    Node* scene = engine.sceneRoot();
-    if (!scene) return nullptr;
-    for (const char* path : kCounters)
-        if (Node* n = scene->find(path); n && n->activeInHierarchy()) return n;
-    return nullptr;
+    Node* n = AppContext::of(engine).beanCounter.get();
+    return n && n->activeInHierarchy() ? n : nullptr;
+}
+
+void RewardDialog::configure(const Props& props) {
+    PanelBase::configure(props);
+    for (const DialogNode& d : dialogNodes())
+        if (Node* n = props.getNode(d.name)) *d.field = n;
+}
+
+void RewardDialog::awake() {
+    PanelBase::awake();
+    for (const DialogNode& d : dialogNodes())
+        if (d.field->empty())
+            if (Node* n = node()->find(d.path)) *d.field = n;
+}
+
+void PlaceRewardDialog(PanelBase& panel, Node* loading) {
+    panel.node()->setPosition({0, 1, -4});
+    AttachRewardPop(panel);
+    SpinForever(loading, 2);
 }
 
 void SpinForever(Node* node, double secondsPerTurn) {

@@ -7,15 +7,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/panel_base.h"
 
 namespace xq {
 
 class UserInfo;
-
-// The player's account on "AppState"; null before start-up has made it.
-UserInfo* RewardUser(PanelBase& panel);
 
 // Sends the dialog's grant request for user with the video flag ("1" or "0"), listening once
 // with panel's node as the owner, and reports its answer to answered.
@@ -47,13 +45,34 @@ void ShowRewardPop(PanelBase& panel, int amount, const std::string& kind);
 void HideRewardPop(PanelBase& panel);
 bool RewardPopShown(const PanelBase& panel);
 
-// The bean counter of the screen under the dialogs (home's "top/dou1/num", the table's
-// "content/players/red/num"), when it is on screen.
+// The bean counter the screen under the dialogs named (AppContext::beanCounter), when it is on
+// screen.
 Node* RewardCounter(Engine& engine);
 // Whether the counter waits for beans: a claim is on its way or its beans are flying. The
 // screen leaves it alone meanwhile; the first bean to land (or the claim's end, when none
 // fly) writes the record's balance there.
 bool CounterHeld(const Node* counter);
+
+// A node field of a reward dialog: bound from the template's props by name, else found at
+// its path under the dialog.
+struct DialogNode {
+    const char* name;
+    NodeRef* field;
+    const char* path;
+};
+// A reward dialog: a panel whose node fields come from its template's props, or, where the
+// props name none, from their paths under it.
+class RewardDialog : public PanelBase {
+public:
+    void configure(const Props& props) override;
+    void awake() override;
+
+protected:
+    virtual std::vector<DialogNode> dialogNodes() = 0;
+};
+// The opening of every reward dialog: placed in front, its reward pop-up attached, its loader
+// turning.
+void PlaceRewardDialog(PanelBase& panel, Node* loading);
 
 // Endless turns of node about z, -360 degrees every secondsPerTurn.
 void SpinForever(Node* node, double secondsPerTurn);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+#include "rules/rewards.h"
+
 namespace xqs {
 
 inline constexpr int64_t NEW_PLAYER_DOU1 = 2000;
@@ -15,8 +17,8 @@ inline constexpr int MAX_CANJU = 100;
 // Sign-in calendar: seven days, the reward of day d at SIGN_REWARD[d - 1].
 inline constexpr int SIGN_DAYS = 7;
 inline constexpr std::array<int64_t, SIGN_DAYS> SIGN_REWARD = {100, 200, 300, 400, 500, 800, 1000};
-inline constexpr int64_t SIGN_VIDEO_FACTOR = 5;
-inline constexpr int64_t SIGN_BOX_FACTOR = 2;
+using XQ::SIGN_BOX_FACTOR;
+using XQ::SIGN_VIDEO_FACTOR;
 constexpr bool hasSignBox(int day) {
     return day == 3 || day == 5 || day == 7;
 }
@@ -30,14 +32,14 @@ inline constexpr int64_t SPIN_PRICE = 888;
 inline constexpr int FREE_SPINS_PER_DAY = 5;
 
 // Offline earnings: one bean per 8 seconds away, at most 500, tripled after a video.
-inline constexpr int64_t OFFLINE_SECONDS_PER_BEAN = 8;
-inline constexpr int64_t OFFLINE_MAX = 500;
-inline constexpr int64_t OFFLINE_VIDEO_FACTOR = 3;
+using XQ::OFFLINE_SECONDS_PER_BEAN;
+using XQ::OFFLINE_VIDEO_FACTOR;
+inline constexpr int64_t OFFLINE_MAX = XQ::OFFLINE_MAX;  // as wide as the claims it caps
 
 // Matches: the stake of rooms 1-4.
 inline constexpr int ROOMS = 4;
 inline constexpr std::array<int64_t, ROOMS> ROOM_STAKE = {500, 1000, 1500, 3000};
-inline constexpr int64_t WIN_VIDEO_FACTOR = 3;
+using XQ::WIN_VIDEO_FACTOR;
 inline constexpr int64_t FREE_BEANS = 2000;
 inline constexpr int FREE_BEANS_PER_DAY = 10;
 

@@ -1,11 +1,7 @@
 #pragma once
 // The stand-in identity provider behind "/seesionkey_xcx". The desktop host issues login codes
-// signed with a key it shares with the server (a key file, never compiled in):
-//
-//     code = hex(payload) "." hex(HMAC-SHA256(key, hex(payload)))
-//     payload = {"unionid": ..., "nickname": ..., "headimgurl": ..., "exp": unix seconds}
-//
-// A code resolves once, before it expires; without a key every code fails. A code may live a
+// (rules/login_code.h) signed with a key it shares with the server (a key file, never compiled
+// in). A code resolves once, before it expires; without a key every code fails. A code may live a
 // day at most, so that a used code need be remembered only that long.
 
 #include <cstdint>

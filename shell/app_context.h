@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "engine/engine.h"
 #include "engine/settings.h"
@@ -35,13 +36,15 @@ public:
     Engine& engine() const { return engine_; }
     KeyValueStore& store() const { return engine_.store(); }
     Resources& resources() const { return engine_.resources(); }
-    Audio& audioDevice() const { return engine_.audio(); }
 
     AppInstance instance;
     keyMonitor keys;
     LockScreen locker;
     AudioManagerScript audio;
     Exchange exchange;
+    SCENE_NAME sceneNames;
+    // The web pages' addresses (the agreement and the privacy policies).
+    HTTP_URL pages;
     // The settings of the run (server address, page addresses, development ids).
     Settings settings;
     // The host objects of the run, made by the app before the first scene and ended with the
@@ -52,6 +55,12 @@ public:
     AdController* ads() const;
     // Played by PanelBase::closeWith; the audio node sets it when it starts.
     std::function<void()> buttonSound;
+    // The bean counter of the screen on show: the screen that shows the balance names it, and
+    // reward pop-ups fly their beans to it.
+    NodeRef beanCounter;
+    // The run's random source for what only looks random (the blanks' tints); seeded from the
+    // OS, and a test may seed it again.
+    std::mt19937 random{std::random_device{}()};
 };
 
 }  // namespace xq

@@ -84,7 +84,7 @@ void App::Init(const std::string& ToastInstantiate) {
         CHANNEL = native().SafeCall_Return<std::string>("GetUmengChannel").value_or("");
         WXID = native().SafeCall_Return<std::string>("GetWXID").value_or("");
     } else {
-        bool two = SCENE_NAME::NODESTROY.find("two") != std::string::npos;
+        bool two = AppContext::of(engine_).sceneNames.NODESTROY.find("two") != std::string::npos;
         PKNAME = two ? "com.brintel.torbin" : "com.brintel.pellam";
         FROM = two ? "app_torbin" : "app_pellam";
         VERSION = "1.0.0";
@@ -113,7 +113,8 @@ void App::GetOAID(std::function<void(bool)> act) {
         if (act) act(true);
         return;
     }
-    bool called = native().InvokeNativeControl(owner, "GetOAID", [act](std::string id) {
+    // The answer comes through owner's listener, which ends with the tree, before App.
+    bool called = native().InvokeNativeControl(owner, "GetOAID", [this, act](std::string id) {
         // An empty id or one of zeros (a device that refuses tracking) is no id.
         if (id.empty() || id.rfind("000", 0) == 0)
             id = formatLocalStamp(std::chrono::system_clock::now()) +
@@ -251,12 +252,23 @@ void App::OpenToast(const std::string& str) {
         });
 }
 
-UserInfo* AppInstance::User() const {
-    return appState_ ? appState_->getBehaviour<UserInfo>() : nullptr;
+UserInfo& AppInstance::User() {
+    if (UserInfo* account = appState_ ? appState_->getBehaviour<UserInfo>() : nullptr)
+        return *account;
+    Node* state = engine_.root()->addChild("AppState");
+    state->setPersistent(true);
+    state->addBehaviour<UserInfo>();
+    setAccount(state);
+    return *state->getBehaviour<UserInfo>();
+}
+
+void AppInstance::setAccount(Node* go) {
+    appState_ = go;
+    if (UserInfo* account = go ? go->getBehaviour<UserInfo>() : nullptr) account->setValues(&app);
 }
 
 void AppInstance::Init(Node* go, const std::string& ToastInstantiate) {
-    appState_ = go;
+    setAccount(go);
     app.owner = go;
     app.Init(ToastInstantiate);
 }

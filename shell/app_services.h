@@ -20,27 +20,28 @@ namespace xq {
 class Engine;
 class Settings;
 
-// Scene names; start-up overwrites all seven from the text resource "text".
+// Scene names, one set per AppContext; start-up overwrites all seven from the text resource
+// "text".
 struct SCENE_NAME {
-    static inline std::string NODESTROY = "noDestroy";
-    static inline std::string HOME = "home";
-    static inline std::string TOPLIST = "toplist";
-    static inline std::string SELECT = "select";
-    static inline std::string SELECT2 = "select2";
-    static inline std::string SELECT3 = "select3";
-    static inline std::string GAME = "game";
+    std::string NODESTROY = "noDestroy";
+    std::string HOME = "home";
+    std::string TOPLIST = "toplist";
+    std::string SELECT = "select";
+    std::string SELECT2 = "select2";
+    std::string SELECT3 = "select3";
+    std::string GAME = "game";
     // Seven comma-separated names in the order above; false (nothing changed) otherwise.
-    static bool Load(const std::string& text);
+    bool Load(const std::string& text);
 };
 
-// Addresses of the web pages, from the settings ("privacy_url", "user_url",
-// "privacy_child_url", "privacy_all_url"); by default the game server's own pages.
+// Addresses of the web pages, one set per AppContext, from the settings ("privacy_url",
+// "user_url", "privacy_child_url", "privacy_all_url"); by default the game server's own pages.
 struct HTTP_URL {
-    static inline std::string PRIVACY;
-    static inline std::string USER;
-    static inline std::string PRIVACY_CHILD;
-    static inline std::string PRIVACY_ALL;
-    static void Load(const Settings& settings);
+    std::string PRIVACY;
+    std::string USER;
+    std::string PRIVACY_CHILD;
+    std::string PRIVACY_ALL;
+    void Load(const Settings& settings);
 };
 
 class App : public AppValues {
@@ -109,18 +110,24 @@ private:
 };
 
 // The holder of the app services and the player account in the context. The account is the
-// UserInfo behaviour on the "AppState" node that start-up makes; until then User() is null.
+// UserInfo behaviour on the "AppState" node that start-up makes. Asked for before that (a scene
+// opened on its own, a test), User() makes the account there itself: one on the store alone,
+// which reaches no server. Either way there is one account per context, and every screen reaches
+// it here (PanelBase::record()).
 class UserInfo;
 class AppInstance {
 public:
-    explicit AppInstance(Engine& engine) : app(engine) {}
+    explicit AppInstance(Engine& engine) : app(engine), engine_(engine) {}
     xq::App& App() { return app; }
-    UserInfo* User() const;
-    // Takes go's UserInfo, then runs App.Init(ToastInstantiate).
+    UserInfo& User();
+    // Takes go's UserInfo as the account, then runs App.Init(ToastInstantiate).
     void Init(Node* go, const std::string& ToastInstantiate);
+    // Takes go's UserInfo (go keeps it) as the account and hands it the app's values.
+    void setAccount(Node* go);
 
 private:
     xq::App app;
+    Engine& engine_;
     NodeRef appState_;
 };
 

@@ -25,9 +25,10 @@ void PanelPrivacy::onButton(Node* item) {
     closeWith(std::string(quit ? "quit" : "sure"));
 }
 
-std::string PanelPrivacy::pageAddress(const std::string& item, const std::string& pkname) {
-    if (item == "user") return HTTP_URL::USER + "?uniwebview=true";
-    if (item == "privacy") return HTTP_URL::PRIVACY + "?pkname=" + pkname + "&uniwebview=true";
+std::string PanelPrivacy::pageAddress(const HTTP_URL& pages, const std::string& item,
+                                      const std::string& pkname) {
+    if (item == "user") return pages.USER + "?uniwebview=true";
+    if (item == "privacy") return pages.PRIVACY + "?pkname=" + pkname + "&uniwebview=true";
     return "";
 }
 
@@ -36,7 +37,8 @@ void PanelPrivacy::onButtonUrl(Node* item) {
     if (auto& sound = context().buttonSound) sound();
     if (webViewGO) webViewGO->destroy();
     webViewGO = NodeRef();
-    std::string address = pageAddress(item ? item->name() : "", App::PKNAME);
+    std::string address =
+        pageAddress(context().pages, item ? item->name() : "", context().instance.App().PKNAME);
     PanelWeb* web = OpenWebView(context(), address, node());
     if (!web) {
         isWebview = false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "shell/app_services.h"
 #include "shell/panel_base.h"
 
 namespace xq {
@@ -25,7 +26,8 @@ public:
     // Opens the user agreement ("user") or the privacy policy ("privacy") without closing.
     void onButtonUrl(Node* item);
     // The address onButtonUrl opens for an item name; "" for an unknown item.
-    static std::string pageAddress(const std::string& item, const std::string& pkname);
+    static std::string pageAddress(const HTTP_URL& pages, const std::string& item,
+                                   const std::string& pkname);
 
     void configure(const Props& props) override;
     void handlers(HandlerTable& t) override;

@@ -28,7 +28,7 @@ std::string Exchange::GetPlayerName(int p) {
 }
 
 int Exchange::GetCanJuMap(int canju) {
-    return std::clamp((canju - 1) / LEVELS_PER_MAP + 1, 1, 4);
+    return std::clamp((canju - 1) / LEVELS_PER_MAP + 1, 1, LAST_LEVEL / LEVELS_PER_MAP);
 }
 
 std::string Exchange::GetDouSimple(int dou) {

@@ -8,9 +8,10 @@
 
 namespace xq {
 
-// Exchange::Version (the product flavour) comes from ExchangeValues.
-class Exchange : public ExchangeValues {
+class Exchange {
 public:
+    // The product flavour of the build.
+    VERSION Version = VERSION::V550_ORIGIN;
     // 0: the game is a match; 1–100: the endgame level number.
     int CanJuNum = 0;
     // The group of 25 endgame levels (1–4) whose map page is shown.
@@ -26,8 +27,9 @@ public:
     static std::string GetPlayerName(int p);
     // Short form of a bean amount: 123万, 2亿, or the plain number below a million.
     static std::string GetDouSimple(int dou);
-    // Endgame levels on one map page.
+    // Endgame levels on one map page, and the last level of the last page.
     static constexpr int LEVELS_PER_MAP = 25;
+    static constexpr int LAST_LEVEL = 100;
     // The map page (1–4) of an endgame level: 25 levels a page, 1 for 0 and below, 4 above 75.
     static int GetCanJuMap(int canju);
     // Chinese numeral for 1–29, "" otherwise.

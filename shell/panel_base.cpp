@@ -17,9 +17,7 @@ AppContext& PanelBase::context() const {
 }
 
 UserInfo& PanelBase::record() const {
-    if (UserInfo* u = context().instance.User()) return *u;
-    if (UserInfo* own = node()->getBehaviour<UserInfo>()) return *own;
-    return *node()->addBehaviour<UserInfo>();
+    return context().instance.User();
 }
 
 void PanelBase::configure(const Props& props) {

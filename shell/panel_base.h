@@ -69,7 +69,7 @@ public:
     void closeWith(const Payload& payload);
     // The services of the app this panel runs in.
     AppContext& context() const;
-    // The player's record: the app's, else one of this panel's own (a panel opened alone).
+    // The player's record: the one account of the app (AppInstance::User()).
     UserInfo& record() const;
     // openPanel in this panel's engine.
     template <class T>

@@ -2,14 +2,9 @@
 
 #include <random>
 
-namespace xq {
+#include "shell/app_context.h"
 
-namespace {
-std::mt19937& rng() {
-    static std::mt19937 g{std::random_device{}()};
-    return g;
-}
-}  // namespace
+namespace xq {
 
 void Chess::Init(const XQ::ChessInfo& i) {
     name_ = i.name;
@@ -17,7 +12,10 @@ void Chess::Init(const XQ::ChessInfo& i) {
     Node* n = node();
     if (isBlank()) {
         std::uniform_int_distribution<int> d(0, 240);
-        n->setColour({d(rng()) / 255.0f, d(rng()) / 255.0f, d(rng()) / 255.0f, 0.3f});
+        std::mt19937& rng = AppContext::of(*engine()).random;
+        // One draw per channel, in order (argument order is unspecified).
+        float r = d(rng) / 255.0f, g = d(rng) / 255.0f, b = d(rng) / 255.0f;
+        n->setColour({r, g, b, 0.3f});
         return;
     }
     n->setSpriteName("chess_bg_" + XQ::LowerName(color_));

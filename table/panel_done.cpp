@@ -31,7 +31,7 @@ void PanelDone::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelDone::user() {
-    return TableUser(*this, *options);
+    return record();
 }
 
 int PanelDone::level() const {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/timers.h"
+#include "rules/rewards.h"
 #include "shell/panel_base.h"
 #include "table/table_options.h"
 
@@ -38,7 +39,9 @@ public:
     bool isWin() const { return isWin_; }
     int num() const { return num_; }
     // The amount the reward pop-up shows for a payout with or without video.
-    static int Payout(bool isWin, int num, bool video) { return isWin && video ? num * 3 : num; }
+    static int Payout(bool isWin, int num, bool video) {
+        return isWin && video ? num * XQ::WIN_VIDEO_FACTOR : num;
+    }
 
 private:
     UserInfo& user();

@@ -283,9 +283,9 @@ void PanelEditor::onButtonSave(Node*) {
     // Tried at once on the table as an endgame (every endgame now plays canju0).
     Exchange& x = context().exchange;
     if (x.CanJuNum <= 0) x.CanJuNum = 1;
-    x.CanJuMap = (x.CanJuNum - 1) / 25 + 1;
+    x.CanJuMap = Exchange::GetCanJuMap(x.CanJuNum);
     x.Level = 5;
-    engine()->loadScene(SCENE_NAME::GAME);
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 void PanelEditor::toast(const std::string& text) {

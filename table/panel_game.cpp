@@ -105,6 +105,7 @@ void PanelGame::onStart(bool isAnimationDone) {
     SetSafeArea(node()->find("buttonPan"));
     replies_.seed(options->replySeed.value_or(std::random_device{}()));
     ShowBanners(node(), context().exchange, options->IsEditor);
+    context().beanCounter = node()->find("content/players/red/num");
     AI::Init();
     std::string why;
     if (!init(&why)) {
@@ -166,7 +167,9 @@ void PanelGame::openReady() {
 void PanelGame::leaveTable() {
     // The level map and the rooms may not be registered yet; home always is in the game.
     Engine* e = engine();
-    for (const char* scene : {context().exchange.CanJuNum > 0 ? "select3" : "select", "home"})
+    const SCENE_NAME& names = context().sceneNames;
+    for (const std::string& scene :
+         {context().exchange.CanJuNum > 0 ? names.SELECT3 : names.SELECT, names.HOME})
         if (e->scenes().find(scene)) {
             e->loadScene(scene);
             return;

@@ -24,7 +24,7 @@ int rankOf(const std::string& sprite) {
 }  // namespace
 
 UserInfo& PanelReady::user() {
-    return TableUser(*this, *options);
+    return record();
 }
 
 void PanelReady::onStart(bool isAnimationDone) {

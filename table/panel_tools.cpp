@@ -17,7 +17,7 @@ void PanelTools::handlers(HandlerTable& t) {
 }
 
 UserInfo& PanelTools::user() {
-    return TableUser(*this, *options);
+    return record();
 }
 
 void PanelTools::onStart(bool isAnimationDone) {

@@ -17,8 +17,7 @@ constexpr double kEndPause = 0.3;
 constexpr double kSummarySeconds = 0.3;
 constexpr float kBannerGap = 1.3965f;  // from the result line's anchor down to the board's top
 constexpr float kBoardHeight = 11.3f;  // our board sprite's height at scale 1, with its frame
-constexpr int kLastLevel = 100;
-constexpr size_t kRecordMoves = 4;  // the last moves the summary shows
+constexpr size_t kRecordMoves = 4;     // the last moves the summary shows
 
 std::string localTime() {
     std::time_t now = std::time(nullptr);
@@ -145,12 +144,11 @@ void PanelGame::onRejoin() {
             return;
         }
     } else if (model_.winner() == model_.player()) {
-        int next = std::min(context().exchange.CanJuNum + 1, kLastLevel);
-        if (next != context().exchange.CanJuNum && (next == 26 || next == 51 || next == 76))
-            ++context().exchange.CanJuMap;
-        context().exchange.CanJuNum = next;
+        Exchange& x = context().exchange;
+        x.CanJuNum = std::min(x.CanJuNum + 1, Exchange::LAST_LEVEL);
+        x.CanJuMap = Exchange::GetCanJuMap(x.CanJuNum);
     }
-    engine()->loadScene("game");
+    engine()->loadScene(context().sceneNames.GAME);
 }
 
 void PanelGame::onQuit() {

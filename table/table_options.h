@@ -12,7 +12,6 @@
 namespace xq {
 
 class Node;
-class UserInfo;
 
 struct TableOptions {
     // Set by the level editor when it saves; every endgame then loads "canju0".
@@ -24,9 +23,6 @@ struct TableOptions {
     std::optional<uint32_t> replySeed;
     // Seeds the ready screen's draw of opponents and of the moment one is found.
     std::optional<uint32_t> readySeed;
-    // The player's account: tool counts and the reports of results. When it answers null the
-    // table keeps an account of its own on the store, which reaches no server.
-    std::function<UserInfo*()> user;
     // Plays a rewarded video for owner and answers "SHOW", "FAILED" or "ABANDON"; the ad
     // controller's video when not given.
     std::function<void(Node* owner, std::function<void(std::string)>)> showVideo;

@@ -5,12 +5,6 @@
 
 namespace xq {
 
-UserInfo& TableUser(PanelBase& panel, const TableOptions& options) {
-    if (options.user)
-        if (UserInfo* u = options.user()) return *u;
-    return panel.record();
-}
-
 void ShowTableVideo(PanelBase& panel, const TableOptions& options,
                     std::function<void(std::string)> done) {
     ShowRewardVideo(panel, options.showVideo, std::move(done));

@@ -1,5 +1,5 @@
-// What the table's panels ask of the app: the player's record and rewarded videos, through the
-// table's options when a test gives them, else the app's own.
+// What the table's panels ask of the app: rewarded videos, through the table's options when a
+// test gives them, else the app's own.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,6 @@
 #include "table/table_options.h"
 
 namespace xq {
-
-// The one record of the player: the options' when given, else the one on "AppState", else (a
-// table run alone) one kept on the panel's node.
-UserInfo& TableUser(PanelBase& panel, const TableOptions& options);
 
 // The shell's rewarded video (shell/reward_video.h) through the options' seam: ShowTableVideo
 // hands done the result ("SHOW", "FAILED" or "ABANDON").

@@ -20,7 +20,7 @@ constexpr int kHintSlides = 3;
 }  // namespace
 
 UserInfo& PanelGame::user() {
-    return TableUser(*this, *options);
+    return record();
 }
 
 void PanelGame::useTool(const std::string& t, std::function<void()> op) {

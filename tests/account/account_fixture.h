@@ -31,15 +31,13 @@ struct ScriptedHost : HostPort {
 class AccountTest : public ::testing::Test {
 protected:
     explicit AccountTest(UserInfo::Config config = {}) : driver_(options()) {
-        AppValues::FROM = "app_pellam";
-        AppValues::VERSION = "1.0.0";
-        AppValues::CHANNEL = "tt1";
-        AppValues::WXID = "";
-        AppValues::OAID = "none";
-        AppValues::offlineSum = 0;
         appState_ = driver_.engine().root()->addChild("AppState");
         appState_->setPersistent(true);
         user_ = appState_->addBehaviour<UserInfo>(config, &host_, [this] { return now_; });
+        AppValues& app = user_->values();
+        app.FROM = "app_pellam";
+        app.VERSION = "1.0.0";
+        app.CHANNEL = "tt1";
     }
 
     static DriverOptions options() {

@@ -226,7 +226,7 @@ TEST_F(Protocol, ThePendingStakeStaysOwedUntilTheServerHasTakenIt) {
 
 TEST_F(Protocol, AnUnprovenIdRefusedWith401RegistersANewAccountOnceAndKeepsTheStake) {
     const std::string refused = R"({"result":"error","error":"a valid session token is needed"})";
-    AppValues::OAID = "oaid-known";  // the store that held its token is gone
+    user_->values().OAID = "oaid-known";  // the store that held its token is gone
     user_->SaveDou(-500, "dou1", false);
     peer_.reply("/chess/regedit", {.body = refused, .status = 401});
     EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), false);
@@ -417,7 +417,7 @@ TEST_F(Protocol, InitOfAFreshDeviceRegistersATimeStampId) {
 }
 
 TEST_F(Protocol, InitUsesTheAdvertisingIdWhenThereIsNoAccount) {
-    AppValues::OAID = "oaid-42";
+    user_->values().OAID = "oaid-42";
     EXPECT_EQ(answer([&](auto act) { user_->Init(listener_, act); }), true);
     EXPECT_EQ(peer_.seen().at(0).params, "uid=oaid-42&from=app_pellam&version=1.0.0");
 }
@@ -476,7 +476,7 @@ TEST_F(Protocol, AnAcceptedAnswerReplacesTheRecordAndTheIdentity) {
     int recovered = 0;
     user_->setRecoverAds([&] { ++recovered; });
     store().setString(ConstantValue::OFFLINE_SECONDS, "400");
-    AppValues::offlineSum = 50;
+    user_->values().offlineSum = 50;
     user_->entity.user.win = 30;
     peer_.reply("/chess/offlineinfo", {.body = "\xEF\xBB\xBF" + std::string(RECORD_OK)});
     EXPECT_EQ(answer([&](auto act) { user_->GetOffLineInfo(listener_, act, "50", "0", true); }),
@@ -486,7 +486,7 @@ TEST_F(Protocol, AnAcceptedAnswerReplacesTheRecordAndTheIdentity) {
     EXPECT_EQ(store().getString(ConstantValue::USER_UNIONID), "u-1");
     EXPECT_EQ(store().getString(ConstantValue::USER_HEADIMGURL), "7");
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
-    EXPECT_EQ(AppValues::offlineSum, 0);
+    EXPECT_EQ(user_->values().offlineSum, 0);
     EXPECT_EQ(recovered, 1);
 }
 
@@ -542,8 +542,8 @@ TEST_F(Protocol, ReportEventNeedsTheAnalyticsIdAndASession) {
 }
 
 TEST_F(Protocol, AndroidLoginExchangesTheHostCodeThenRegisters) {
-    AppValues::WXID = "wx-app";
-    AppValues::OAID = "oaid-42";
+    user_->values().WXID = "wx-app";
+    user_->values().OAID = "oaid-42";
     EXPECT_EQ(answer([&](auto act) { user_->Login(listener_, act); }), false) << "no code";
     EXPECT_TRUE(peer_.seen().empty());
 

@@ -105,17 +105,17 @@ TEST_F(Local, OfflineTimeIsCountedFromTheLastDateAndCapped) {
         if (c.stored) store().setString(ConstantValue::OFFLINE_SECONDS, *c.stored);
         user_->setOffline(false);
         EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), c.expected) << c.what;
-        EXPECT_EQ(AppValues::offlineSum, c.sum) << c.what;
+        EXPECT_EQ(user_->values().offlineSum, c.sum) << c.what;
     }
 }
 
 TEST_F(Local, ClearingOfflineTimeKeepsTheDate) {
     store().setString(ConstantValue::OFFLINE_DATE, "2023-11-14 10:00:00");
     store().setString(ConstantValue::OFFLINE_SECONDS, "800");
-    AppValues::offlineSum = 100;
+    user_->values().offlineSum = 100;
     user_->setOffline(true);
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
-    EXPECT_EQ(AppValues::offlineSum, 0);
+    EXPECT_EQ(user_->values().offlineSum, 0);
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_DATE), "2023-11-14 10:00:00");
 }
 
@@ -129,7 +129,7 @@ TEST_F(Local, BackgroundAndForegroundCountTheTimeAwayAndNotifyListeners) {
     now_ += seconds(80);
     driver_.appEvent(AppEvent::Foreground);
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "80");
-    EXPECT_EQ(AppValues::offlineSum, 10);
+    EXPECT_EQ(user_->values().offlineSum, 10);
     EXPECT_EQ(told, 0) << "listeners hear of it only once the registration has started";
 
     user_->isInit = true;

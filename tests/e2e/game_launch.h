@@ -84,7 +84,7 @@ protected:
     }
     xq::AppContext& context() { return xq::AppContext::of(d_->engine()); }
     xq::App& app() { return context().instance.App(); }
-    xq::UserInfo* user() { return context().instance.User(); }
+    xq::UserInfo* user() { return &context().instance.User(); }
     xq::KeyValueStore& store() { return d_->engine().store(); }
     bool atHome() { return d_->find("home") != nullptr; }
     bool retryShown() {

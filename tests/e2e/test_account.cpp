@@ -28,7 +28,7 @@ protected:
 
 TEST_F(AccountAgainstServer, RegisterSignInClaimOfflineAndWinAnEndgame) {
     const std::string db = dir_.file("server.sqlite");
-    AppValues::OAID = "oaid-e2e-1";
+    user_->values().OAID = "oaid-e2e-1";
     user_->SaveDou(-500, "dou1", false);  // a match abandoned by closing the game
     {
         xqtest::ServerProcess server(db);
@@ -57,12 +57,12 @@ TEST_F(AccountAgainstServer, RegisterSignInClaimOfflineAndWinAnEndgame) {
     xqtest::ServerProcess server(db, {"--clock-offset-seconds", "4100"});
     useServer(server);
     driver_.appEvent(AppEvent::Foreground);
-    ASSERT_EQ(AppValues::offlineSum, 500);
+    ASSERT_EQ(user_->values().offlineSum, 500);
     ASSERT_TRUE(run([&](auto act) {
-        user_->GetOffLineInfo(panel_, act, std::to_string(AppValues::offlineSum), "0", true);
+        user_->GetOffLineInfo(panel_, act, std::to_string(user_->values().offlineSum), "0", true);
     }));
     EXPECT_EQ(user_->entity.user.dou1, afterSign + 500);
-    EXPECT_EQ(AppValues::offlineSum, 0);
+    EXPECT_EQ(user_->values().offlineSum, 0);
     EXPECT_EQ(store().getString(ConstantValue::OFFLINE_SECONDS), "0");
 
     // Level 1 is won in one move; the server replays it.

@@ -35,14 +35,7 @@ enum class Video { NONE, WATCH, ABANDON, FAILED };
 
 class Rewards : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AppValues::offlineSum = 0;
-        AppValues::OAID = "none";
-    }
-    void TearDown() override {
-        d_.reset();
-        AppValues::offlineSum = 0;
-    }
+    void TearDown() override { d_.reset(); }
 
     // The server on this test's database, its clock shifted by shift seconds (a restart keeps
     // every record and session).
@@ -85,6 +78,8 @@ protected:
         };
         o.scene = "floor";
         d_ = std::make_unique<Driver>(std::move(o));
+        // The floor stands in for home, and names its bean counter as home does.
+        AppContext::of(d_->engine()).beanCounter = d_->find("floor/top/dou1/num");
     }
 
     // Frames until pred holds; server answers come in real time.
@@ -420,7 +415,6 @@ TEST_F(Rewards, OfflineEarningsAfterAnAbsenceAndTripledThroughAVideo) {
         SCOPED_TRACE(c.name);
         d_.reset();
         user_ = nullptr;
-        AppValues::offlineSum = 0;
         serve();
         launch(c.fill);
         registerPlayer();
@@ -430,7 +424,7 @@ TEST_F(Rewards, OfflineEarningsAfterAnAbsenceAndTripledThroughAVideo) {
         if (c.serverMoved) serve(static_cast<int64_t>(c.away) + 1);
         d_->appEvent(AppEvent::Foreground);
         const int pending = static_cast<int>(c.away) / 8;
-        EXPECT_EQ(App::offlineSum, pending);
+        EXPECT_EQ(user_->values().offlineSum, pending);
         ASSERT_NE(open("PanelOffline"), nullptr);
         EXPECT_EQ(text("PanelOffline/Content/info"),
                   "当前可领取" + std::to_string(pending) + "金豆");
@@ -449,7 +443,7 @@ TEST_F(Rewards, OfflineEarningsAfterAnAbsenceAndTripledThroughAVideo) {
         if (c.shown) {
             EXPECT_EQ(popAmount("PanelOffline"), c.shown);
             EXPECT_FALSE(shown("PanelOffline/Content")) << "only the pop-up remains";
-            EXPECT_EQ(App::offlineSum, 0);
+            EXPECT_EQ(user_->values().offlineSum, 0);
             EXPECT_EQ(counterAfterBeans(), std::to_string(kStart + c.shown));
             EXPECT_EQ(serverBalance(), kStart + c.shown);
             ASSERT_TRUE(d_->tap("PanelOffline/pop/content/close"));
@@ -459,7 +453,7 @@ TEST_F(Rewards, OfflineEarningsAfterAnAbsenceAndTripledThroughAVideo) {
         d_->advance(0.5);
         EXPECT_TRUE(toasted(c.toast));
         EXPECT_FALSE(shown("PanelOffline/pop"));
-        EXPECT_EQ(App::offlineSum, pending) << "still pending";
+        EXPECT_EQ(user_->values().offlineSum, pending) << "still pending";
         EXPECT_EQ(serverBalance(), kStart);
         d_->back();
         EXPECT_EQ(find("PanelOffline"), nullptr);

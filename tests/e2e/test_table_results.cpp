@@ -24,7 +24,6 @@ class TableAgainstServer : public TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        AppValues::OAID = "oaid-e2e-table";
         beforeScene = [this](Engine& e) {
             Node* state = e.root()->addChild("AppState");
             state->setPersistent(true);
@@ -32,12 +31,13 @@ protected:
             c.serverUrl = "http://127.0.0.1:" + std::to_string(server_.port());
             c.timeoutSeconds = 5;
             user_ = state->addBehaviour<UserInfo>(c);
+            AppContext::of(e).instance.setAccount(state);
+            user_->values().OAID = "oaid-e2e-table";
             if (room > 0) {
                 AppContext::of(e).exchange.Level = room;
                 AppContext::of(e).exchange.Num = stake;
             }
         };
-        configureTable = [this](TableOptions& t) { t.user = [this] { return user_; }; };
     }
     void TearDown() override {
         d.reset();

@@ -15,10 +15,12 @@ struct ScriptRun {
 };
 
 ScriptRun run(const std::string& script) {
-    Driver d(xqtest::testOptions([](Engine& e) {
+    DriverOptions o = xqtest::testOptions([](Engine& e) {
         e.scenes().add("board", "engine_board");
         e.scenes().add("a", "engine_scene_a");
-    }));
+    });
+    o.realTimeGrace = false;  // nothing here answers in real time
+    Driver d(std::move(o));
     std::istringstream in(script);
     std::ostringstream out, err;
     int code = runScript(d, in, "t.txt", XQ_BUILD_DIR, out, err);

@@ -38,7 +38,6 @@ struct ScriptedHost : NativeHost {
 class HostTest : public ::testing::Test {
 protected:
     HostTest() : driver_(options()) {
-        reset();
         Node* root = driver_.engine().root();
         receiverNode_ = root->addChild("NativeController");
         receiverNode_->setPersistent(true);
@@ -50,9 +49,6 @@ protected:
         receiver_->control.Init(receiverNode_);
         driver_.frames(1);
     }
-    ~HostTest() override { reset(); }
-
-    static void reset() { ExchangeValues::Version = VERSION::V550_ORIGIN; }
     static DriverOptions options() {
         DriverOptions o;
         o.config.assetsDir = XQ_ASSETS_DIR;

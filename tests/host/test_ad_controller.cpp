@@ -157,7 +157,7 @@ TEST_F(AdControllerTest, AMalformedConfigurationIsRefusedAsAWholeNamingTheKey) {
 }
 
 TEST_F(AdControllerTest, PeriodicFullVideoEveryTenSecondsOutsideColourAndMenuScenes) {
-    ExchangeValues::Version = VERSION::V550_AD;
+    ads_->Version = VERSION::V550_AD;
     driver_.loadScene("game");
     ASSERT_TRUE(ads_->LoadJson(
         R"({"video": "1|0|0|0|0|0", "fullvideo": "1|30", "inter": "0", "splash": "0"})"));

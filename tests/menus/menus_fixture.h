@@ -32,8 +32,9 @@ protected:
             registerShellBehaviours(e.behaviours());
             registerTable(e);
             registerMenus(e);
-            e.scenes().add(SCENE_NAME::GAME, "menus_table");
-            e.scenes().add(SCENE_NAME::HOME, "menus_table");
+            const SCENE_NAME& names = AppContext::of(e).sceneNames;
+            e.scenes().add(names.GAME, "menus_table");
+            e.scenes().add(names.HOME, "menus_table");
             e.templates().instantiate("noDestroy");
             e.templates().instantiate("audio");
         };

@@ -86,7 +86,7 @@ protected:
         d->frames(2);
     }
 
-    UserInfo& user() { return *AppContext::of(d->engine()).instance.User(); }
+    UserInfo& user() { return AppContext::of(d->engine()).instance.User(); }
     Exchange& ex() { return AppContext::of(d->engine()).exchange; }
     std::string text(const std::string& path) {
         Node* n = d->find(path);
@@ -170,8 +170,7 @@ TEST_F(Home, TheCounterMovesWhenTheBeansLandAndTheOfflineCountEmpties) {
                             "application/json");
         });
     });
-    App::offlineSum = 100;
-    open({}, server.url());
+    open([](UserInfo& u) { u.values().offlineSum = 100; }, server.url());
     EXPECT_TRUE(answered());
     EXPECT_EQ(text("home/middle/offline/num"), "100/500");
     EXPECT_TRUE(shown("home/middle/offline/dot"));
@@ -397,7 +396,7 @@ TEST_F(Home, AccountRemovalAsksTheServerThenQuitsWhateverTheAnswer) {
 
 TEST_F(Home, TheWebPagesOpenInTheViewAndCloseBackToHome) {
     open();
-    App::PKNAME = "com.example.chess";
+    AppContext::of(d->engine()).instance.App().PKNAME = "com.example.chess";
     for (const char* item : {"user", "privacy"}) {
         SCOPED_TRACE(item);
         openDrawer();

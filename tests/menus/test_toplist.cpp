@@ -100,14 +100,7 @@ TEST_F(Toplist, TheListScrolls) {
     EXPECT_GT(content->position().y, 5);
 }
 
-class PlayerCard : public MenusTest {
-protected:
-    void TearDown() override {
-        AppValues::CHANNEL.clear();
-        AppValues::VERSION.clear();
-        MenusTest::TearDown();
-    }
-};
+using PlayerCard = MenusTest;
 
 TEST_F(PlayerCard, ShowsTheRecordAndTheWinRate) {
     struct Case {
@@ -122,8 +115,9 @@ TEST_F(PlayerCard, ShowsTheRecordAndTheWinRate) {
         {0, 3, 0, "战绩：0胜/3平/0负      胜率：0%"},
         {40, 0, 0, "战绩：40胜/0平/0负      胜率：100%"},
     };
-    AppValues::CHANNEL = "desktop";
-    AppValues::VERSION = "5.6.0";
+    AppValues& app = AppContext::of(d->engine()).instance.App();
+    app.CHANNEL = "desktop";
+    app.VERSION = "5.6.0";
     me().nickname = "棋手甲";
     me().id = "10086";
     me().headimgurl = "3";

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "account/constant_value.h"
+#include "account/user_info.h"
 #include "engine/driver.h"
 #include "engine/renderer.h"
 #include "engine/settings.h"
@@ -142,20 +143,20 @@ TEST_F(AppServices, AdvertisingIdsOfZerosOrNothingBecomeATimeStampId) {
         answer("onGetOAID", c.answer);
         EXPECT_EQ(called, 1);
         if (c.replaced)
-            EXPECT_TRUE(isStamp(App::OAID)) << App::OAID;
+            EXPECT_TRUE(isStamp(app().OAID)) << app().OAID;
         else
-            EXPECT_EQ(App::OAID, c.answer);
+            EXPECT_EQ(app().OAID, c.answer);
         native().list.clear();
     }
 }
 
 TEST_F(AppServices, AdvertisingIdOffAndroidIsKeptAndAnsweredAtOnce) {
     init("ios");
-    App::OAID = "kept";
+    app().OAID = "kept";
     bool ok = false;
     app().GetOAID([&](bool v) { ok = v; });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(App::OAID, "kept");
+    EXPECT_EQ(app().OAID, "kept");
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "GetOAID"), 0);
 }
 
@@ -234,36 +235,55 @@ TEST_F(AppServices, RandomOpponentsTakeShippedNamesAndAvatarsOneToTwenty) {
 
 TEST_F(AppServices, DesktopIdentityAndConsent) {
     init("editor");
-    EXPECT_EQ(App::PKNAME, "com.brintel.pellam");
-    EXPECT_EQ(App::FROM, "app_pellam");
-    EXPECT_EQ(App::VERSION, "1.0.0");
-    EXPECT_EQ(App::CHANNEL, "tt1");
+    EXPECT_EQ(app().PKNAME, "com.brintel.pellam");
+    EXPECT_EQ(app().FROM, "app_pellam");
+    EXPECT_EQ(app().VERSION, "1.0.0");
+    EXPECT_EQ(app().CHANNEL, "tt1");
     EXPECT_FALSE(app().GetPrivacy());
     app().SetPrivacy();
     EXPECT_TRUE(app().GetPrivacy());
 }
 
+// One account per context: asked for before start-up it is made on "AppState" once, and every
+// later ask answers the same; start-up's own account then takes its place, with the app's values.
+TEST_F(AppServices, OneAccountWhetherOrNotStartUpMadeIt) {
+    AppInstance& instance = AppContext::of(d->engine()).instance;
+    UserInfo& early = instance.User();
+    EXPECT_EQ(&instance.User(), &early);
+    EXPECT_EQ(early.node()->name(), "AppState");
+    EXPECT_TRUE(early.node()->persistent());
+    state->addBehaviour<UserInfo>();
+    init("editor");
+    UserInfo& account = instance.User();
+    EXPECT_EQ(account.node(), state);
+    EXPECT_EQ(&account.values(), static_cast<AppValues*>(&app()));
+    EXPECT_EQ(account.values().FROM, "app_pellam");
+}
+
 TEST(SceneNames, SevenCommaSeparatedNamesOrNothingChanges) {
-    EXPECT_FALSE(SCENE_NAME::Load("a,b,c"));
-    EXPECT_EQ(SCENE_NAME::HOME, "home");
-    EXPECT_TRUE(SCENE_NAME::Load("noDestroy,home,toplist,select,select2,select3,game\n"));
-    EXPECT_EQ(SCENE_NAME::NODESTROY, "noDestroy");
-    EXPECT_EQ(SCENE_NAME::GAME, "game");
+    SCENE_NAME names;
+    EXPECT_FALSE(names.Load("a,b,c"));
+    EXPECT_EQ(names.HOME, "home");
+    EXPECT_TRUE(names.Load("noDestroy,home2,toplist,select,select2,select3,table\n"));
+    EXPECT_EQ(names.NODESTROY, "noDestroy");
+    EXPECT_EQ(names.HOME, "home2");
+    EXPECT_EQ(names.GAME, "table");
 }
 
 TEST(PageAddresses, FromTheServerAddressUnlessSetOnTheirOwn) {
     Settings s;
     s.set("server_url", "http://game.test:9000");
-    HTTP_URL::Load(s);
-    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
-    EXPECT_EQ(HTTP_URL::USER, "http://game.test:9000/agreement.html");
-    EXPECT_EQ(HTTP_URL::PRIVACY_CHILD, HTTP_URL::PRIVACY);
+    HTTP_URL pages;
+    pages.Load(s);
+    EXPECT_EQ(pages.PRIVACY, "http://game.test:9000/privacy.html");
+    EXPECT_EQ(pages.USER, "http://game.test:9000/agreement.html");
+    EXPECT_EQ(pages.PRIVACY_CHILD, pages.PRIVACY);
     s.set("user_url", "https://pages.test/terms");
     s.set("privacy_all_url", "https://pages.test/all");
-    HTTP_URL::Load(s);
-    EXPECT_EQ(HTTP_URL::USER, "https://pages.test/terms");
-    EXPECT_EQ(HTTP_URL::PRIVACY_ALL, "https://pages.test/all");
-    EXPECT_EQ(HTTP_URL::PRIVACY, "http://game.test:9000/privacy.html");
+    pages.Load(s);
+    EXPECT_EQ(pages.USER, "https://pages.test/terms");
+    EXPECT_EQ(pages.PRIVACY_ALL, "https://pages.test/all");
+    EXPECT_EQ(pages.PRIVACY, "http://game.test:9000/privacy.html");
 }
 
 }  // namespace

@@ -87,8 +87,9 @@ TEST_F(DialogTest, BackKeyNeverAnswersTheConsent) {
 }
 
 TEST_F(DialogTest, PageAddressesOfTheConsentLinks) {
-    HTTP_URL::USER = "http://pages.test/user";
-    HTTP_URL::PRIVACY = "http://pages.test/privacy";
+    HTTP_URL pages;
+    pages.USER = "http://pages.test/user";
+    pages.PRIVACY = "http://pages.test/privacy";
     struct Case {
         std::string item, address;
     } cases[] = {
@@ -98,7 +99,7 @@ TEST_F(DialogTest, PageAddressesOfTheConsentLinks) {
         {"User", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PanelPrivacy::pageAddress(c.item, "com.x.pellam"), c.address) << c.item;
+        EXPECT_EQ(PanelPrivacy::pageAddress(pages, c.item, "com.x.pellam"), c.address) << c.item;
 }
 
 TEST_F(DialogTest, ConfirmationPayloads) {

@@ -44,6 +44,20 @@ TEST_F(ChessView, InitHoldAndRing) {
     EXPECT_LE(blank->node()->colour().r, 240 / 255.0f);
 }
 
+// The blanks' tints come from the context's random source: the same seed, the same board.
+TEST_F(ChessView, BlankTintsFollowTheSeedOfTheContext) {
+    auto tints = [&](uint32_t seed) {
+        beforeScene = [seed](Engine& e) { AppContext::of(e).random.seed(seed); };
+        open(0);
+        std::vector<Colour> out;
+        for (int x = 0; x < XQ::maxX; ++x) out.push_back(at(x, 4)->node()->colour());  // blanks
+        return out;
+    };
+    std::vector<Colour> first = tints(7);
+    EXPECT_EQ(tints(7), first);
+    EXPECT_NE(tints(8), first);
+}
+
 TEST_F(ChessView, AnimatedPlacementTakesDistanceOverSpeedAndCallsBackOnce) {
     open(0);
     Chess* c = at(0, 9);

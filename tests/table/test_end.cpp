@@ -57,9 +57,10 @@ TEST_F(End, RejoinChoosesTheNextLevel) {
         bool win;
         int next, map;
     };
+    // After a win the map page is the next level's; a loss keeps the page as it was.
     const Case cases[] = {{25, true, 26, 2},
-                          {50, true, 51, 2},
-                          {100, true, 100, 1},
+                          {50, true, 51, 3},
+                          {100, true, 100, 4},
                           {7, true, 8, 1},
                           {7, false, 7, 1}};
     for (const Case& c : cases) {

@@ -21,11 +21,11 @@ protected:
             user_ = state->addBehaviour<UserInfo>();
             user_->entity.user.win = wins;
             user_->entity.user.nickname = "棋手";
+            AppContext::of(e).instance.setAccount(state);
             AppContext::of(e).exchange.Level = 2;
             AppContext::of(e).exchange.Num = 1000;
         };
         configureTable = [this](TableOptions& t) {
-            t.user = [this] { return user_; };
             if (seed) t.readySeed = seed;
         };
     }
