@@ -221,6 +221,7 @@ private:
     // Sends of each kept result in this run: only the answer to a first send is surely new.
     std::map<std::string, int> resultSends_;
     bool resultInFlight_ = false, readAfterResults_ = false, offline_ = false;
+    uint64_t resultAnswers_ = 0;  // results answered so far in this run
     double resultRetrySeconds_ = 0;
     TimerHandle resultRetry_;
     std::string loginToken_;  // from the login answer, for the registration that follows

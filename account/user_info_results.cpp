@@ -90,6 +90,7 @@ void UserInfo::resultAnswered(const std::string& id, const std::string& body) {
     resultInFlight_ = false;
     offline_ = false;
     resultRetrySeconds_ = 0;
+    ++resultAnswers_;
     const bool accepted = record->result == "ok";
     // Only the answer to the first send of a result made in this run is surely the record as it
     // stands; a repeat may be answered with what the server answered the first time.

@@ -99,7 +99,8 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
     if (path == "/chess/regedit" || path == "/oauth_reg")
         sentHeaders.emplace_back("X-Device-Proof", deviceProof());
     HttpService::Callbacks cb;
-    cb.success = [this, method, alive, id, kept](const std::string& body) {
+    const uint64_t resultsBefore = resultAnswers_;
+    cb.success = [this, method, alive, id, kept, resultsBefore](const std::string& body) {
         if (!alive.lock()) return;
         if (auto it = unanswered_.find(method); it != unanswered_.end() && it->second.id == id)
             unanswered_.erase(it);
@@ -108,7 +109,12 @@ void UserInfo::request(const std::string& method, bool isPost, const std::string
         if (!applied) logWarning("account: " + kept->path + " answered " + describe(body));
         sendAction(method, applied);
         // The server is there: the results it has not heard yet go now.
-        if (applied && !results().empty()) sendResult();
+        if (applied && !results().empty()) {
+            sendResult();
+        } else if (applied && resultAnswers_ != resultsBefore) {
+            // Read before a result that was answered meanwhile, it may not hold that result.
+            GetAllInfo(node(), {});
+        }
     };
     cb.error = fail;
     cb.timeout = [fail] { fail("time-out"); };

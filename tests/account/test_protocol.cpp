@@ -380,7 +380,9 @@ TEST_F(Protocol, AResultTheServerRefusesIsDroppedAndOneItNeverHeardIsKept) {
         // Sent at last, it leaves the queue.
         peer_.reply("/chess/useraction", {});
         user_->SendResults();
-        ASSERT_TRUE(pumpUntil([&] { return user_->pendingResults() == 0; })) << c.name;
+        ASSERT_TRUE(pumpUntil([&] {
+            return user_->pendingResults() == 0 && user_->pendingRequests() == 0;
+        })) << c.name;  // with the read that follows a repeat
     }
 }
 

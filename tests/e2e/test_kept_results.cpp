@@ -61,11 +61,14 @@ TEST_F(KeptResults, AMatchReportedWhileTheServerIsAwayReachesItOnceAtTheNextLaun
     server.emplace(db_, std::vector<std::string>{"--port", std::to_string(port)});
     launch(url(*server));
     ASSERT_TRUE(until([&] { return atHome(); }));
-    ASSERT_TRUE(
-        until([&] { return user()->pendingResults() == 0 && user()->pendingRequests() == 0; }));
-    EXPECT_EQ(user()->entity.user.lose, 1);
-    EXPECT_EQ(user()->entity.user.dou1, start)
-        << "the stake lost, and paid back as the dialog promised";
+    // The stake lost, and paid back as the dialog promised. A read answered before the last
+    // result is followed by another, so the record comes to rest on the server's.
+    ASSERT_TRUE(until([&] {
+        return user()->pendingResults() == 0 && user()->entity.user.lose == 1 &&
+               user()->entity.user.dou1 == start;
+    })) << user()->entity.user.dou1
+        << " beans, " << user()->entity.user.lose << " lost";
+    d_->frames(1);
     EXPECT_EQ(d_->find("home/top/dou1/num")->text()->value, Exchange::GetDouSimple(start));
 
     launch(url(*server));
