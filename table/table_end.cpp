@@ -180,8 +180,7 @@ void PanelGame::onRejoin() {
     } else if (context().exchange.Daily > 0) {
         // The puzzle of the day again after a loss; after the win, home.
         if (model_.winner() == model_.player()) {
-            leaveDaily();
-            engine()->loadScene(context().sceneNames.HOME);
+            onQuit();
             return;
         }
     } else if (model_.winner() == model_.player()) {
@@ -203,9 +202,10 @@ void PanelGame::onQuit() {
     if (context().exchange.Daily > 0) {
         leaveDaily();
         engine()->loadScene(context().sceneNames.HOME);
-        return;
+    } else {
+        leaveTable();
     }
-    leaveTable();
+    // Whichever screen follows, the table's banner goes with the table.
     if (AdController* ads = context().ads()) {
         ads->ShowInter(node(), {});
         if (UIadaptation::getH_W(engine()->screen()) <= 1.7777778f) {
