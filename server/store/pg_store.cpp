@@ -336,19 +336,22 @@ public:
         return r.rows() > 0 ? r.integer(0, 0) : 0;
     }
 
-    void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
-                       int64_t count) override {
+    // Counters of days before yesterday are of no further use.
+    void dropPastDailyCounts(int64_t playerId, int64_t day) {
         run("DELETE FROM daily_counts WHERE player_id = $1 AND day < $2",
             Args() << playerId << day - 1);
+    }
+
+    void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
+                       int64_t count) override {
+        dropPastDailyCounts(playerId, day);
         run("INSERT INTO daily_counts (player_id, day, kind, count) VALUES ($1, $2, $3, $4) "
             "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = EXCLUDED.count",
             Args() << playerId << day << kind << count);
     }
 
     void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
-        // Counters of past days are of no further use.
-        run("DELETE FROM daily_counts WHERE player_id = $1 AND day < $2",
-            Args() << playerId << day - 1);
+        dropPastDailyCounts(playerId, day);
         run("INSERT INTO daily_counts (player_id, day, kind, count) VALUES ($1, $2, $3, 1) "
             "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = daily_counts.count + 1",
             Args() << playerId << day << kind);

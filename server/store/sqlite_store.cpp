@@ -296,12 +296,17 @@ public:
         return s.step() ? s.integer(0) : 0;
     }
 
-    void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
-                       int64_t count) override {
+    // Counters of days before yesterday are of no further use.
+    void dropPastDailyCounts(int64_t playerId, int64_t day) {
         Stmt old = prepare("DELETE FROM daily_counts WHERE player_id = ? AND day < ?");
         old.bind(1, playerId);
         old.bind(2, day - 1);
         old.done();
+    }
+
+    void setDailyCount(int64_t playerId, int64_t day, const std::string& kind,
+                       int64_t count) override {
+        dropPastDailyCounts(playerId, day);
         Stmt s = prepare(
             "INSERT INTO daily_counts (player_id, day, kind, count) VALUES (?, ?, ?, ?) "
             "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = excluded.count");
@@ -313,11 +318,7 @@ public:
     }
 
     void bumpDailyCount(int64_t playerId, int64_t day, const std::string& kind) override {
-        // Counters of past days are of no further use.
-        Stmt old = prepare("DELETE FROM daily_counts WHERE player_id = ? AND day < ?");
-        old.bind(1, playerId);
-        old.bind(2, day - 1);
-        old.done();
+        dropPastDailyCounts(playerId, day);
         Stmt s = prepare(
             "INSERT INTO daily_counts (player_id, day, kind, count) VALUES (?, ?, ?, 1) "
             "ON CONFLICT (player_id, day, kind) DO UPDATE SET count = count + 1");
